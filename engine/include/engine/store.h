@@ -1,0 +1,79 @@
+#pragma once
+// The progress store: a flat key-value store of 32-bit integers and texts kept
+// in a SQLite file. Every read sees the latest write at once; the writes of a
+// frame are committed to the file in one transaction when the frame ends.
+//
+// A file that is not a readable database is moved aside (renamed with a time
+// stamp, never deleted) and a fresh store starts. When a commit fails (disk
+// full, read-only) the error is logged, the values stay in memory and the
+// commit is tried again at the next frame's end.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace engine {
+
+/// Keys are compared exactly (byte for byte, letter case included); each key
+/// holds one value, an integer or a text. Keys are never deleted.
+class Store {
+public:
+    /// Opens (or creates) the store file at `path` and loads all its values;
+    /// never throws for bad files. A file that is not a readable database is
+    /// renamed to "<path>.corrupt-YYYYMMDD-HHMMSS" (local time; "-N" added when
+    /// that name is taken), its side files with it, and the store starts empty.
+    /// A file that cannot be opened at all leaves a store that lives in memory
+    /// for the run (Commit() then returns false). Both cases log one error line.
+    explicit Store(std::string path);
+    /// An in-memory store with no file, for tests and tools; Commit() is a no-op.
+    Store();
+    /// Commits what is still pending, then closes the file.
+    ~Store();
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+
+    /// The integer under `key`; `defaultValue` when the key is absent or holds a text.
+    int32_t GetInt(std::string_view key, int32_t defaultValue = 0) const;
+    /// Creates or replaces the value under `key`; seen by every later read at once.
+    void SetInt(std::string_view key, int32_t value);
+    /// The text under `key`; `defaultValue` when the key is absent or holds an integer.
+    std::string GetString(std::string_view key, std::string_view defaultValue = {}) const;
+    /// Creates or replaces the value under `key`; seen by every later read at once.
+    void SetString(std::string_view key, std::string_view value);
+    /// True when any value, of either type, is stored under `key`.
+    bool HasKey(std::string_view key) const;
+
+    /// Writes the uncommitted changes in one transaction; durable against a
+    /// killed process once it returns true. False when it failed: the changes
+    /// stay pending for the next call, and the error is logged once per run of
+    /// failures, not at every call.
+    bool Commit();
+    /// True while changes wait for a successful commit.
+    bool HasPendingChanges() const { return !pending_.empty(); }
+
+    using Value = std::variant<int32_t, std::string>;
+    /// Every key with its value, sorted by key.
+    std::vector<std::pair<std::string, Value>> Entries() const;
+
+    /// Path of the file, empty for an in-memory store.
+    const std::string& Path() const { return path_; }
+    /// Path the broken file was moved to when the store had to start fresh, else empty.
+    const std::string& MovedAsidePath() const { return movedAside_; }
+
+private:
+    struct Impl;
+    void Assign(std::string_view key, Value value);
+
+    std::string path_;
+    std::string movedAside_;
+    std::map<std::string, Value, std::less<>> values_;
+    /// Latest value of each key written since the last successful commit.
+    std::map<std::string, Value, std::less<>> pending_;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace engine

@@ -1,0 +1,224 @@
+#pragma once
+// The World owns every scene object, the clocks, the delayed calls and step
+// sequences, the scene list and the engine services, and runs the frame.
+//
+// Order of one frame (World::Frame, engine/src/frame.cpp):
+//   1. poll input (the FrameIO)
+//   2. advance the clocks; run OnStart of components not started yet
+//   3. fixed physics steps from an accumulator of game time (clamped):
+//        OnPhysicsStep handlers -> physics world step -> trigger and collision hooks
+//   4. OnFrameStep handlers
+//   5. delayed calls and step sequences that are due (game time)
+//   6. deferred destroys, then the requested scene change
+//   7. the store commits this frame's writes
+//   8. render (the FrameIO)
+
+#include <engine/object.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class PhysicsWorld;
+class Input;
+class Audio;
+class Store;
+class Platform;
+class Tweens;
+
+/// Clocks of the world; read-only for game code except timeScale.
+struct Time {
+    /// Scaled frame time in seconds (0 while timeScale is 0).
+    float deltaTime = 0;
+    /// Real frame time in seconds, whatever the time scale.
+    float unscaledDeltaTime = 0;
+    /// Physics step in seconds of game time (50 Hz).
+    float fixedDeltaTime = 0.02f;
+    /// Game time runs at this rate; 0 pauses it (frame steps still run).
+    float timeScale = 1;
+    /// At most this much game time is fed to physics in one frame, in seconds.
+    float maximumDeltaTime = 0.1f;
+    /// Seconds of game time since the world started.
+    double time = 0;
+    /// Seconds of game time since the current scene was loaded.
+    double timeSinceLevelLoad = 0;
+    /// Real seconds since the world started.
+    double unscaledTime = 0;
+    uint64_t frameCount = 0;
+};
+
+enum class LoadMode { Single, Additive };
+
+/// A loaded scene. Objects whose scene is unloaded are destroyed with it.
+struct Scene {
+    std::string name;
+    int buildIndex = -1;
+    /// Root objects of the scene in creation order.
+    std::vector<Object*> roots;
+};
+
+/// Builds a scene's objects; objects created here come alive (OnCreate,
+/// OnEnable) only after the builder returns, so fields can be set first.
+using SceneBuilder = std::function<void(World&, Scene&)>;
+
+/// A step sequence: steps run in order, waiting one frame or some seconds of
+/// game time in between. It stops when its owner's object is switched off or destroyed.
+class Sequence {
+public:
+    /// Runs `fn` and goes on at once.
+    Sequence& Then(std::function<void()> fn);
+    /// Waits until the next frame's sequence pass.
+    Sequence& WaitFrame();
+    /// Waits `seconds` of game time.
+    Sequence& Wait(float seconds);
+    /// Calls `fn` once per frame until it returns true.
+    Sequence& Until(std::function<bool()> fn);
+
+private:
+    friend class World;
+    struct Step {
+        enum Kind { Call, Frame, Seconds, Loop } kind;
+        std::function<void()> call;
+        std::function<bool()> loop;
+        float seconds = 0;
+    };
+    std::vector<Step> steps_;
+};
+
+/// What the window (or nothing, headless) does around a frame.
+class FrameIO {
+public:
+    virtual ~FrameIO() = default;
+    virtual void PollInput(World& world) {}
+    virtual void Render(World& world) {}
+};
+
+struct WorldConfig {
+    float fixedDeltaTime = 0.02f;
+};
+
+class World {
+public:
+    /// `store` and `platform` outlive the world; physics, input, audio and tweens are owned.
+    World(Store& store, Platform& platform, const WorldConfig& config = {});
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    /// Runs one frame of `dt` real seconds; see the order at the top of this file.
+    void Frame(float dt, FrameIO* io = nullptr);
+
+    // Objects ---------------------------------------------------------------
+    /// New object in the scene being built or the current scene, under `parent` when given.
+    Object& CreateObject(std::string name, Object* parent = nullptr);
+    /// Copies `original` with its children and components, at a world pose.
+    Object& Instantiate(const Object& original, Vec3 position, Quat rotation, Object* parent = nullptr);
+    /// Marks the object (and its children) for destruction at the end of the frame.
+    void Destroy(Object& object);
+    /// Moves a root object out of its scene so it survives scene loads.
+    void KeepAlive(Object& object);
+    /// First object named `name` that is active in the hierarchy, or null.
+    Object* Find(std::string_view name) const;
+    Object* FindWithTag(std::string_view tag) const;
+    /// First live component of type T anywhere in the world, or null.
+    template <class T> T* FindComponent() const;
+
+    // Scenes ----------------------------------------------------------------
+    /// Appends a scene to the build list; its position is the order of registration.
+    void RegisterScene(std::string name, SceneBuilder builder);
+    int SceneCount() const { return static_cast<int>(builders_.size()); }
+    /// Position of the named scene in the build list, or -1.
+    int SceneIndex(std::string_view name) const;
+    const std::string& SceneName(int buildIndex) const;
+    /// Requests a scene change applied at the end of this frame; false for an unknown scene.
+    bool LoadScene(std::string_view name, LoadMode mode = LoadMode::Single);
+    bool LoadScene(int buildIndex, LoadMode mode = LoadMode::Single);
+    /// The scene loaded last in Single mode, or null before the first load.
+    Scene* ActiveScene() const { return active_; }
+    /// Called after every load, once the scene's objects are alive.
+    void OnSceneLoaded(std::function<void(Scene&, LoadMode)> fn);
+    /// Applies a pending scene change now (used before the first frame).
+    void ApplyPendingSceneChange();
+
+    // Delayed calls and sequences (normally used through Component) ----------
+    /// Starts a step sequence owned by `owner`; returns its id.
+    int StartSequence(Component& owner, Sequence sequence);
+    void StopSequence(int id);
+    void StopSequences(Component& owner);
+    /// Pending delayed calls, for tests and logs.
+    int PendingInvokeCount() const;
+
+    // Services --------------------------------------------------------------
+    Time& GetTime() { return time_; }
+    const Time& GetTime() const { return time_; }
+    PhysicsWorld& Physics() { return *physics_; }
+    Input& GetInput() { return *input_; }
+    Audio& GetAudio() { return *audio_; }
+    Tweens& GetTweens() { return *tweens_; }
+    Store& GetStore() { return store_; }
+    Platform& GetPlatform() { return platform_; }
+
+    /// Every component that is alive, in creation order (destroyed ones removed at frame end).
+    const std::vector<Component*>& LiveComponents() const { return components_; }
+
+private:
+    friend class Object;
+    friend class Component;
+    struct Invocation;
+    struct RunningSequence;
+    struct PendingLoad;
+
+    void BringAlive(Object& object);
+    void ComponentAttached(Component& c);
+    void Enable(Component& c);
+    void Disable(Component& c);
+    void RunStarts();
+    void RunPhysicsSteps();
+    void RunFrameSteps();
+    void RunDelayedCalls();
+    void RunSequences();
+    void FlushDestroys();
+    void UnloadScene(Scene& scene);
+    void ScheduleInvoke(Component& c, void (Component::*fn)(), const Operation* op, std::string_view name,
+                        float seconds);
+    void CancelInvoke(Component& c, std::string_view name);
+    void CancelAllInvokes(Component& c);
+    bool IsInvoking(const Component& c, std::string_view name) const;
+
+    Store& store_;
+    Platform& platform_;
+    Time time_;
+    float accumulator_ = 0;
+    std::unique_ptr<PhysicsWorld> physics_;
+    std::unique_ptr<Input> input_;
+    std::unique_ptr<Audio> audio_;
+    std::unique_ptr<Tweens> tweens_;
+
+    std::vector<std::unique_ptr<Object>> objects_;
+    std::vector<Component*> components_;
+    std::vector<Component*> unstarted_;
+    std::vector<Object*> destroyQueue_;
+    std::vector<std::unique_ptr<Scene>> scenes_;
+    Scene* active_ = nullptr;
+    Scene* building_ = nullptr;
+    std::vector<std::pair<std::string, SceneBuilder>> builders_;
+    std::unique_ptr<PendingLoad> pendingLoad_;
+    std::vector<std::function<void(Scene&, LoadMode)>> sceneLoaded_;
+    std::vector<Invocation> invocations_;
+    std::vector<RunningSequence> sequences_;
+    int nextSequenceId_ = 1;
+    uint64_t invokeOrder_ = 0;
+};
+
+template <class T> T* World::FindComponent() const {
+    for (Component* c : components_)
+        if (auto* t = dynamic_cast<T*>(c); t && !c->IsDestroyed()) return t;
+    return nullptr;
+}
+
+}  // namespace engine

@@ -1,0 +1,40 @@
+#include <engine/input.h>
+#include <engine/store.h>
+#include <engine/tween.h>
+#include <engine/world.h>
+
+namespace engine {
+
+// The one place that shows the order of a frame.
+void World::Frame(float dt, FrameIO* io) {
+    if (io) io->PollInput(*this);
+
+    ++time_.frameCount;
+    time_.unscaledDeltaTime = dt;
+    time_.unscaledTime += dt;
+    time_.deltaTime = dt * time_.timeScale;
+    time_.time += time_.deltaTime;
+    time_.timeSinceLevelLoad += time_.deltaTime;
+
+    RunStarts();
+    RunPhysicsSteps();
+    // Components made by physics handlers start before their first frame step.
+    RunStarts();
+    RunFrameSteps();
+    tweens_->Update(time_.deltaTime, time_.unscaledDeltaTime);
+
+    RunDelayedCalls();
+    RunSequences();
+
+    // Deleted objects go last, because anything that ran before may still
+    // expect them this frame; the scene change comes after.
+    FlushDestroys();
+    ApplyPendingSceneChange();
+
+    input_->EndFrame();
+    store_.Commit();
+
+    if (io) io->Render(*this);
+}
+
+}  // namespace engine

@@ -1,0 +1,317 @@
+// The progress store on SQLite.
+//
+// The file holds one table; SQLite's default BINARY collation makes the key
+// comparison exact, letter case included:
+//
+//   CREATE TABLE kv(
+//     key        TEXT PRIMARY KEY NOT NULL,
+//     kind       INTEGER NOT NULL CHECK (kind IN (0, 1)),  -- 0 integer, 1 text
+//     int_value  INTEGER,                                  -- set when kind = 0
+//     text_value TEXT                                      -- set when kind = 1
+//   ) WITHOUT ROWID;
+//
+// All values live in memory from the moment the file is opened, so reads never
+// touch SQLite. Writes are collected per key and written in one transaction by
+// Commit(), which the world calls once at the end of each frame.
+//
+// The journal is WAL with synchronous=NORMAL: when COMMIT returns, the frames
+// are in the WAL file, so a killed process loses nothing it committed. Only a
+// power cut may lose the last few commits, and it never corrupts the file;
+// that is worth not paying an fsync for every frame that writes a key.
+
+#include <engine/log.h>
+#include <engine/store.h>
+
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace engine {
+namespace {
+
+constexpr const char* kCreateTable =
+    "CREATE TABLE IF NOT EXISTS kv("
+    " key TEXT PRIMARY KEY NOT NULL,"
+    " kind INTEGER NOT NULL CHECK (kind IN (0, 1)),"
+    " int_value INTEGER,"
+    " text_value TEXT"
+    ") WITHOUT ROWID";
+constexpr int kKindInt = 0;
+constexpr int kKindText = 1;
+
+bool FileExists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+// Renames without ever replacing an existing file. Filesystems that cannot
+// rename atomically without replacing get a check first; the store is the only
+// writer of its folder, so the gap between check and rename is harmless.
+bool RenameNoReplace(const std::string& from, const std::string& to) {
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL) return false;
+    if (FileExists(to)) {
+        errno = EEXIST;
+        return false;
+    }
+    return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+// Moves the broken file and its journal to a new time-stamped name. Returns
+// the new name, or an empty string with `error` set when the file stays put.
+std::string MoveAside(const std::string& path, std::string& error) {
+    char stamp[32];
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    const std::string base = path + ".corrupt-" + stamp;
+
+    for (int n = 0; n < 1000; ++n) {
+        std::string target = n == 0 ? base : fmt::format("{}-{}", base, n);
+        // The side files follow the main file's new name, so that name must be
+        // free for them too.
+        if (FileExists(target + "-wal") || FileExists(target + "-journal")) continue;
+        if (!RenameNoReplace(path, target)) {
+            if (errno == EEXIST) continue;
+            error = std::strerror(errno);
+            return {};
+        }
+        // The WAL and a rollback journal hold pages of the broken file: they go
+        // with it, both to keep what can be recovered and so that the fresh
+        // file does not pick them up. The shared-memory file is only an index
+        // SQLite rebuilds from the WAL.
+        for (const char* side : {"-wal", "-journal"}) {
+            if (FileExists(path + side) && !RenameNoReplace(path + side, target + side)) {
+                error = fmt::format("{} stayed: {}", path + side, std::strerror(errno));
+                return target;
+            }
+        }
+        std::remove((path + "-shm").c_str());
+        return target;
+    }
+    error = "no free name to move it to";
+    return {};
+}
+
+enum class OpenStatus { Ok, Broken, Failed };
+
+struct OpenResult {
+    OpenStatus status = OpenStatus::Ok;
+    std::string message;
+};
+
+}  // namespace
+
+struct Store::Impl {
+    sqlite3* db = nullptr;
+    sqlite3_stmt* begin = nullptr;
+    sqlite3_stmt* commit = nullptr;
+    sqlite3_stmt* rollback = nullptr;
+    sqlite3_stmt* upsert = nullptr;
+    /// A commit failed and none has succeeded since: the error is logged once.
+    bool failing = false;
+
+    ~Impl() { Close(false); }
+
+    /// `keepJournal` leaves the WAL as it is instead of copying it into a file
+    /// that is about to be moved aside.
+    void Close(bool keepJournal) {
+        for (sqlite3_stmt* s : {begin, commit, rollback, upsert}) sqlite3_finalize(s);
+        begin = commit = rollback = upsert = nullptr;
+        if (db && keepJournal) sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        sqlite3_close_v2(db);
+        db = nullptr;
+    }
+
+    /// Runs a statement to its end and resets it; SQLITE_OK or the error code.
+    static int Run(sqlite3_stmt* s) {
+        int rc = sqlite3_step(s);
+        while (rc == SQLITE_ROW) rc = sqlite3_step(s);
+        sqlite3_reset(s);
+        return rc == SQLITE_DONE ? SQLITE_OK : rc;
+    }
+
+    int Write(const std::string& key, const Value& value) {
+        sqlite3_bind_text(upsert, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        if (const int32_t* i = std::get_if<int32_t>(&value)) {
+            sqlite3_bind_int(upsert, 2, kKindInt);
+            sqlite3_bind_int(upsert, 3, *i);
+            sqlite3_bind_null(upsert, 4);
+        } else {
+            const std::string& text = std::get<std::string>(value);
+            sqlite3_bind_int(upsert, 2, kKindText);
+            sqlite3_bind_null(upsert, 3);
+            sqlite3_bind_text(upsert, 4, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+        }
+        return Run(upsert);
+    }
+
+    OpenResult Fail(int rc, bool brokenOnSchemaError) {
+        int primary = rc & 0xff;
+        bool broken = primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB ||
+                      (brokenOnSchemaError && primary == SQLITE_ERROR);
+        return {broken ? OpenStatus::Broken : OpenStatus::Failed,
+                db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)};
+    }
+
+    OpenResult Open(const std::string& path, std::map<std::string, Value, std::less<>>& values) {
+        int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        if (rc != SQLITE_OK) return Fail(rc, false);
+        sqlite3_extended_result_codes(db, 1);
+
+        // A file that is not a database shows here, at the first read of its header.
+        rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK) rc = sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) return Fail(rc, false);
+        // A kv table of another shape (SQLITE_ERROR below) is a file this
+        // store did not write, so it is treated like a broken one.
+        rc = sqlite3_exec(db, kCreateTable, nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) return Fail(rc, true);
+
+        // Damaged pages may only show when they are read: check them all now
+        // rather than meet them half-way through a later frame.
+        sqlite3_stmt* check = nullptr;
+        rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &check, nullptr);
+        if (rc != SQLITE_OK) return Fail(rc, false);
+        rc = sqlite3_step(check);
+        std::string verdict = rc == SQLITE_ROW
+            ? reinterpret_cast<const char*>(sqlite3_column_text(check, 0)) : "";
+        sqlite3_finalize(check);
+        if (rc != SQLITE_ROW) return Fail(rc, false);
+        if (verdict != "ok") {
+            // The report is a heading and a line per damaged page; the first
+            // damage says enough for one log line.
+            if (verdict.rfind("***", 0) == 0 && verdict.find('\n') != std::string::npos)
+                verdict.erase(0, verdict.find('\n') + 1);
+            return {OpenStatus::Broken, verdict.substr(0, verdict.find('\n'))};
+        }
+
+        sqlite3_stmt* load = nullptr;
+        rc = sqlite3_prepare_v2(db, "SELECT key, kind, int_value, text_value FROM kv", -1, &load, nullptr);
+        if (rc != SQLITE_OK) return Fail(rc, true);
+        while ((rc = sqlite3_step(load)) == SQLITE_ROW) {
+            std::string key(reinterpret_cast<const char*>(sqlite3_column_text(load, 0)),
+                            sqlite3_column_bytes(load, 0));
+            if (sqlite3_column_int(load, 1) == kKindText) {
+                const char* text = reinterpret_cast<const char*>(sqlite3_column_text(load, 3));
+                values[std::move(key)] = std::string(text ? text : "", sqlite3_column_bytes(load, 3));
+            } else {
+                values[std::move(key)] = static_cast<int32_t>(sqlite3_column_int(load, 2));
+            }
+        }
+        sqlite3_finalize(load);
+        if (rc != SQLITE_DONE) {
+            values.clear();
+            return Fail(rc, false);
+        }
+
+        const std::pair<sqlite3_stmt**, const char*> statements[] = {
+            {&begin, "BEGIN IMMEDIATE"},
+            {&commit, "COMMIT"},
+            {&rollback, "ROLLBACK"},
+            {&upsert, "INSERT OR REPLACE INTO kv(key, kind, int_value, text_value) VALUES(?1, ?2, ?3, ?4)"},
+        };
+        for (auto [stmt, sql] : statements) {
+            rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr);
+            if (rc != SQLITE_OK) return Fail(rc, true);
+        }
+        return {};
+    }
+};
+
+Store::Store() : impl_(std::make_unique<Impl>()) {}
+
+Store::Store(std::string path) : path_(std::move(path)), impl_(std::make_unique<Impl>()) {
+    OpenResult result = impl_->Open(path_, values_);
+    if (result.status == OpenStatus::Broken) {
+        impl_->Close(true);
+        values_.clear();
+        std::string error;
+        movedAside_ = MoveAside(path_, error);
+        if (movedAside_.empty()) {
+            // Never write over a file we could not move: its bytes may still
+            // hold the player's progress.
+            LogError("progress store {}: not a readable database ({}) and could not be moved aside ({}); "
+                     "progress is kept in memory only for this run", path_, result.message, error);
+            return;
+        }
+        LogError("progress store {}: not a readable database ({}); moved it to {}{} and started empty",
+                 path_, result.message, movedAside_, error.empty() ? "" : " (" + error + ")");
+        result = impl_->Open(path_, values_);
+    }
+    if (result.status != OpenStatus::Ok) {
+        impl_->Close(false);
+        LogError("progress store {}: cannot open ({}); progress is kept in memory only for this run",
+                 path_, result.message);
+    }
+}
+
+Store::~Store() {
+    if (impl_->db && !pending_.empty()) Commit();
+}
+
+int32_t Store::GetInt(std::string_view key, int32_t defaultValue) const {
+    auto it = values_.find(key);
+    if (it == values_.end()) return defaultValue;
+    const int32_t* value = std::get_if<int32_t>(&it->second);
+    return value ? *value : defaultValue;
+}
+
+std::string Store::GetString(std::string_view key, std::string_view defaultValue) const {
+    auto it = values_.find(key);
+    const std::string* value = it == values_.end() ? nullptr : std::get_if<std::string>(&it->second);
+    return value ? *value : std::string(defaultValue);
+}
+
+bool Store::HasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
+
+void Store::SetInt(std::string_view key, int32_t value) { Assign(key, value); }
+
+void Store::SetString(std::string_view key, std::string_view value) { Assign(key, std::string(value)); }
+
+void Store::Assign(std::string_view key, Value value) {
+    // A store without a file has nothing to commit, so it keeps nothing pending.
+    if (!path_.empty()) {
+        auto it = pending_.find(key);
+        if (it == pending_.end()) pending_.emplace(std::string(key), value);
+        else it->second = value;
+    }
+    auto it = values_.find(key);
+    if (it == values_.end()) values_.emplace(std::string(key), std::move(value));
+    else it->second = std::move(value);
+}
+
+bool Store::Commit() {
+    if (pending_.empty()) return true;
+    Impl& s = *impl_;
+    if (!s.db) return false;
+
+    int rc = Impl::Run(s.begin);
+    for (auto it = pending_.begin(); rc == SQLITE_OK && it != pending_.end(); ++it)
+        rc = s.Write(it->first, it->second);
+    if (rc == SQLITE_OK) rc = Impl::Run(s.commit);
+    if (rc != SQLITE_OK) {
+        std::string why = sqlite3_errmsg(s.db);
+        // SQLite has already rolled back after an I/O error; a failed COMMIT
+        // (a busy file) leaves the transaction open.
+        if (!sqlite3_get_autocommit(s.db)) Impl::Run(s.rollback);
+        if (!s.failing)
+            LogError("progress store {}: commit failed ({}); {} changes kept in memory, retrying every frame",
+                     path_, why, pending_.size());
+        s.failing = true;
+        return false;
+    }
+    if (s.failing) LogInfo("progress store {}: commit succeeded again", path_);
+    s.failing = false;
+    pending_.clear();
+    return true;
+}
+
+std::vector<std::pair<std::string, Store::Value>> Store::Entries() const {
+    return {values_.begin(), values_.end()};
+}
+
+}  // namespace engine

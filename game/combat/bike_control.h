@@ -1,0 +1,204 @@
+#pragma once
+// The player motorbike: controls, drive model (wheels, gearbox, boost, engine
+// sound, lean and wheelie) and the rider's combat state.
+
+#include <engine/audio.h>
+#include <engine/physics.h>
+#include <engine/render.h>
+
+#include <string>
+#include <vector>
+
+namespace game {
+
+class WeaponEnabler;
+class BikeAnimation;
+
+enum class ControlMode { simple = 1, touch = 2 };
+
+/// A ground surface the wheel contact effects recognise.
+struct HitGround {
+    std::string tag = "street";
+    /// The surface throws up dust and plays its sound at speed.
+    bool grounded = false;
+    const engine::AudioClip* brakeSound = nullptr;
+    const engine::AudioClip* groundSound = nullptr;
+    engine::Color brakeColor{0.5f, 0.5f, 0.5f, 1};
+};
+
+/// Per-bike drive settings; the defaults are those of a bike built with no data.
+struct BikeSetting {
+    std::vector<HitGround> hitGround;
+    engine::Object* bikerMan = nullptr;   ///< the rider (carries BikeAnimation)
+    engine::Object* MainBody = nullptr;   ///< visible body that leans and rears up
+    engine::Object* bikeSteer = nullptr;  ///< handlebar, optional
+    std::vector<engine::Object*> cameraSwitchView;  ///< alternative camera views
+    float maxWheelie = 40;    ///< degrees
+    float speedWheelie = 30;
+    float slipBrake = 3;
+    float springs = 35000;
+    float dampers = 4000;
+    float bikePower = 120;
+    float shiftPower = 150;
+    float brakePower = 8000;
+    engine::Vec3 shiftCentre{0, -0.6f, 0};
+    float maxSteerAngle = 30;  ///< degrees
+    float maxTurn = 1.5f;
+    float shiftDownRPM = 1500;
+    float shiftUpRPM = 4000;
+    float idleRPM = 700;
+    float stiffness = 1;
+    bool automaticGear = true;
+    std::vector<float> gears{-10, 9, 6, 4.5f, 3, 2.5f};
+    float LimitBackwardSpeed = 60;
+    float LimitForwardSpeed = 220;
+};
+
+struct ConnectWheel {
+    engine::Object* wheelFront = nullptr;
+    engine::Object* wheelBack = nullptr;
+    engine::Object* AxleFront = nullptr;
+    engine::Object* AxleBack = nullptr;
+};
+
+struct WheelSetting {
+    float Radius = 0.3f;
+    float Weight = 1000;
+    float Distance = 0.2f;  ///< suspension travel, world units
+};
+
+struct BikeWheels {
+    ConnectWheel wheels;
+    WheelSetting setting;
+};
+
+/// The bike's sound sources (children of the bike).
+struct BikeSounds {
+    engine::AudioSource* IdleEngine = nullptr;
+    engine::AudioSource* LowEngine = nullptr;
+    engine::AudioSource* HighEngine = nullptr;
+    engine::AudioSource* nitro = nullptr;
+    engine::AudioSource* switchGear = nullptr;
+    engine::AudioSource* lowCrash = nullptr;
+    engine::AudioSource* hitSound = nullptr;
+    engine::AudioSource* hitSoundBossLevel = nullptr;
+};
+
+struct BikeParticles {
+    const engine::Object* brakeParticlePrefab = nullptr;  ///< contact-effect template, optional
+    engine::ParticleEmitter* shiftParticle1 = nullptr;                ///< boost flames
+    engine::ParticleEmitter* shiftParticle2 = nullptr;
+};
+
+struct BikeLights {
+    std::vector<engine::MeshRenderer*> brakeLights;  ///< lamp intensity = emissiveIntensity
+};
+
+/// One wheel of the bike, made at set-up.
+struct WheelComponent {
+    engine::Object* wheel = nullptr;  ///< model
+    engine::Object* axle = nullptr;
+    engine::WheelCollider* collider = nullptr;
+    engine::Vec3 startPos{};  ///< the axle's local position at set-up
+    float rotation = 0;       ///< spin angle of the model, degrees
+    float maxSteer = 0;       ///< degrees
+    bool drive = false;
+    float pos_y = 0;
+};
+
+class BikeControl : public engine::ComponentOf<BikeControl> {
+public:
+    static constexpr const char* kTypeName = "BikeControl";
+    static void RegisterOperations(engine::ComponentType& type);
+
+    /// The bike created last.
+    static inline BikeControl* instance = nullptr;
+
+    // Scene values ----------------------------------------------------------
+    ControlMode controlMode = ControlMode::simple;
+    BikeSetting bikeSetting;
+    BikeWheels bikeWheels;
+    BikeSounds bikeSounds;
+    BikeParticles bikeParticles;
+    BikeLights bikeLights;
+    std::vector<WeaponEnabler*> wepEnablers;
+    engine::Object* takeDownSplash = nullptr;
+    const engine::AudioClip* HitSound = nullptr;
+
+    // Controls and drive state --------------------------------------------------
+    bool activeControl = true;
+    float steer = 0;
+    bool brake = false;
+    float accel = 0;
+    bool shift = false;
+    float speed = 0;
+    bool grounded = true;
+    int currentGear = 0;
+    float accelFwd = 0, accelBack = 0;
+    float steerAmount = 0;
+    bool reverse = false;
+    bool crash = false;
+
+    std::vector<WheelComponent> wheels;
+    bool NeutralGear = true;
+    float motorRPM = 0;
+    float wantedRPM = 0;
+    float curTorque = 100;
+    float powerShift = 100;
+    bool shifmotor = true;
+    bool shifting = false;
+    float slip = 0;
+    float w_rotate = 0;
+    bool Backward = false;
+    float shiftDelay = 0;
+    float shiftTime = 1;
+    float Pitch = 0, PitchDelay = 0;
+    float steer2 = 0;
+    float MotorRotation = 0;
+    float Wheelie = 0;
+    float flipRotate = 0;
+    engine::Quat SteerRotation{};
+    engine::Quat deltaRotation1{}, deltaRotation2{};
+    /// Contact-effect copies per wheel slot, made the first time a wheel touches ground.
+    std::vector<engine::ParticleEmitter*> Particle = std::vector<engine::ParticleEmitter*>(4, nullptr);
+    float maxSpeed = 200;
+    float efficiencyTableStep = 250;
+    std::vector<float> efficiencyTable{0.6f, 0.65f, 0.7f, 0.75f, 0.8f, 0.85f, 0.9f, 1.0f, 1.0f, 0.95f, 0.8f,
+                                       0.7f, 0.6f, 0.5f, 0.45f, 0.4f, 0.36f, 0.33f, 0.3f, 0.2f, 0.1f, 0.05f};
+
+    // Combat state (the rider's side) ------------------------------------------------
+    int PlayerHealth = 100;
+    bool CanHit = false;
+    bool EnemyActive = false;
+    bool IsFinishTriggered = false;
+
+    // Operations --------------------------------------------------------------------
+    WheelComponent SetWheelComponent(engine::Object* wheel, engine::Object* axle, bool drive, float maxSteer,
+                                     float pos_y);
+    void ShiftUp();
+    void ShiftDown();
+    void takeDownEnable();
+    void takeDownDisable();
+
+    engine::RigidBody* Body() const { return body_; }
+
+    void OnCreate() override;
+    void OnStart() override;
+    void OnFrameStep(float dt) override;
+    void OnPhysicsStep(float dt) override;
+    void OnCollision(const engine::Collision& collision) override;
+
+private:
+    void SetUpDrive();
+    void ReadControls();
+    void DriveStep(float dt);
+    void ContactEffects(size_t wheelIndex, const engine::WheelCollider::Hit& hit, float dt);
+    void BodyStep(float dt);
+
+    engine::RigidBody* body_ = nullptr;
+    int keyPageUp_ = -1, keyPageDown_ = -1;
+    int axisHorizontal_ = -1, axisVertical_ = -1;
+    float lastMotorTorque_ = 0;
+};
+
+}  // namespace game

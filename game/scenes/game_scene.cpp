@@ -1,0 +1,230 @@
+// The "Game" scene: road, the fifteen level objects with their checkpoints
+// and finish, the player bikes, the chase camera, the heads-up display and
+// the level controller that ties them together.
+
+#include <game/scenes/build.h>
+#include <game/scenes/bike_builder.h>
+#include <game/scenes/scene_builders.h>
+
+#include <game/combat/bike_camera.h>
+#include <game/combat/bike_control.h>
+#include <game/level/game_manager.h>
+#include <game/level/level_data.h>
+
+#include <engine/physics.h>
+
+#include <algorithm>
+
+namespace game {
+
+namespace {
+
+using engine::Color;
+using engine::Object;
+using engine::Vec2;
+using engine::Vec3;
+using engine::World;
+
+constexpr float kRoadWidth = 16;
+constexpr float kRoadPiece = 100;
+constexpr int kRoadLayer = 9;
+
+void BuildRoad(World& world, float length) {
+    Object& road = world.CreateObject("Road");
+    const int pieces = static_cast<int>(length / kRoadPiece) + 2;
+    for (int i = -1; i < pieces; ++i) {
+        Object& piece = CreateProp(world, &road, "RoadPiece", "road_a", {0, 0, i * kRoadPiece + kRoadPiece / 2},
+                                   Vec3::One(), Color{0.35f, 0.35f, 0.37f, 1});
+        piece.SetTag("street");
+        piece.SetLayer(kRoadLayer);
+        // A thick slab: nothing at riding speed gets through it in one step.
+        auto& box = piece.Add<engine::BoxCollider>();
+        box.size = {kRoadWidth, 2, kRoadPiece};
+        box.center = {0, -1, 0};
+    }
+}
+
+Object& BuildTrigger(World& world, Object* parent, std::string name, std::string tag, std::string mesh, float z) {
+    Object& o = CreateProp(world, parent, std::move(name), std::move(mesh), {0, 0, z}, Vec3::One(),
+                           Color{0.9f, 0.9f, 0.2f, 1});
+    o.SetTag(std::move(tag));
+    auto& box = o.Add<engine::BoxCollider>();
+    box.isTrigger = true;
+    box.size = {kRoadWidth, 6, 2};
+    box.center = {0, 3, 0};
+    return o;
+}
+
+void BuildLevels(World& world, const LevelsData& levels, GameManager& gm) {
+    Object& parent = world.CreateObject("Levels");
+    gm.LevelsParent = &parent;
+    for (size_t n = 0; n < levels.levels.size(); ++n) {
+        const LevelDef& def = levels.levels[n];
+        Object& level = world.CreateObject("Level" + std::to_string(n + 1), &parent);
+        auto& data = level.Add<LevelData>();
+        for (size_t c = 0; c < def.checkpoints.size(); ++c)
+            data.checkPoints.push_back(&BuildTrigger(world, &level, "CheckPoint" + std::to_string(c + 1), "CheckPoint",
+                                                     "checkpoint_gate", def.checkpoints[c]));
+        Object& finish = BuildTrigger(world, &level, "Finish", "FinishTrigger", "finish_arch", def.finish);
+        // The finish's first child is the celebration switched on at a win.
+        Object& celebration = world.CreateObject("FinishCelebration", &finish);
+        celebration.SetActive(false);
+        data.FinishObject = &finish;
+    }
+}
+
+void BuildHud(World& world, const GameData& data, GameManager& gm, BikeCamera& camera) {
+    Object& canvas = CreateCanvas(world, "HUD");
+    const Vec2 topLeft{0, 1}, topRight{1, 1}, top{0.5f, 1}, bottomLeft{0, 0}, bottomRight{1, 0}, centre{0.5f, 0.5f};
+
+    // Nitro meter: a frame with a horizontal fill.
+    CreateImage(world, &canvas, "NitroFrame", topLeft, {170, -40}, {260, 28}, Color{0, 0, 0, 0.5f});
+    engine::Image& nitro = CreateImage(world, &canvas, "NitroFill", topLeft, {170, -40}, {250, 20}, Color{0.1f, 0.8f, 1, 1});
+    nitro.fillMethod = engine::FillMethod::Horizontal;
+    gm.NitroFillImage = &nitro;
+
+    // Progress bar with its bike marker and checkpoint markers; markers hang
+    // from the bar's left end so a position of 0 is the start line.
+    engine::Image& bar = CreateImage(world, &canvas, "StatusBar", top, {0, -40}, {data.hud.statusBarWidth, 10},
+                                     Color{1, 1, 1, 0.6f});
+    gm.StatusBar = bar.GetObject().Get<engine::RectTransform>();
+    for (int i = 0; i < data.hud.checkpointMarkers; ++i) {
+        engine::Image& marker = CreateImage(world, &bar.GetObject(), "CheckPointMarker" + std::to_string(i + 1), {0, 0.5f},
+                                            {0, 0}, {8, 22}, Color{1, 0.85f, 0.1f, 1});
+        marker.GetObject().SetActive(false);
+        gm.CheckPointImages.push_back(marker.GetObject().Get<engine::RectTransform>());
+    }
+    engine::Image& bikeMarker = CreateImage(world, &bar.GetObject(), "BikeMarker", {0, 0.5f}, {0, 0}, {18, 18},
+                                            Color{1, 0.3f, 0.1f, 1});
+    gm.bikeImage = bikeMarker.GetObject().Get<engine::RectTransform>();
+
+    Object& killTarget = CreateRect(world, &canvas, "KillTarget", topRight, {-120, -40}, {200, 50});
+    CreateText(world, &killTarget, "Label", {0.5f, 0.5f}, {-60, 0}, {100, 40}, "KILLS", 22);
+    gm.targetText = &CreateText(world, &killTarget, "TargetText", {0.5f, 0.5f}, {40, 0}, {100, 40}, "0/0", 30);
+    gm.killTarget = &killTarget;
+    Object& reachLine = CreateRect(world, &canvas, "ReachLine", topRight, {-160, -40}, {300, 50});
+    CreateText(world, &reachLine, "Label", {0.5f, 0.5f}, {0, 0}, {300, 40}, "REACH THE FINISH", 24);
+    gm.reachLine = &reachLine;
+
+    auto healthBar = [&](const char* name, Vec2 anchor, Vec2 position, Color color, Object*& bar, engine::Image*& fill) {
+        engine::Image& frame = CreateImage(world, &canvas, name, anchor, position, {260, 24}, Color{0, 0, 0, 0.5f});
+        engine::Image& f = CreateImage(world, &frame.GetObject(), "Fill", {0.5f, 0.5f}, {0, 0}, {250, 16}, color);
+        f.fillMethod = engine::FillMethod::Horizontal;
+        bar = &frame.GetObject();
+        fill = &f;
+        bar->SetActive(false);
+    };
+    healthBar("PlayerHealthBar", topLeft, {170, -80}, Color{0.2f, 0.9f, 0.2f, 1}, gm.PlayerHealthBar, gm.PlayerHealthFillBar);
+    healthBar("BossHealthBar", topRight, {-170, -80}, Color{0.9f, 0.15f, 0.1f, 1}, gm.BossHealthBar, gm.BossHealthFillBar);
+
+    engine::Button& pause = CreateButton(world, &canvas, "PauseButton", topRight, {-50, -110}, {70, 70}, "II",
+                                         Color{0, 0, 0, 0.5f});
+    pause.onClick.push_back(Bind(gm, "Pause", true));
+    engine::Button& boost = CreateButton(world, &canvas, "BoostButton", bottomRight, {-110, 110}, {150, 150}, "BOOST",
+                                         Color{0.1f, 0.6f, 1, 0.7f});
+    boost.onDown.push_back(Bind(gm, "Boost"));
+    boost.onUp.push_back(Bind(gm, "CancelBoost"));
+    engine::Button& brake = CreateButton(world, &canvas, "BrakeButton", bottomLeft, {110, 110}, {150, 150}, "BRAKE",
+                                         Color{0.9f, 0.2f, 0.1f, 0.7f});
+    brake.onDown.push_back(Bind(gm, "Brake", true));
+    brake.onUp.push_back(Bind(gm, "Brake", false));
+
+    // Speed, gear, tachometer needle and boost reserve of the chase camera's display.
+    Object& gauge = CreateRect(world, &canvas, "BikeUI", bottomRight, {-330, 80}, {200, 120});
+    camera.BikeUI.speedText = &CreateText(world, &gauge, "SpeedText", {0.5f, 0.5f}, {0, 20}, {160, 50}, "0", 40);
+    camera.BikeUI.GearText = &CreateText(world, &gauge, "GearText", {0.5f, 0.5f}, {70, 20}, {40, 40}, "N", 28);
+    camera.BikeUI.tachometerNeedle = &CreateImage(world, &gauge, "Needle", {0.5f, 0.5f}, {-70, 20}, {6, 50},
+                                                  Color{1, 0.2f, 0.1f, 1});
+    engine::Image& shiftBar = CreateImage(world, &gauge, "BoostBar", {0.5f, 0.5f}, {0, -30}, {160, 10},
+                                          Color{1, 0.6f, 0.1f, 1});
+    shiftBar.GetObject().Get<engine::RectTransform>()->pivot = {0, 0.5f};
+    camera.BikeUI.barShiftGUI = &shiftBar;
+
+    engine::Image& blood = CreateImage(world, &canvas, "BloodHUD", {0.5f, 0.5f}, {0, 0}, engine::kReferenceResolution,
+                                       Color{0.8f, 0, 0, 0.35f});
+    blood.GetObject().SetActive(false);
+    gm.BloodHUD = &blood.GetObject();
+
+    engine::Image& help = CreateImage(world, &canvas, "HelpPanel", centre, {0, 0}, {760, 420}, Color{0, 0, 0, 0.8f});
+    CreateText(world, &help.GetObject(), "Title", {0.5f, 1}, {0, -50}, {700, 50}, "HOW TO RIDE", 40);
+    CreateText(world, &help.GetObject(), "Steer", {0.5f, 0.5f}, {0, 60}, {700, 40}, "Tilt (A / D) to steer", 28);
+    CreateText(world, &help.GetObject(), "Buttons", {0.5f, 0.5f}, {0, 10}, {700, 40},
+               "Hold BRAKE to slow down, BOOST to use nitro", 26);
+    engine::Button& close = CreateButton(world, &help.GetObject(), "CloseHelpButton", {0.5f, 0}, {0, 70}, {220, 70}, "RIDE",
+                                         Color{0.1f, 0.7f, 0.3f, 1});
+    close.onClick.push_back(Bind(gm, "closeHelp"));
+    help.GetObject().SetActive(false);
+    gm.HelpPanel = &help.GetObject();
+
+    engine::Image& pausePanel = CreateImage(world, &canvas, "PausePanel", centre, {0, 0}, {600, 420}, Color{0, 0, 0, 0.8f});
+    CreateText(world, &pausePanel.GetObject(), "Title", {0.5f, 1}, {0, -50}, {500, 50}, "PAUSED", 44);
+    engine::Button& resume = CreateButton(world, &pausePanel.GetObject(), "ResumeButton", centre, {0, 40}, {300, 70},
+                                          "RESUME", Color{0.1f, 0.7f, 0.3f, 1});
+    resume.onClick.push_back(Bind(gm, "Pause", false));
+    engine::Button& restart = CreateButton(world, &pausePanel.GetObject(), "RestartButton", centre, {0, -50}, {300, 70},
+                                           "RESTART", Color{0.9f, 0.6f, 0.1f, 1});
+    restart.onClick.push_back(Bind(gm, "Restart"));
+    engine::Button& home = CreateButton(world, &pausePanel.GetObject(), "HomeButton", centre, {0, -140}, {300, 70}, "HOME",
+                                        Color{0.3f, 0.3f, 0.8f, 1});
+    home.onClick.push_back(Bind(gm, "Home"));
+    pausePanel.GetObject().SetActive(false);
+    gm.PausePanel = &pausePanel.GetObject();
+
+    engine::Image& loading = CreateImage(world, &canvas, "LoadingPanelNew", centre, {0, 0}, engine::kReferenceResolution,
+                                         Color{0.05f, 0.05f, 0.08f, 1});
+    CreateText(world, &loading.GetObject(), "Label", centre, {0, 0}, {600, 60}, "LOADING...", 44);
+    loading.GetObject().SetActive(false);
+    gm.LoadingPanelNew = &loading.GetObject();
+}
+
+}  // namespace
+
+void BuildGameScene(World& world, engine::Scene& scene, const GameData& data) {
+    Object& env = world.CreateObject("Environment");
+    env.Add<engine::Environment>();
+    Object& sun = world.CreateObject("Sun");
+    sun.SetRotation(engine::Quat::Euler(50, -30, 0));
+    sun.Add<engine::Light>();
+
+    float longest = 0;
+    for (const LevelDef& l : data.levels.levels) longest = std::max(longest, l.finish);
+    BuildRoad(world, longest + 300);
+
+    Object& controller = world.CreateObject("GameManager");
+    auto& gm = controller.Add<GameManager>();
+    for (const LevelDef& l : data.levels.levels) gm.LvlTargets.push_back(l.killTarget);
+    gm.TrafficPoolInLvls = data.levels.trafficLevels;
+    gm.BossLevelsList = data.levels.bossLevels;
+    gm.BossHealthList = data.levels.bossHealth;
+    gm.soundSource = &controller.Add<engine::AudioSource>();
+    gm.FinishSound = &world.GetAudio().Clip("finish");
+
+    BuildLevels(world, data.levels, gm);
+
+    Object& bikes = world.CreateObject("PlayerBikes");
+    for (size_t i = 0; i < data.bikes.size(); ++i) {
+        Object& bike = BuildPlayerBike(world, data.bikes[i], &bikes);
+        bike.SetName("Bike_" + std::to_string(i + 1));
+        bike.Get<BikeControl>()->controlMode = data.controlMode;
+        bike.SetActive(false);
+        gm.PlayerBikes.push_back(&bike);
+    }
+
+    Object& traffic = world.CreateObject("TrafficPooling");
+    traffic.SetActive(false);
+    gm.TrafficPoolingObj = &traffic;
+
+    Object& cameraObject = world.CreateObject("PlayerCamera");
+    cameraObject.Add<engine::Camera>();
+    auto& camera = cameraObject.Add<BikeCamera>();
+    gm.PlayerCam = &camera;
+
+    BuildHud(world, data, gm, camera);
+
+    // The level controller comes alive last, once every object its set-up
+    // reads is alive; the bikes stay off until it switches the chosen one on.
+    std::erase(scene.roots, &controller);
+    scene.roots.push_back(&controller);
+}
+
+}  // namespace game

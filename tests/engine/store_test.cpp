@@ -1,0 +1,450 @@
+// The progress store: what reads yield, what reaches the file and when, and
+// how it lives through killed processes, broken files and refused writes.
+
+#include <engine/log.h>
+#include <engine/store.h>
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using engine::LogCapture;
+using engine::Store;
+
+namespace {
+
+using Entries = std::vector<std::pair<std::string, Store::Value>>;
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::string RandomBytes(size_t size, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::string bytes(size, '\0');
+    for (char& c : bytes) c = static_cast<char>(rng());
+    return bytes;
+}
+
+// Runs `body` in a child process and returns its wait status. The child never
+// returns into the test runner.
+int RunInChild(const std::function<void()>& body) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        body();
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return status;
+}
+
+// What a game frame does before the process is killed: writes, a commit at the
+// end of the frame, then writes of the next frame that never get committed.
+void CommitThenDie(const std::string& path, const Entries& committed, const Entries& lost) {
+    Store store(path);
+    auto apply = [&store](const Entries& writes) {
+        for (const auto& [key, value] : writes) {
+            if (const int32_t* i = std::get_if<int32_t>(&value)) store.SetInt(key, *i);
+            else store.SetString(key, std::get<std::string>(value));
+        }
+    };
+    apply(committed);
+    if (!store.Commit()) _exit(2);
+    apply(lost);
+    raise(SIGKILL);
+}
+
+class StoreFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/store_test.XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        path_ = dir_ + "/progress.db";
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string dir_;
+    std::string path_;
+};
+
+// ---------------------------------------------------------------------------
+// What reads yield
+
+struct Write {
+    std::string key;
+    Store::Value value;
+};
+
+struct Read {
+    const char* what;
+    std::string key;
+    int32_t intDefault;
+    int32_t expectedInt;
+    const char* textDefault;
+    std::string expectedText;
+    bool present;
+};
+
+using namespace std::string_literals;
+
+// Applied in order, so later writes replace earlier ones.
+const Write kWrites[] = {
+    {"TotalMoney", 100},
+    {"TotalMoney", 250},
+    {"CarUnlocked1", "true"s},
+    {"SelWep", 0},
+    {"switched", 5},
+    {"switched", "five"s},
+    {"popUp", 1},
+    {"IsGotWelcomeGift", ""s},
+    {"'; DROP TABLE kv; --", 7},
+    {"Robert'); DELETE FROM kv WHERE ('1'='1", "quoted \" and ' text"s},
+    {"nul\0inside"s, 3},
+    {"min", INT32_MIN},
+    {"max", INT32_MAX},
+    {"Süper Bike ✓", "ünïcode ✓"s},
+    {"", "empty key"s},
+};
+
+const Read kReads[] = {
+    {"absent int and text", "Kill", 0, 0, nullptr, "", false},
+    {"absent with explicit defaults", "LastShownMGIndex", -1, -1, "false", "false", false},
+    {"overwritten int", "TotalMoney", 0, 250, nullptr, "", true},
+    {"text read as text; int read yields default", "CarUnlocked1", 9, 9, nullptr, "true", true},
+    {"int 0 is present", "SelWep", 1, 0, "x", "x", true},
+    {"int replaced by a text", "switched", -3, -3, nullptr, "five", true},
+    {"exact key", "popUp", 0, 1, nullptr, "", true},
+    {"other letter case is another key", "popup", 0, 0, nullptr, "", false},
+    {"trailing space is another key", "popUp ", 0, 0, nullptr, "", false},
+    {"empty text is present, not the default", "IsGotWelcomeGift", 0, 0, "false", "", true},
+    {"SQL in a key", "'; DROP TABLE kv; --", 0, 7, nullptr, "", true},
+    {"quotes in key and value", "Robert'); DELETE FROM kv WHERE ('1'='1", 0, 0, nullptr, "quoted \" and ' text", true},
+    {"NUL inside a key", "nul\0inside"s, 0, 3, nullptr, "", true},
+    {"key cut at the NUL is another key", "nul", 0, 0, nullptr, "", false},
+    {"smallest int", "min", 0, INT32_MIN, nullptr, "", true},
+    {"largest int", "max", 0, INT32_MAX, nullptr, "", true},
+    {"unicode key and value", "Süper Bike ✓", 0, 0, nullptr, "ünïcode ✓", true},
+    {"empty key", "", 0, 0, nullptr, "empty key", true},
+};
+
+void ApplyWrites(Store& store) {
+    for (const Write& w : kWrites) {
+        if (const int32_t* i = std::get_if<int32_t>(&w.value)) store.SetInt(w.key, *i);
+        else store.SetString(w.key, std::get<std::string>(w.value));
+    }
+}
+
+void ExpectReads(const Store& store, const char* flavour) {
+    for (const Read& r : kReads) {
+        SCOPED_TRACE(std::string(flavour) + ": " + r.what);
+        EXPECT_EQ(store.GetInt(r.key, r.intDefault), r.expectedInt);
+        if (r.textDefault) EXPECT_EQ(store.GetString(r.key, r.textDefault), r.expectedText);
+        else EXPECT_EQ(store.GetString(r.key), r.expectedText);
+        EXPECT_EQ(store.HasKey(r.key), r.present);
+    }
+}
+
+TEST(StoreReads, FollowTheTableInMemory) {
+    Store store;
+    ApplyWrites(store);
+    ExpectReads(store, "in memory");
+    EXPECT_FALSE(store.HasPendingChanges());
+    EXPECT_TRUE(store.Commit());
+    EXPECT_TRUE(store.Path().empty());
+}
+
+TEST_F(StoreFile, ReadsFollowTheTableBeforeAndAfterTheFile) {
+    Entries written;
+    {
+        Store store(path_);
+        ApplyWrites(store);
+        ExpectReads(store, "before commit");
+        ASSERT_TRUE(store.Commit());
+        ExpectReads(store, "after commit");
+        written = store.Entries();
+    }
+    Store reopened(path_);
+    ExpectReads(reopened, "reopened");
+    EXPECT_EQ(reopened.Entries(), written);
+    EXPECT_TRUE(reopened.MovedAsidePath().empty());
+}
+
+TEST(StoreEntries, AreSortedByKeyWithTheLatestValue) {
+    Store store;
+    store.SetInt("b", 1);
+    store.SetString("a", "x");
+    store.SetInt("c", 3);
+    store.SetInt("b", 2);
+    EXPECT_EQ(store.Entries(), (Entries{{"a", "x"s}, {"b", 2}, {"c", 3}}));
+}
+
+// ---------------------------------------------------------------------------
+// What reaches the file
+
+// Frames of the WAL file: each commit appends at least one, so twenty commits
+// of one write each would append at least twenty.
+int64_t WalFrames(const std::string& dbPath) {
+    std::error_code error;
+    auto size = static_cast<int64_t>(fs::file_size(dbPath + "-wal", error));
+    return error || size < 32 ? 0 : (size - 32) / (24 + 4096);
+}
+
+TEST_F(StoreFile, TwentyWritesAreOneCommitAndSurviveReopening) {
+    Entries written;
+    {
+        Store store(path_);
+        ASSERT_EQ(store.Path(), path_);
+        const int64_t framesBefore = WalFrames(path_);
+        for (int i = 1; i <= 10; ++i) store.SetInt("maxLevelCount" + std::to_string(i), i * 3);
+        for (int i = 1; i <= 10; ++i) store.SetString("CarUnlocked" + std::to_string(i), "true");
+        EXPECT_TRUE(store.HasPendingChanges());
+        ASSERT_TRUE(store.Commit());
+        EXPECT_FALSE(store.HasPendingChanges());
+        EXPECT_LE(WalFrames(path_) - framesBefore, 2);
+        // Nothing new to write: the next frame's commit has nothing to do.
+        EXPECT_TRUE(store.Commit());
+        written = store.Entries();
+        ASSERT_EQ(written.size(), 20u);
+    }
+    Store reopened(path_);
+    EXPECT_EQ(reopened.Entries(), written);
+    EXPECT_FALSE(reopened.HasPendingChanges());
+}
+
+TEST_F(StoreFile, ClosingCommitsWhatIsPending) {
+    {
+        Store store(path_);
+        store.SetInt("SessionCount", 4);
+    }
+    EXPECT_EQ(Store(path_).GetInt("SessionCount"), 4);
+}
+
+TEST_F(StoreFile, AKilledProcessKeepsExactlyWhatItCommitted) {
+    const Entries committed = {{"TotalMoney", 1200}, {"LevelsUnlocked", 3}, {"CarUnlocked2", "true"s}};
+    const Entries lost = {{"TotalMoney", 0}, {"SelectedLevel", 2}, {"CarUnlocked3", "true"s}};
+    int status = RunInChild([&] { CommitThenDie(path_, committed, lost); });
+    ASSERT_TRUE(WIFSIGNALED(status)) << "child exited with " << WEXITSTATUS(status);
+    ASSERT_EQ(WTERMSIG(status), SIGKILL);
+
+    Store reopened(path_);
+    Entries expected = committed;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(reopened.Entries(), expected);
+    EXPECT_TRUE(reopened.MovedAsidePath().empty());
+}
+
+// ---------------------------------------------------------------------------
+// Broken files
+
+struct BrokenFile {
+    const char* what;
+    std::function<std::string(const std::string& path)> make;
+};
+
+// A real store file whose pages after the first were overwritten: the header
+// reads fine and the damage only shows when the rows are read.
+std::string DamagedStore(const std::string& path) {
+    {
+        Store store(path);
+        for (int i = 0; i < 400; ++i) store.SetString("key" + std::to_string(i), std::string(100, 'v'));
+        store.Commit();
+    }
+    std::string bytes = ReadFile(path);
+    EXPECT_GT(bytes.size(), 3 * 4096u);
+    std::string noise = RandomBytes(bytes.size() - 4096, 7);
+    bytes.replace(4096, noise.size(), noise);
+    return bytes;
+}
+
+const BrokenFile kBrokenFiles[] = {
+    {"random bytes", [](const std::string&) { return RandomBytes(10000, 1); }},
+    {"a text file", [](const std::string&) { return "TotalMoney=100\nLevelsUnlocked=3\n"s; }},
+    {"a database header over noise",
+     [](const std::string&) { return "SQLite format 3\0"s + RandomBytes(8192 - 16, 2); }},
+    {"a store with damaged pages", DamagedStore},
+};
+
+TEST_F(StoreFile, ABrokenFileIsMovedAsideAndAFreshStoreStarts) {
+    for (const BrokenFile& broken : kBrokenFiles) {
+        SCOPED_TRACE(broken.what);
+        fs::remove_all(dir_);
+        fs::create_directory(dir_);
+        const std::string bytes = broken.make(path_);
+        WriteFile(path_, bytes);
+
+        LogCapture log;
+        std::string movedAside;
+        {
+            Store store(path_);
+            EXPECT_TRUE(store.Entries().empty());
+            movedAside = store.MovedAsidePath();
+            ASSERT_EQ(movedAside.rfind(path_ + ".corrupt-", 0), 0u) << movedAside;
+            EXPECT_EQ(ReadFile(movedAside), bytes);
+            ASSERT_EQ(log.Lines().size(), 1u);
+            EXPECT_TRUE(log.Contains(path_));
+
+            store.SetInt("TotalMoney", 40);
+            EXPECT_TRUE(store.Commit());
+        }
+        Store reopened(path_);
+        EXPECT_EQ(reopened.GetInt("TotalMoney"), 40);
+        EXPECT_TRUE(reopened.MovedAsidePath().empty());
+        EXPECT_EQ(log.Lines().size(), 1u);
+    }
+}
+
+TEST_F(StoreFile, LaterBrokenStartsNeverOverwriteAnEarlierMovedAsideFile) {
+    // Starts within the same second get the same time stamp, so this also
+    // takes the numbered names.
+    std::vector<std::pair<std::string, std::string>> moved;  // name, bytes
+    for (unsigned round = 0; round < 3; ++round) {
+        std::string bytes = RandomBytes(5000, 100 + round);
+        WriteFile(path_, bytes);
+        Store store(path_);
+        ASSERT_FALSE(store.MovedAsidePath().empty());
+        moved.emplace_back(store.MovedAsidePath(), bytes);
+    }
+    for (size_t i = 0; i < moved.size(); ++i) {
+        SCOPED_TRACE(moved[i].first);
+        EXPECT_EQ(ReadFile(moved[i].first), moved[i].second);
+        for (size_t j = 0; j < i; ++j) EXPECT_NE(moved[i].first, moved[j].first);
+    }
+}
+
+TEST_F(StoreFile, TheWalOfABrokenFileGoesWithIt) {
+    // A store killed after a commit that only touched its rows' page: that
+    // commit lives in the WAL alone. Then the main file's header is damaged.
+    const std::string other = dir_ + "/other.db";
+    {
+        Store store(other);
+        store.SetInt("ghost", 1);
+    }
+    int status = RunInChild([&] { CommitThenDie(other, {{"ghost", 2}}, {}); });
+    ASSERT_TRUE(WIFSIGNALED(status));
+    std::string main = ReadFile(other);
+    main.replace(0, 16, RandomBytes(16, 4));
+    const std::string wal = ReadFile(other + "-wal");
+    ASSERT_FALSE(wal.empty());
+    WriteFile(path_, main);
+    WriteFile(path_ + "-wal", wal);
+
+    std::string movedAside;
+    {
+        Store store(path_);
+        movedAside = store.MovedAsidePath();
+        ASSERT_FALSE(movedAside.empty());
+        EXPECT_TRUE(store.Entries().empty());
+        EXPECT_EQ(ReadFile(movedAside), main);
+        EXPECT_EQ(ReadFile(movedAside + "-wal"), wal);
+    }
+    // The pair moved aside still holds the last commit once the header is mended.
+    std::string mended = ReadFile(movedAside);
+    mended.replace(0, 16, ReadFile(other).substr(0, 16));
+    WriteFile(movedAside, mended);
+    EXPECT_EQ(Store(movedAside).GetInt("ghost"), 2);
+}
+
+// ---------------------------------------------------------------------------
+// Refused writes
+
+TEST_F(StoreFile, AFileThatCannotBeOpenedLeavesAStoreInMemory) {
+    // A path below a plain file cannot be created, even by root.
+    const std::string blocker = dir_ + "/data";
+    WriteFile(blocker, "not a folder");
+    const std::string path = blocker + "/progress.db";
+
+    LogCapture log;
+    Store store(path);
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_TRUE(log.Contains(path));
+    EXPECT_TRUE(store.MovedAsidePath().empty());
+
+    store.SetInt("TotalMoney", 75);
+    EXPECT_EQ(store.GetInt("TotalMoney"), 75);
+    EXPECT_FALSE(store.Commit());
+    EXPECT_FALSE(store.Commit());
+    EXPECT_TRUE(store.HasPendingChanges());
+    EXPECT_EQ(log.Lines().size(), 1u);
+    EXPECT_EQ(ReadFile(blocker), "not a folder");
+}
+
+// Filled in by a child process whose file size limit makes every write past
+// it fail, as a full disk does; tests run as root, whom file modes do not stop.
+struct FullDiskReport {
+    bool firstCommit = true, secondCommit = true, pendingWhileFull = false, readableWhileFull = false;
+    int errorLinesWhileFull = 0;
+    bool retryCommit = false, pendingAfterRetry = true;
+    int linesAfterRetry = 0;
+};
+
+TEST_F(StoreFile, ARefusedCommitKeepsValuesAndIsRetriedAtTheNextCommit) {
+    const std::string big(256 * 1024, 'b');
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    int status = RunInChild([&] {
+        FullDiskReport report;
+        signal(SIGXFSZ, SIG_IGN);
+        Store store(path_);
+        store.SetInt("LevelsUnlocked", 2);
+        if (!store.Commit()) _exit(2);
+
+        LogCapture log;
+        rlimit saved{};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit limited = saved;
+        limited.rlim_cur = 128 * 1024;
+        setrlimit(RLIMIT_FSIZE, &limited);
+        store.SetString("big", big);
+        store.SetInt("TotalMoney", 500);
+        report.firstCommit = store.Commit();
+        report.secondCommit = store.Commit();
+        report.pendingWhileFull = store.HasPendingChanges();
+        report.readableWhileFull = store.GetInt("TotalMoney") == 500 && store.GetString("big") == big &&
+                                   store.GetInt("LevelsUnlocked") == 2;
+        report.errorLinesWhileFull = log.Count(path_);
+
+        setrlimit(RLIMIT_FSIZE, &saved);
+        report.retryCommit = store.Commit();
+        report.pendingAfterRetry = store.HasPendingChanges();
+        report.linesAfterRetry = static_cast<int>(log.Lines().size());
+        if (write(pipeFds[1], &report, sizeof report) != sizeof report) _exit(3);
+    });
+    close(pipeFds[1]);
+    FullDiskReport report;
+    ASSERT_EQ(read(pipeFds[0], &report, sizeof report), static_cast<ssize_t>(sizeof report));
+    close(pipeFds[0]);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    EXPECT_FALSE(report.firstCommit);
+    EXPECT_FALSE(report.secondCommit);
+    EXPECT_TRUE(report.pendingWhileFull);
+    EXPECT_TRUE(report.readableWhileFull);
+    EXPECT_EQ(report.errorLinesWhileFull, 1);
+    EXPECT_TRUE(report.retryCommit);
+    EXPECT_FALSE(report.pendingAfterRetry);
+    // The error line and one line saying commits work again.
+    EXPECT_EQ(report.linesAfterRetry, 2);
+
+    Store reopened(path_);
+    EXPECT_EQ(reopened.GetString("big"), big);
+    EXPECT_EQ(reopened.GetInt("TotalMoney"), 500);
+    EXPECT_EQ(reopened.GetInt("LevelsUnlocked"), 2);
+}
+
+}  // namespace
