@@ -6,6 +6,8 @@
 #include <engine/physics.h>
 #include <engine/render.h>
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -186,19 +188,40 @@ public:
     void OnStart() override;
     void OnFrameStep(float dt) override;
     void OnPhysicsStep(float dt) override;
+    // The rider's side (finish, checkpoints, strike zones, collisions) lives in bike_combat.cpp.
+    void OnTriggerStay(engine::Collider& other) override;
+    void OnTriggerExit(engine::Collider& other) override;
     void OnCollision(const engine::Collision& collision) override;
 
 private:
     void SetUpDrive();
     void ReadControls();
-    void DriveStep(float dt);
-    void ContactEffects(size_t wheelIndex, const engine::WheelCollider::Hit& hit, float dt);
+    void ApplyControls();
+    void ApplyBrakeLights();
+    void ApplyWheel(size_t index, float dt, float& sampleSum, int& sampleCount);
+    void ApplyBoost(float dt);
+    void ApplyGround(size_t index, float dt);
+    void ApplyEngineSound();
+    void ContactEffects(size_t index, const engine::WheelCollider::Hit& hit, float dt);
     void BodyStep(float dt);
+    void ApplyBodySettings();
 
     engine::RigidBody* body_ = nullptr;
     int keyPageUp_ = -1, keyPageDown_ = -1;
     int axisHorizontal_ = -1, axisVertical_ = -1;
-    float lastMotorTorque_ = 0;
+    /// The wheel models' own colliders (null when a model has none), by wheel index.
+    std::array<engine::Collider*, 2> wheelModelColliders_{};
+    /// Sound source of each contact-effect slot of Particle.
+    std::array<engine::AudioSource*, 4> particleSounds_{};
+    /// Last ground collider under each wheel and the hitGround entry its tag matched
+    /// (-1: none), so tags are compared only when the ground changes.
+    std::array<const engine::Collider*, 2> groundCollider_{};
+    std::array<int, 2> groundEntry_{-1, -1};
+    /// Body settings last handed to the physics world.
+    uint32_t appliedConstraints_ = 0;
+    engine::Vec3 appliedCentre_{};
+    float appliedAngularDrag_ = 0;
+    bool pushedDown_ = false;  // the airborne push of this physics step is done
 };
 
 }  // namespace game

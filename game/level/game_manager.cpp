@@ -39,6 +39,10 @@ void GameManager::RegisterOperations(engine::ComponentType& type) {
     type.Add("Boost", &GameManager::Boost);
     type.Add("CancelBoost", &GameManager::CancelBoost);
     type.Add("Brake", &GameManager::Brake);
+    type.Add("HitAction", &GameManager::HitAction);
+    type.Add("enableIK", &GameManager::enableIK);
+    type.Add("ShowLifePopup", &GameManager::ShowLifePopup);
+    type.Add("SwitchWeapon", &GameManager::SwitchWeapon);
 }
 
 void GameManager::OnCreate() { SetUpLevel(); }

@@ -91,6 +91,13 @@ public:
     void Boost();
     void CancelBoost();
     void Brake(bool brake);
+    /// Strike button (combat layer, game_manager_combat.cpp).
+    void HitAction(bool hit);
+    void enableIK();
+    /// Life pop-up (life_popup.cpp).
+    void ShowLifePopup();
+    /// Weapon switch button (weapon_enabler.cpp).
+    void SwitchWeapon();
 
     void OnCreate() override;
     void OnFrameStep(float dt) override;

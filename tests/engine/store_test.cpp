@@ -6,12 +6,15 @@
 
 #include <gtest/gtest.h>
 
-#include <climits>
+#include <algorithm>
+#include <cstdint>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <random>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -272,12 +275,34 @@ std::string DamagedStore(const std::string& path) {
     return bytes;
 }
 
+// A real store whose rows read fine but whose list of free pages, left when a
+// long text was replaced by a short one, is overwritten: the damage would only
+// show when a later commit takes a free page.
+std::string DamagedFreeList(const std::string& path) {
+    {
+        Store store(path);
+        store.SetString("SavedText", std::string(64 * 1024, 't'));
+        store.Commit();
+        store.SetString("SavedText", "short");
+        store.Commit();
+    }
+    std::string bytes = ReadFile(path);
+    auto byteAt = [&bytes](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(bytes[i])); };
+    const uint32_t pageSize = byteAt(16) << 8 | byteAt(17);
+    const uint32_t trunk = byteAt(32) << 24 | byteAt(33) << 16 | byteAt(34) << 8 | byteAt(35);
+    EXPECT_GT(trunk, 1u);
+    EXPECT_LE(size_t(trunk) * pageSize, bytes.size());
+    bytes.replace(size_t(trunk - 1) * pageSize, pageSize, RandomBytes(pageSize, 8));
+    return bytes;
+}
+
 const BrokenFile kBrokenFiles[] = {
     {"random bytes", [](const std::string&) { return RandomBytes(10000, 1); }},
     {"a text file", [](const std::string&) { return "TotalMoney=100\nLevelsUnlocked=3\n"s; }},
     {"a database header over noise",
      [](const std::string&) { return "SQLite format 3\0"s + RandomBytes(8192 - 16, 2); }},
     {"a store with damaged pages", DamagedStore},
+    {"a store with a damaged free list", DamagedFreeList},
 };
 
 TEST_F(StoreFile, ABrokenFileIsMovedAsideAndAFreshStoreStarts) {
@@ -384,67 +409,115 @@ TEST_F(StoreFile, AFileThatCannotBeOpenedLeavesAStoreInMemory) {
     EXPECT_EQ(ReadFile(blocker), "not a folder");
 }
 
-// Filled in by a child process whose file size limit makes every write past
-// it fail, as a full disk does; tests run as root, whom file modes do not stop.
-struct FullDiskReport {
-    bool firstCommit = true, secondCommit = true, pendingWhileFull = false, readableWhileFull = false;
-    int errorLinesWhileFull = 0;
-    bool retryCommit = false, pendingAfterRetry = true;
-    int linesAfterRetry = 0;
+// A disk that refuses writes. Tests run as root, whom file modes do not stop,
+// so the refusal comes from the kernel: a file size limit on the process, or
+// a small filesystem of the test's own.
+struct RefusingDisk {
+    /// Prepares `dir`; false when this machine does not allow it.
+    std::function<bool(const std::string& dir)> prepare;
+    std::function<void()> refuse;
+    std::function<void()> allow;
 };
 
-TEST_F(StoreFile, ARefusedCommitKeepsValuesAndIsRetriedAtTheNextCommit) {
-    const std::string big(256 * 1024, 'b');
+// What the store did while the disk refused its writes, found in a child
+// process so that the refusal ends with it.
+struct RefusedCommitReport {
+    bool prepared = false;
+    bool firstCommit = true, secondCommit = true, pendingWhileRefused = false, readableWhileRefused = false;
+    int errorLinesWhileRefused = 0;
+    bool retryCommit = false, pendingAfterRetry = true;
+    int linesAfterRetry = 0;
+    bool reopenedHasAll = false;
+};
+
+RefusedCommitReport RunRefusedCommit(const std::string& dir, const RefusingDisk& disk) {
+    RefusedCommitReport report;
     int pipeFds[2];
-    ASSERT_EQ(pipe(pipeFds), 0);
-    int status = RunInChild([&] {
-        FullDiskReport report;
-        signal(SIGXFSZ, SIG_IGN);
-        Store store(path_);
+    if (pipe(pipeFds) != 0) return report;
+    RunInChild([&] {
+        auto send = [&] {
+            if (write(pipeFds[1], &report, sizeof report) != sizeof report) _exit(3);
+        };
+        if (!disk.prepare(dir)) return send();
+        report.prepared = true;
+        const std::string path = dir + "/progress.db", big(1024 * 1024, 'b');
+        Store store(path);
         store.SetInt("LevelsUnlocked", 2);
-        if (!store.Commit()) _exit(2);
+        if (!store.Commit()) return send();
 
         LogCapture log;
-        rlimit saved{};
-        getrlimit(RLIMIT_FSIZE, &saved);
-        rlimit limited = saved;
-        limited.rlim_cur = 128 * 1024;
-        setrlimit(RLIMIT_FSIZE, &limited);
+        disk.refuse();
         store.SetString("big", big);
         store.SetInt("TotalMoney", 500);
         report.firstCommit = store.Commit();
         report.secondCommit = store.Commit();
-        report.pendingWhileFull = store.HasPendingChanges();
-        report.readableWhileFull = store.GetInt("TotalMoney") == 500 && store.GetString("big") == big &&
-                                   store.GetInt("LevelsUnlocked") == 2;
-        report.errorLinesWhileFull = log.Count(path_);
+        report.pendingWhileRefused = store.HasPendingChanges();
+        report.readableWhileRefused = store.GetInt("TotalMoney") == 500 && store.GetString("big") == big &&
+                                      store.GetInt("LevelsUnlocked") == 2;
+        report.errorLinesWhileRefused = log.Count(path);
 
-        setrlimit(RLIMIT_FSIZE, &saved);
+        disk.allow();
         report.retryCommit = store.Commit();
         report.pendingAfterRetry = store.HasPendingChanges();
         report.linesAfterRetry = static_cast<int>(log.Lines().size());
-        if (write(pipeFds[1], &report, sizeof report) != sizeof report) _exit(3);
+        Store reopened(path);
+        report.reopenedHasAll = reopened.GetString("big") == big && reopened.GetInt("TotalMoney") == 500 &&
+                                reopened.GetInt("LevelsUnlocked") == 2;
+        send();
     });
     close(pipeFds[1]);
-    FullDiskReport report;
-    ASSERT_EQ(read(pipeFds[0], &report, sizeof report), static_cast<ssize_t>(sizeof report));
+    if (read(pipeFds[0], &report, sizeof report) != static_cast<ssize_t>(sizeof report)) report = {};
     close(pipeFds[0]);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    return report;
+}
 
+void ExpectRefusedThenRetried(const RefusedCommitReport& report) {
     EXPECT_FALSE(report.firstCommit);
     EXPECT_FALSE(report.secondCommit);
-    EXPECT_TRUE(report.pendingWhileFull);
-    EXPECT_TRUE(report.readableWhileFull);
-    EXPECT_EQ(report.errorLinesWhileFull, 1);
+    EXPECT_TRUE(report.pendingWhileRefused);
+    EXPECT_TRUE(report.readableWhileRefused);
+    EXPECT_EQ(report.errorLinesWhileRefused, 1);
     EXPECT_TRUE(report.retryCommit);
     EXPECT_FALSE(report.pendingAfterRetry);
     // The error line and one line saying commits work again.
     EXPECT_EQ(report.linesAfterRetry, 2);
+    EXPECT_TRUE(report.reopenedHasAll);
+}
 
-    Store reopened(path_);
-    EXPECT_EQ(reopened.GetString("big"), big);
-    EXPECT_EQ(reopened.GetInt("TotalMoney"), 500);
-    EXPECT_EQ(reopened.GetInt("LevelsUnlocked"), 2);
+TEST_F(StoreFile, ACommitPastTheFileSizeLimitIsRetriedAtTheNextCommit) {
+    rlimit saved{};
+    RefusingDisk disk{
+        [&](const std::string&) {
+            // Past the limit writes fail instead of raising the signal.
+            signal(SIGXFSZ, SIG_IGN);
+            return getrlimit(RLIMIT_FSIZE, &saved) == 0;
+        },
+        [&] {
+            rlimit limited = saved;
+            limited.rlim_cur = 128 * 1024;
+            setrlimit(RLIMIT_FSIZE, &limited);
+        },
+        [&] { setrlimit(RLIMIT_FSIZE, &saved); },
+    };
+    RefusedCommitReport report = RunRefusedCommit(dir_, disk);
+    ASSERT_TRUE(report.prepared);
+    ExpectRefusedThenRetried(report);
+}
+
+TEST_F(StoreFile, ACommitOnAFullDiskIsRetriedAtTheNextCommit) {
+    // A 512 KiB filesystem over the test's folder, seen only by the child;
+    // growing it is the player freeing space.
+    RefusingDisk disk{
+        [](const std::string& dir) {
+            return unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                   mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=512k") == 0;
+        },
+        [] {},
+        [this] { mount(nullptr, dir_.c_str(), nullptr, MS_REMOUNT, "size=16m"); },
+    };
+    RefusedCommitReport report = RunRefusedCommit(dir_, disk);
+    if (!report.prepared) GTEST_SKIP() << "this machine does not allow a private filesystem";
+    ExpectRefusedThenRetried(report);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-// Quaternion and damping helpers. Conversions work in double: the game's
-// angles come back from EulerAngles() and are compared with whole degrees, and
-// float asin/atan2 near the poles loses too much for that.
+// Quaternion and damping helpers. The conversion to Euler angles works in
+// double: near the poles its angles come from matrix entries close to zero,
+// and float rounding would be a large part of them.
 
 #include <engine/math.h>
 

@@ -166,8 +166,8 @@ struct Store::Impl {
         rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
         if (rc == SQLITE_OK) rc = sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) return Fail(rc, false);
-        // A kv table of another shape (SQLITE_ERROR below) is a file this
-        // store did not write, so it is treated like a broken one.
+        // Here and when loading, SQLITE_ERROR means a kv table of another
+        // shape: a file this store did not write, treated like a broken one.
         rc = sqlite3_exec(db, kCreateTable, nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) return Fail(rc, true);
 
@@ -295,8 +295,9 @@ bool Store::Commit() {
     if (rc == SQLITE_OK) rc = Impl::Run(s.commit);
     if (rc != SQLITE_OK) {
         std::string why = sqlite3_errmsg(s.db);
-        // SQLite has already rolled back after an I/O error; a failed COMMIT
-        // (a busy file) leaves the transaction open.
+        // After I/O errors and a full disk SQLite has rolled back already;
+        // other failures (a busy or interrupted statement) may leave the
+        // transaction open, and the next BEGIN would fail for good.
         if (!sqlite3_get_autocommit(s.db)) Impl::Run(s.rollback);
         if (!s.failing)
             LogError("progress store {}: commit failed ({}); {} changes kept in memory, retrying every frame",

@@ -1,0 +1,73 @@
+#pragma once
+// The motobrawl command line: a game run (windowed or headless) or a
+// progress-store subcommand.
+
+#include <engine/log.h>
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+namespace app {
+
+/// Exit statuses of the motobrawl executable.
+enum ExitStatus : int {
+    kExitOk = 0,
+    /// A run that could not go on: a broken level with no menu to return to, a file that failed.
+    kExitFailure = 1,
+    /// Bad command line, bad scene data, bad script, unknown scene: nothing was run.
+    kExitUsage = 2,
+    /// A script's `expect` did not hold.
+    kExitExpectationFailed = 3,
+};
+
+/// How one game run goes.
+struct RunOptions {
+    /// No window and no audio; frames run back to back at `frameTime`.
+    bool headless = false;
+    /// Folder of the progress store and the log; created when missing.
+    std::string dataDir;
+    /// Folder of the scene data files.
+    std::string assetDir;
+    /// Scene loaded first; empty for the boot scene (build position 0).
+    std::string scene;
+    /// Stored as "SelectedLevel" before the run when 1 or more; 0 leaves the store alone.
+    int level = 0;
+    /// The run ends after this many real seconds; negative for no limit.
+    double seconds = -1;
+    /// The run ends after this many frames; negative for no limit.
+    long long frames = -1;
+    /// Real seconds per headless frame.
+    float frameTime = 1.0f / 60.0f;
+    /// Timed actions file; empty for none.
+    std::string scriptPath;
+    engine::LogLevel logLevel = engine::LogLevel::Info;
+};
+
+enum class StoreAction { List, Get, Set };
+
+/// One `motobrawl store ...` request.
+struct StoreCommand {
+    StoreAction action = StoreAction::List;
+    std::string dataDir;
+    std::string key;
+    /// "int" or "text", for Set.
+    std::string type;
+    /// The value as typed, for Set; checked when the command runs.
+    std::string value;
+};
+
+/// What the command line asks for.
+struct CommandLine {
+    /// Set when the process ends at once with this status (help shown, usage error).
+    std::optional<int> exitStatus;
+    /// Set for `motobrawl store ...`; otherwise `run` holds a game run.
+    std::optional<StoreCommand> store;
+    RunOptions run;
+};
+
+/// Parses `argv`; help goes to `out`, a usage error (message and usage) to `err`
+/// and gives exitStatus kExitUsage. Missing folders get their defaults.
+CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
+
+}  // namespace app

@@ -1,0 +1,22 @@
+#pragma once
+// Where the game keeps its files between runs: the progress store and the log.
+
+#include <string>
+
+namespace app {
+
+/// "$XDG_DATA_HOME/motobrawl" when `xdgDataHome` is an absolute path, else
+/// "<home>/.local/share/motobrawl"; either argument may be null.
+std::string DefaultDataDir(const char* xdgDataHome, const char* home);
+/// The same, from this process's environment (the password entry when HOME is unset).
+std::string DefaultDataDir();
+
+/// Creates `dir` and its parents when missing; false with `error` set when that fails.
+bool CreateDataDir(const std::string& dir, std::string& error);
+
+/// The progress store file in `dataDir`.
+std::string ProgressStorePath(const std::string& dataDir);
+/// The diagnostic log file in `dataDir`.
+std::string LogFilePath(const std::string& dataDir);
+
+}  // namespace app

@@ -1,0 +1,14 @@
+// motobrawl: a game run, headless or in a window, or a progress-store command.
+
+#include "cli.h"
+#include "runner.h"
+#include "store_command.h"
+
+#include <iostream>
+
+int main(int argc, char** argv) {
+    app::CommandLine commandLine = app::ParseCommandLine(argc, argv, std::cout, std::cerr);
+    if (commandLine.exitStatus) return *commandLine.exitStatus;
+    if (commandLine.store) return app::RunStoreCommand(*commandLine.store, std::cout, std::cerr);
+    return app::RunGame(commandLine.run);
+}

@@ -1,0 +1,189 @@
+#pragma once
+// Records that tie components to Bullet objects, and the physics world's
+// private state. Only the physics sources include this.
+
+#include <engine/physics.h>
+
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace engine {
+
+inline btVector3 ToBt(Vec3 v) { return {v.x, v.y, v.z}; }
+inline Vec3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion ToBt(Quat q) { return {q.x, q.y, q.z, q.w}; }
+inline Quat FromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
+
+namespace physics_detail {
+
+// What a btCollisionObject's user pointer points at, told by its user index.
+enum ObjectKind : int { kColliderObject = 1, kBodyObject = 2 };
+
+// Broadphase groups: static solids, dynamic bodies, kinematic bodies,
+// triggers with no body, triggers on a body. The masks below leave out every
+// pair that could never report or push anything.
+enum Group : int {
+    kGroupStatic = 1 << 6,
+    kGroupDynamic = 1 << 7,
+    kGroupKinematic = 1 << 8,
+    kGroupStaticTrigger = 1 << 9,
+    kGroupBodyTrigger = 1 << 10,
+};
+constexpr int kMaskStatic = kGroupDynamic | kGroupKinematic | kGroupBodyTrigger;
+constexpr int kMaskDynamic = kGroupStatic | kGroupDynamic | kGroupKinematic | kGroupStaticTrigger | kGroupBodyTrigger;
+constexpr int kMaskKinematic = kGroupDynamic | kGroupStaticTrigger | kGroupBodyTrigger;
+constexpr int kMaskStaticTrigger = kGroupDynamic | kGroupKinematic;
+constexpr int kMaskBodyTrigger = kGroupStatic | kGroupDynamic | kGroupKinematic;
+
+struct BodyRec;
+
+struct ColliderRec {
+    Collider* collider = nullptr;  // null once the component is deleted
+    uint32_t id = 0;               // registration order: events go out in a stable order
+    bool registered = true;
+    bool needsPlacing = true;
+    bool placed = false;
+    bool trigger = false;
+    BodyRec* body = nullptr;  // owner while placed, null for a static collider
+    const BoxCollider* box = nullptr;           // the component as placed
+    std::unique_ptr<btBoxShape> shape;
+    std::unique_ptr<btCollisionObject> object;  // static solids and triggers
+    Vec3 center{}, size{};                      // as placed
+    unsigned moveCount = 0;                     // of the collider's object when last placed
+    btTransform relative;                       // child pose in the body's frame, before the centre-of-mass shift
+    // Retired records wait until no event list refers to them.
+    bool collectedSinceRetire = false;
+    bool exitsSinceRetire = false;
+};
+
+struct BodyRec {
+    RigidBody* component = nullptr;
+    uint32_t id = 0;
+    int depth = 0;  // hierarchy depth: parents write their pose back before children
+    std::unique_ptr<btRigidBody> body;
+    std::unique_ptr<btCompoundShape> compound;
+    btEmptyShape emptyShape;
+    std::vector<std::unique_ptr<btBoxShape>> oldShapes;  // child shapes the compound may still hold until rebuilt
+    std::vector<ColliderRec*> solids;  // compound children, in id order
+    std::vector<ColliderRec*> triggers;
+    bool shapeDirty = true;
+    bool inWorld = false;
+    // Settings as applied to Bullet.
+    float mass = 0;
+    Vec3 com{};
+    bool kinematic = false;
+    bool gravity = true;
+    uint32_t constraints = 0;
+    unsigned moveCount = 0;
+    // State before the step, for the speed of new contacts.
+    btVector3 preLinear{0, 0, 0}, preAngular{0, 0, 0}, preCom{0, 0, 0};
+};
+
+struct JointRec {
+    FixedJoint* component = nullptr;
+    BodyRec* bodyA = nullptr;
+    BodyRec* bodyB = nullptr;
+    RigidBody* connected = nullptr;  // as applied
+    std::unique_ptr<btTypedConstraint> constraint;
+};
+
+// An overlap (trigger first) or a contact (lower id first) between two colliders.
+struct Pair {
+    uint64_t key = 0;
+    ColliderRec* a = nullptr;
+    ColliderRec* b = nullptr;
+    float distance = 0;
+    btVector3 point{0, 0, 0}, normalOnB{0, 0, 0};
+    float relativeSpeed = 0;
+};
+
+struct RayResult {
+    ColliderRec* rec = nullptr;
+    const btCollisionObject* object = nullptr;
+    btVector3 point{0, 0, 0}, normal{0, 0, 0};
+    float fraction = 1;
+};
+
+struct WorldImpl {
+    WorldImpl();
+    ~WorldImpl();
+
+    // Registration, from the components' enable and disable hooks.
+    void AddCollider(Collider& c);
+    void RemoveCollider(Collider& c);
+    void ForgetCollider(Collider& c);
+    void AddBody(RigidBody& b);
+    void RemoveBody(RigidBody& b);
+    void AddJoint(FixedJoint& j);
+    void RemoveJoint(FixedJoint& j);
+    void AddWheel(WheelCollider& w);
+    void RemoveWheel(WheelCollider& w);
+
+    // Structure: Bullet objects for what registered since the last step.
+    void Refresh();
+    void Rebuild();
+    void FlagCollidersBelow(const Object& object);
+    void PlaceCollider(ColliderRec& c);
+    void UnplaceCollider(ColliderRec& c);
+    void CreateBody(BodyRec& b);
+    void RebuildShape(BodyRec& b);
+    void AddToWorld(BodyRec& b);
+    void UpdateJoint(JointRec& j);
+    void ReleaseJoint(JointRec& j);
+    BodyRec* FindBodyFor(const Object& object) const;
+    BodyRec* FindRegistered(const RigidBody* body) const;
+    // The body with its structure and settings applied, or null when it has no Bullet body yet.
+    btRigidBody* Ready(BodyRec& b);
+
+    // Keeping Bullet in step with the objects.
+    void SyncColliderFields();
+    void SyncPoses();
+    void ApplyBodySettings(BodyRec& b);
+    void UpdateMassProperties(BodyRec& b);
+    void UpdateFactors(BodyRec& b);
+    void ShiftCenterOfMass(BodyRec& b, Vec3 newCom);
+    void PushPose(BodyRec& b);
+    btTransform ObjectTransform(const BodyRec& b) const;
+    void WriteBack();
+
+    // Stepping and events.
+    void Step(float dt);
+    void StepWheel(WheelCollider& w, float dt);
+    void CollectEvents();
+    void DispatchEvents();
+    void DispatchExits();
+    void FreeRetired();
+    bool CastRay(const btVector3& from, const btVector3& to, uint32_t layerMask, bool ignoreTriggers,
+                 const btCollisionObject* ignore, RayResult& out) const;
+    ColliderRec* LookupCollider(const btCollisionObject* object, int childIndex) const;
+    btVector3 PreStepVelocity(const ColliderRec& c, const btVector3& point) const;
+
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher;
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world;
+
+    Vec3 gravity{0, -9.81f, 0};
+    uint32_t nextId = 1;
+    bool structureDirty = false;
+    std::vector<std::unique_ptr<BodyRec>> bodies;  // registration order
+    std::vector<BodyRec*> writeOrder;              // parents first
+    std::vector<std::unique_ptr<ColliderRec>> colliders;
+    std::vector<std::unique_ptr<ColliderRec>> retired;
+    std::vector<std::unique_ptr<JointRec>> joints;
+    std::vector<WheelCollider*> wheels;
+
+    // Events, sorted by key.
+    std::vector<Pair> overlaps, previousOverlaps;
+    std::vector<Pair> contacts, previousContacts;
+    std::vector<Pair> newContacts;
+    std::vector<Pair> pendingExits, exitBatch;
+    std::vector<Pair> rawOverlaps, rawContacts;
+};
+
+}  // namespace physics_detail
+}  // namespace engine

@@ -1,0 +1,40 @@
+#pragma once
+// Player settings kept in <data dir>/settings.json: window, control scheme,
+// key bindings and tilt response. A missing file means the defaults; a file
+// that is not valid stops the game with a message naming the field
+// (DataError), so a typo never turns into a silent default.
+
+#include <game/combat/bike_control.h>
+
+#include <string>
+#include <vector>
+
+namespace game {
+
+struct KeyBinding {
+    std::string action;  ///< "steer_left", "steer_right", "brake", "boost", "strike", "switch_weapon", "pause"
+    std::string key;     ///< key name as the input layer knows it ("a", "left", "space", "left shift")
+};
+
+struct Settings {
+    int windowWidth = 1280;
+    int windowHeight = 720;
+    bool fullscreen = false;
+    bool vsync = true;
+    /// Scheme of the player bike; touch has the always-on throttle.
+    ControlMode controlMode = ControlMode::touch;
+    /// Tilt multiplier applied to keyboard, stick and sensor tilt.
+    float tiltSensitivity = 1.0f;
+    /// Tilt below this (0 … 1) counts as none.
+    float tiltDeadZone = 0.08f;
+    std::vector<KeyBinding> keys = DefaultKeys();
+
+    static std::vector<KeyBinding> DefaultKeys();
+};
+
+/// Reads `path`; the defaults when the file does not exist. Throws DataError.
+Settings LoadSettings(const std::string& path);
+/// Writes `settings` to `path` as JSON; false when the file cannot be written.
+bool SaveSettings(const Settings& settings, const std::string& path);
+
+}  // namespace game

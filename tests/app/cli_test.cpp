@@ -1,0 +1,314 @@
+// The motobrawl executable as a user runs it: options, the store subcommand,
+// scripts and headless runs, each in a fresh data folder.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+class CommandLineTest : public ::testing::Test {
+protected:
+    CommandLineTest() {
+        char pattern[] = "/tmp/motobrawl_cli_XXXXXX";
+        root = mkdtemp(pattern);
+        dataDir = root / "data";
+        // The child never sees the real home, even when a test leaves out --data-dir.
+        env["HOME"] = (root / "home").string();
+        env.erase("XDG_DATA_HOME");
+    }
+    ~CommandLineTest() override { fs::remove_all(root); }
+
+    /// Runs the binary with `args`, the environment `env`; stdout and stderr caught.
+    Result Run(const std::vector<std::string>& args) {
+        fs::path outPath = root / "stdout", errPath = root / "stderr";
+        pid_t pid = fork();
+        if (pid == 0) {
+            int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(out, 1);
+            dup2(err, 2);
+            std::vector<std::string> envText;
+            for (const auto& [k, v] : env) envText.push_back(k + "=" + v);
+            std::vector<char*> argv{const_cast<char*>(MOTOBRAWL_BINARY)}, envp;
+            for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            for (std::string& e : envText) envp.push_back(e.data());
+            argv.push_back(nullptr);
+            envp.push_back(nullptr);
+            execve(MOTOBRAWL_BINARY, argv.data(), envp.data());
+            _exit(127);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        Result r;
+        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        r.out = ReadFile(outPath);
+        r.err = ReadFile(errPath);
+        return r;
+    }
+
+    /// Runs with --data-dir first, as most tests want.
+    Result RunIn(std::vector<std::string> args) {
+        args.insert(args.begin(), {"--data-dir", dataDir.string()});
+        return Run(args);
+    }
+
+    fs::path WriteScript(const std::string& text) {
+        fs::path path = root / "ride.txt";
+        std::ofstream(path) << text;
+        return path;
+    }
+
+    fs::path root;
+    fs::path dataDir;
+    std::map<std::string, std::string> env{{"PATH", "/usr/bin:/bin"}};
+};
+
+// ---- usage errors -------------------------------------------------------------
+
+TEST_F(CommandLineTest, UsageErrorsExitWithTwoMessageAndUsage) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--bogus"},
+        {"--headless", "extra"},
+        {"--level", "0"},
+        {"--level", "two"},
+        {"--seconds", "1", "--frames", "3"},
+        {"--seconds", "soon"},
+        {"--dt", "0"},
+        {"--log-level", "loud"},
+        {"--script", "/nonexistent/ride.txt"},
+        {"store"},
+        {"store", "drop"},
+        {"store", "get"},
+        {"store", "set", "Coins", "float", "1"},
+        {"store", "list", "--headless"},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(args[0] + (args.size() > 1 ? " " + args[1] : ""));
+        Result r = RunIn(args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find("Usage:"), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+TEST_F(CommandLineTest, UnknownOptionIsNamed) {
+    Result r = RunIn({"--headless", "--bogus"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("--bogus"), std::string::npos) << r.err;
+}
+
+TEST_F(CommandLineTest, HelpGoesToStdoutWithSuccess) {
+    Result r = Run({"--help"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("--headless"), std::string::npos);
+    EXPECT_NE(r.out.find("store"), std::string::npos);
+}
+
+// ---- the store subcommand --------------------------------------------------------
+
+TEST_F(CommandLineTest, StoreSetGetListRoundTrip) {
+    EXPECT_EQ(RunIn({"store", "set", "TotalMoney", "int", "250"}).status, 0);
+    EXPECT_EQ(RunIn({"store", "set", "PlayerName", "text", "Red Baron"}).status, 0);
+    EXPECT_EQ(RunIn({"store", "set", "Bonus", "int", "--", "-3"}).status, 0);
+    EXPECT_EQ(RunIn({"store", "set", "LevelsUnlocked", "int", "4"}).status, 0);
+    // The later write wins, and may change the type.
+    EXPECT_EQ(RunIn({"store", "set", "LevelsUnlocked", "text", "all"}).status, 0);
+
+    Result list = RunIn({"store", "list"});
+    EXPECT_EQ(list.status, 0);
+    EXPECT_EQ(list.out,
+              "Bonus\tint\t-3\n"
+              "LevelsUnlocked\ttext\tall\n"
+              "PlayerName\ttext\tRed Baron\n"
+              "TotalMoney\tint\t250\n");
+
+    Result get = RunIn({"store", "get", "TotalMoney"});
+    EXPECT_EQ(get.status, 0);
+    EXPECT_EQ(get.out, "250\n");
+    EXPECT_EQ(RunIn({"store", "get", "PlayerName"}).out, "Red Baron\n");
+
+    // --data-dir may also follow the subcommand.
+    Result after = Run({"store", "get", "Bonus", "--data-dir", dataDir.string()});
+    EXPECT_EQ(after.status, 0);
+    EXPECT_EQ(after.out, "-3\n");
+}
+
+TEST_F(CommandLineTest, StoreGetOfMissingKeyFails) {
+    EXPECT_EQ(RunIn({"store", "set", "TotalMoney", "int", "5"}).status, 0);
+    Result r = RunIn({"store", "get", "totalmoney"});  // keys are compared exactly
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("\"totalmoney\""), std::string::npos) << r.err;
+}
+
+TEST_F(CommandLineTest, StoreSetOfBadIntChangesNothing) {
+    for (const char* bad : {"12abc", "", "4.5", "2147483648", "0x10"}) {
+        SCOPED_TRACE(bad);
+        Result r = RunIn({"store", "set", "TotalMoney", "int", bad});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find("not a 32-bit integer"), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(RunIn({"store", "list"}).out, "");
+}
+
+TEST_F(CommandLineTest, StoreListOfEmptyStoreCreatesTheDataFolder) {
+    dataDir = root / "a" / "b" / "c";
+    Result r = RunIn({"store", "list"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(fs::is_directory(dataDir));
+}
+
+TEST_F(CommandLineTest, DefaultDataFolderFollowsXdgThenHome) {
+    struct Case {
+        const char* xdg;  // null: unset
+        fs::path expected;
+    };
+    const Case cases[] = {
+        {nullptr, root / "home/.local/share/motobrawl"},
+        {"", root / "home/.local/share/motobrawl"},
+        {"relative/dir", root / "home/.local/share/motobrawl"},
+        {"XDG", root / "xdg/motobrawl"},  // replaced by an absolute path below
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.xdg ? c.xdg : "(unset)");
+        env.erase("XDG_DATA_HOME");
+        if (c.xdg) env["XDG_DATA_HOME"] = std::string(c.xdg) == "XDG" ? (root / "xdg").string() : c.xdg;
+        EXPECT_EQ(Run({"store", "set", "SelectedLevel", "int", "2"}).status, 0);
+        EXPECT_TRUE(fs::exists(c.expected / "progress.db"));
+        fs::remove_all(c.expected);
+    }
+}
+
+// ---- start-up checks -------------------------------------------------------------
+
+TEST_F(CommandLineTest, UnknownSceneListsTheKnownOnes) {
+    Result r = RunIn({"--headless", "--scene", "Nope", "--frames", "1"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("\"Nope\""), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Menu"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Game"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out.find("scene "), std::string::npos);
+}
+
+TEST_F(CommandLineTest, BadScriptLineStopsBeforeTheRun) {
+    fs::path script = WriteScript("# ride\nat 0 tilt 0.5\nat 1 jump\n");
+    Result r = RunIn({"--headless", "--scene", "Menu", "--level", "7", "--seconds", "2", "--script", script.string()});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, script.string() + ":3: unknown action \"jump\" (known: call, tilt, axis, key, expect, quit)\n");
+    EXPECT_EQ(r.out, "");
+    // Nothing ran, so the level was not stored either.
+    EXPECT_EQ(RunIn({"store", "get", "SelectedLevel"}).status, 1);
+}
+
+TEST_F(CommandLineTest, ScriptCallToUnknownOperationStopsBeforeTheRun) {
+    fs::path script = WriteScript("at 0 call GameManager.NoSuchThing\n");
+    Result r = RunIn({"--headless", "--scene", "Menu", "--seconds", "1", "--script", script.string()});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, script.string() + ":1: component type GameManager has no operation \"NoSuchThing\"\n");
+}
+
+// ---- headless runs ----------------------------------------------------------------
+
+TEST_F(CommandLineTest, ExpectSceneMismatchExitsWithThree) {
+    fs::path script = WriteScript("at 0 expect scene Menu\nat 0.5 expect scene Result\nat 1 quit\n");
+    Result r = RunIn({"--headless", "--scene", "Menu", "--script", script.string()});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.out, "scene Menu\n");
+    EXPECT_NE(r.err.find(script.string() + ":2: expected scene Result, but the current scene is Menu"),
+              std::string::npos)
+        << r.err;
+}
+
+TEST_F(CommandLineTest, ScriptQuitEndsAnUnlimitedRun) {
+    fs::path script = WriteScript("at 0.5 expect scene Menu\nat 0.5 quit\nat 1 expect scene Nope\n");
+    Result r = RunIn({"--headless", "--scene", "Menu", "--script", script.string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "scene Menu\n");
+}
+
+TEST_F(CommandLineTest, CallWithNoLiveComponentIsSkipped) {
+    fs::path script = WriteScript("at 0 call BikeControl.ShiftUp\nat 0.2 quit\n");
+    Result r = RunIn({"--headless", "--scene", "Menu", "--log-level", "info", "--script", script.string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(ReadFile(dataDir / "game.log").find("no live BikeControl"), std::string::npos);
+}
+
+TEST_F(CommandLineTest, FrameLimitEndsTheRun) {
+    Result r = RunIn({"--headless", "--scene", "Menu", "--frames", "3"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "scene Menu\n");
+    EXPECT_TRUE(fs::exists(dataDir / "game.log"));
+}
+
+TEST_F(CommandLineTest, HeadlessGameRideReportsTheBikeMovingOn) {
+    Result r = RunIn({"--headless", "--scene", "Game", "--level", "3", "--seconds", "3"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> lines = Lines(r.out);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], "scene Game");
+
+    const std::regex report(R"(t=(\d+) z=(-?[0-9.]+) speed=(-?[0-9.]+))");
+    std::vector<double> z;
+    for (const std::string& line : lines) {
+        std::smatch m;
+        if (!std::regex_match(line, m, report)) continue;
+        EXPECT_EQ(std::stoi(m[1]), static_cast<int>(z.size()) + 1) << line;
+        z.push_back(std::stod(m[2]));
+    }
+    ASSERT_EQ(z.size(), 3u) << r.out;
+    EXPECT_LT(z[0], z[1]);
+    EXPECT_LT(z[1], z[2]);
+
+    Result level = RunIn({"store", "get", "SelectedLevel"});
+    EXPECT_EQ(level.out, "3\n");
+}
+
+TEST_F(CommandLineTest, SameRideTwiceGivesTheSameOutput) {
+    fs::path script = WriteScript("at 0.5 tilt 0.8\nat 1.2 tilt -0.4\nat 2 axis Horizontal 0.5\n");
+    std::vector<std::string> args{"--headless", "--scene", "Game", "--level", "2", "--seconds", "3",
+                                  "--script", script.string()};
+    Result first = RunIn(args);
+    ASSERT_EQ(first.status, 0) << first.err;
+    fs::remove_all(dataDir);
+    Result second = RunIn(args);
+    ASSERT_EQ(second.status, 0) << second.err;
+    EXPECT_EQ(first.out, second.out);
+    EXPECT_NE(first.out.find("t=3 "), std::string::npos) << first.out;
+}
+
+}  // namespace

@@ -1,0 +1,320 @@
+// The object lifecycle, the frame order, delayed calls, step sequences,
+// scenes and object copies.
+
+#include "scene_fixture.h"
+
+#include <engine/tween.h>
+#include <engine/world.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using engine::Object;
+using engine::World;
+using test::kFrame;
+
+std::vector<std::string> journal;
+
+class Recorder : public engine::ComponentOf<Recorder> {
+public:
+    static constexpr const char* kTypeName = "Recorder";
+    static void RegisterOperations(engine::ComponentType& type) {
+        type.Add("Ping", &Recorder::Ping);
+        type.Add("SetCount", &Recorder::SetCount);
+        type.Add("Say", &Recorder::Say);
+    }
+    std::string tag = "r";
+    int pings = 0;
+    int count = 0;
+    int frames = 0;
+    int physicsSteps = 0;
+    Object* partner = nullptr;
+
+    void Ping() { ++pings; journal.push_back(tag + ".ping"); }
+    void SetCount(int n) { count = n; }
+    void Say(const std::string& text) { journal.push_back(tag + ".say " + text); }
+
+    void OnCreate() override { journal.push_back(tag + ".create"); }
+    void OnEnable() override { journal.push_back(tag + ".enable"); }
+    void OnDisable() override { journal.push_back(tag + ".disable"); }
+    void OnStart() override { journal.push_back(tag + ".start"); }
+    void OnPhysicsStep(float) override { ++physicsSteps; }
+    void OnFrameStep(float) override {
+        if (frames++ == 0) journal.push_back(tag + ".frame");
+    }
+    void OnDestroy() override { journal.push_back(tag + ".destroy"); }
+    void OnCloned(const engine::CloneMap& map) override { partner = map.Remap(partner); }
+};
+
+class WorldTest : public test::SceneFixture {
+protected:
+    WorldTest() { journal.clear(); }
+    Recorder& MakeRecorder(World& w, const std::string& name, Object* parent = nullptr) {
+        auto& r = w.CreateObject(name, parent).Add<Recorder>();
+        r.tag = name;
+        return r;
+    }
+};
+
+TEST_F(WorldTest, ObjectsBuiltForASceneComeAliveAfterTheBuilderInOrder) {
+    LoadTestScene([&](World& w, engine::Scene&) {
+        Object& a = MakeRecorder(w, "a").GetObject();
+        MakeRecorder(w, "b", &a);
+        EXPECT_TRUE(journal.empty()) << "nothing comes alive while the scene is built";
+    });
+    EXPECT_EQ(journal, (std::vector<std::string>{"a.create", "a.enable", "b.create", "b.enable"}));
+    Step();
+    EXPECT_EQ(journal, (std::vector<std::string>{"a.create", "a.enable", "b.create", "b.enable", "a.start", "b.start",
+                                                 "a.frame", "b.frame"}));
+}
+
+TEST_F(WorldTest, SwitchingOffStopsStepsAndSwitchingOnRunsEnableAgainButNotCreateOrStart) {
+    Recorder* r = nullptr;
+    LoadTestScene([&](World& w, engine::Scene&) { r = &MakeRecorder(w, "a"); });
+    Step(3);
+    EXPECT_EQ(r->frames, 3);
+    journal.clear();
+    r->GetObject().SetActive(false);
+    Step(5);
+    EXPECT_EQ(r->frames, 3);
+    r->GetObject().SetActive(true);
+    Step(1);
+    EXPECT_EQ(r->frames, 4);
+    EXPECT_EQ(journal, (std::vector<std::string>{"a.disable", "a.enable"}));
+}
+
+TEST_F(WorldTest, ObjectCreatedInactiveIsCreatedOnItsFirstActivation) {
+    Recorder* r = nullptr;
+    LoadTestScene([&](World& w, engine::Scene&) {
+        r = &MakeRecorder(w, "a");
+        r->GetObject().SetActive(false);
+    });
+    Step(2);
+    EXPECT_TRUE(journal.empty());
+    r->GetObject().SetActive(true);
+    EXPECT_EQ(journal, (std::vector<std::string>{"a.create", "a.enable"}));
+}
+
+TEST_F(WorldTest, PhysicsStepsRunAtFiftyHertzWhateverTheFrameRate) {
+    Recorder* r = nullptr;
+    LoadTestScene([&](World& w, engine::Scene&) { r = &MakeRecorder(w, "a"); });
+    Step(60);
+    EXPECT_EQ(r->physicsSteps, 50);
+    world->GetTime().timeScale = 0;
+    Step(60);
+    EXPECT_EQ(r->physicsSteps, 50) << "no physics while the game is paused";
+    EXPECT_EQ(r->frames, 120) << "frame steps go on at time scale 0";
+}
+
+TEST_F(WorldTest, DelayedCallsRunInGameTimeAndWaitWhilePaused) {
+    Recorder* r = nullptr;
+    LoadTestScene([&](World& w, engine::Scene&) { r = &MakeRecorder(w, "a"); });
+    r->Invoke(&Recorder::Ping, "Ping", 0.5f);
+    Step(29);
+    EXPECT_EQ(r->pings, 0);
+    world->GetTime().timeScale = 0;
+    Step(120);
+    EXPECT_EQ(r->pings, 0);
+    world->GetTime().timeScale = 1;
+    Step(1);
+    EXPECT_EQ(r->pings, 1);
+    EXPECT_FALSE(r->IsInvoking("Ping"));
+}
+
+TEST_F(WorldTest, CancelledAndDestroyedAndUnloadedCallsNeverRun) {
+    Recorder *a = nullptr, *b = nullptr, *c = nullptr;
+    LoadTestScene([&](World& w, engine::Scene&) {
+        a = &MakeRecorder(w, "a");
+        b = &MakeRecorder(w, "b");
+        c = &MakeRecorder(w, "c");
+    });
+    a->Invoke(&Recorder::Ping, "Ping", 0.1f);
+    a->CancelInvoke("Ping");
+    b->Invoke(&Recorder::Ping, "Ping", 0.1f);
+    world->Destroy(b->GetObject());
+    c->InvokeByName("Ping", 0.1f);
+    world->RegisterScene("Other", [](World&, engine::Scene&) {});
+    world->LoadScene("Other");
+    Step(30);
+    EXPECT_EQ(world->PendingInvokeCount(), 0);
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "a.ping") + std::count(journal.begin(), journal.end(), "b.ping") +
+                  std::count(journal.begin(), journal.end(), "c.ping"),
+              0);
+}
+
+TEST_F(WorldTest, SequencesWaitFramesAndSecondsAndStopWhenTheObjectIsSwitchedOff) {
+    Recorder* r = nullptr;
+    LoadTestScene([&](World& w, engine::Scene&) { r = &MakeRecorder(w, "a"); });
+    std::vector<uint64_t> at;
+    int loops = 0;
+    engine::Sequence s;
+    s.Then([&] { at.push_back(world->GetTime().frameCount); })
+        .WaitFrame()
+        .Then([&] { at.push_back(world->GetTime().frameCount); })
+        .Wait(1.0f)
+        .Then([&] { at.push_back(world->GetTime().frameCount); })
+        .Until([&] { return ++loops == 3; })
+        .Then([&] { at.push_back(world->GetTime().frameCount); });
+    r->StartSequence(std::move(s));
+    Step(100);
+    ASSERT_EQ(at.size(), 4u);
+    EXPECT_EQ(at[1], at[0] + 1);
+    EXPECT_EQ(at[2] - at[1], 60u);
+    EXPECT_EQ(at[3] - at[2], 2u) << "Until runs once a frame until it answers true";
+
+    int ran = 0;
+    engine::Sequence t;
+    t.Wait(0.5f).Then([&] { ++ran; });
+    r->StartSequence(std::move(t));
+    Step(10);
+    r->GetObject().SetActive(false);
+    r->GetObject().SetActive(true);
+    Step(60);
+    EXPECT_EQ(ran, 0) << "switching the object off stops its sequences for good";
+}
+
+TEST_F(WorldTest, DestroyWaitsForTheEndOfTheFrame) {
+    Recorder* r = nullptr;
+    class Killer : public engine::ComponentOf<Killer> {
+    public:
+        static constexpr const char* kTypeName = "Killer";
+        Object* victim = nullptr;
+        bool victimAliveInFrame = false;
+        void OnFrameStep(float) override {
+            if (!victim) return;
+            GetWorld().Destroy(*victim);
+            victimAliveInFrame = !victim->IsDestroyed();
+            victim = nullptr;
+        }
+    };
+    Killer* k = nullptr;
+    LoadTestScene([&](World& w, engine::Scene&) {
+        k = &w.CreateObject("killer").Add<Killer>();
+        r = &MakeRecorder(w, "victim");
+        MakeRecorder(w, "child", &r->GetObject());
+    });
+    k->victim = &r->GetObject();
+    Step();
+    EXPECT_TRUE(k->victimAliveInFrame);
+    EXPECT_EQ(world->Find("victim"), nullptr);
+    EXPECT_EQ(world->Find("child"), nullptr);
+    EXPECT_NE(std::find(journal.begin(), journal.end(), "child.destroy"), journal.end());
+}
+
+TEST_F(WorldTest, SceneChangeHappensAtFrameEndAndKeptObjectsSurvive) {
+    int loads = 0;
+    engine::LoadMode mode = engine::LoadMode::Additive;
+    world->OnSceneLoaded([&](engine::Scene& s, engine::LoadMode m) {
+        ++loads;
+        mode = m;
+    });
+    Recorder* kept = nullptr;
+    Recorder* local = nullptr;
+    LoadTestScene([&](World& w, engine::Scene&) {
+        kept = &MakeRecorder(w, "kept");
+        local = &MakeRecorder(w, "local");
+    });
+    world->KeepAlive(kept->GetObject());
+    world->RegisterScene("Next", [&](World& w, engine::Scene&) { MakeRecorder(w, "next"); });
+    StepSeconds(1);
+    EXPECT_NEAR(world->GetTime().timeSinceLevelLoad, 1.0, 1e-3);
+    world->LoadScene("Next");
+    EXPECT_EQ(world->ActiveScene()->name, "Test") << "the load waits for the frame's end";
+    Step();
+    EXPECT_EQ(world->ActiveScene()->name, "Next");
+    EXPECT_EQ(world->ActiveScene()->buildIndex, 1);
+    EXPECT_NE(world->Find("kept"), nullptr);
+    EXPECT_EQ(world->Find("local"), nullptr);
+    EXPECT_NE(world->Find("next"), nullptr);
+    EXPECT_EQ(loads, 2);
+    EXPECT_EQ(mode, engine::LoadMode::Single);
+    EXPECT_LT(world->GetTime().timeSinceLevelLoad, 0.02);
+    EXPECT_FALSE(world->LoadScene("Missing"));
+}
+
+TEST_F(WorldTest, CopyingATemplateCopiesChildrenComponentsAndRemapsInnerReferences) {
+    Recorder* original = nullptr;
+    Object* outside = nullptr;
+    LoadTestScene([&](World& w, engine::Scene&) {
+        original = &MakeRecorder(w, "template");
+        Object& inner = w.CreateObject("inner", &original->GetObject());
+        inner.SetLocalPosition({0, 1, 0});
+        original->partner = &inner;
+        outside = &w.CreateObject("outside");
+        MakeRecorder(w, "second", &original->GetObject()).partner = outside;
+        original->GetObject().SetActive(false);
+    });
+    journal.clear();
+    Object& copy = world->Instantiate(original->GetObject(), {5, 0, 0}, engine::Quat::Identity());
+    EXPECT_TRUE(journal.empty()) << "an inactive template gives an inactive copy";
+    copy.SetActive(true);
+    auto* r = copy.Get<Recorder>();
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->partner, copy.FindChild("inner"));
+    EXPECT_EQ(copy.FindChild("second")->Get<Recorder>()->partner, outside);
+    EXPECT_EQ(copy.FindChild("inner")->Position(), (engine::Vec3{5, 1, 0}));
+    EXPECT_EQ(original->GetObject().FindChild("inner")->Position(), (engine::Vec3{0, 1, 0}));
+}
+
+TEST_F(WorldTest, OperationsResolveByNameWithTheirArgumentKind) {
+    Recorder::StaticType();
+    const engine::ComponentType* type = engine::TypeRegistry::Get().Find("Recorder");
+    Recorder* r = nullptr;
+    LoadTestScene([&](World& w, engine::Scene&) { r = &MakeRecorder(w, "a"); });
+    ASSERT_NE(type, nullptr);
+    ASSERT_EQ(r->Type().Name(), "Recorder");
+    struct Case { const char* name; engine::ArgKind kind; };
+    for (Case c : {Case{"Ping", engine::ArgKind::None}, Case{"SetCount", engine::ArgKind::Int},
+                   Case{"Say", engine::ArgKind::Text}}) {
+        const engine::Operation* op = type->Find(c.name);
+        ASSERT_NE(op, nullptr) << c.name;
+        EXPECT_EQ(op->arg, c.kind) << c.name;
+    }
+    EXPECT_EQ(type->Find("ping"), nullptr) << "names are exact";
+    engine::BoundOperation{r, type->Find("SetCount")}.Call(7);
+    EXPECT_EQ(r->count, 7);
+    EXPECT_EQ(r->GetObject().SendMessage("Say", std::string("hi")), 1);
+    EXPECT_EQ(journal.back(), "a.say hi");
+    EXPECT_EQ(r->GetObject().SendMessage("Nothing"), 0);
+}
+
+TEST_F(WorldTest, TransformsComposeThroughTheHierarchy) {
+    Object *parent = nullptr, *child = nullptr;
+    LoadTestScene([&](World& w, engine::Scene&) {
+        parent = &w.CreateObject("p");
+        child = &w.CreateObject("c", parent);
+    });
+    parent->SetPosition({10, 0, 0});
+    parent->SetRotation(engine::Quat::Euler(0, 90, 0));
+    child->SetLocalPosition({0, 0, 2});
+    engine::Vec3 p = child->Position();
+    EXPECT_NEAR(p.x, 12, 1e-4);
+    EXPECT_NEAR(p.z, 0, 1e-4);
+    child->SetPosition({0, 0, 0});
+    engine::Vec3 back = child->Position();
+    EXPECT_NEAR(back.x, 0, 1e-4);
+    EXPECT_NEAR(back.z, 0, 1e-4);
+    EXPECT_NEAR(child->Forward().x, 1, 1e-4);
+}
+
+TEST_F(WorldTest, TweensMoveAndCompleteInGameTime) {
+    Object* o = nullptr;
+    LoadTestScene([&](World& w, engine::Scene&) { o = &w.CreateObject("o"); });
+    bool done = false;
+    engine::TweenDef def;
+    def.duration = 1;
+    def.ease = engine::Ease::Linear;
+    def.onComplete = [&] { done = true; };
+    world->GetTweens().MoveTo(*o, {0, 0, 10}, def);
+    StepSeconds(0.5f);
+    EXPECT_NEAR(o->LocalPosition().z, 5, 0.2);
+    StepSeconds(0.6f);
+    EXPECT_TRUE(done);
+    EXPECT_FLOAT_EQ(o->LocalPosition().z, 10);
+}
+
+}  // namespace

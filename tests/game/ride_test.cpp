@@ -1,0 +1,92 @@
+// Whole rides on the "Game" scene: the bike rides forward on its own, the
+// brake stops it, and the same inputs give the same world, bit for bit.
+
+#include "scene_fixture.h"
+
+#include <game/combat/bike_control.h>
+#include <game/level/game_manager.h>
+#include <game/scenes/scenes.h>
+
+#include <engine/physics.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+using game::GameManager;
+
+uint64_t Mix(uint64_t h, const void* data, size_t size) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < size; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    return h;
+}
+
+// Every live object's pose and every body's velocity, in creation order.
+uint64_t StateHash(const engine::World& world) {
+    uint64_t h = 1469598103934665603ull;
+    for (engine::Component* c : world.LiveComponents()) {
+        engine::Vec3 p = c->GetObject().Position();
+        engine::Quat q = c->GetObject().Rotation();
+        h = Mix(h, &p, sizeof p);
+        h = Mix(h, &q, sizeof q);
+        if (auto* body = dynamic_cast<engine::RigidBody*>(c)) {
+            engine::Vec3 v = body->Velocity();
+            h = Mix(h, &v, sizeof v);
+        }
+    }
+    return h;
+}
+
+class RideTest : public test::SceneFixture {
+protected:
+    RideTest() : data(game::LoadGameData(game::DefaultAssetDir())) {
+        game::RegisterGameTypes();
+        game::RegisterScenes(*world, data);
+    }
+    GameManager& StartLevel(int level) {
+        store.SetInt("SelectedLevel", level);
+        world->LoadScene("Game");
+        world->ApplyPendingSceneChange();
+        return *GameManager::instance;
+    }
+    game::GameData data;
+};
+
+TEST_F(RideTest, TheBikeRidesForwardOnItsOwnAndTheBrakeStopsIt) {
+    GameManager& gm = StartLevel(3);
+    StepSeconds(10);
+    game::BikeControl& bike = *gm.Bike_Control;
+    const float z = bike.GetObject().Position().z;
+    EXPECT_GT(z, 100) << "ten seconds of full throttle";
+    EXPECT_GT(bike.speed, 80);
+    EXPECT_GT(bike.currentGear, 1);
+    EXPECT_NEAR(bike.GetObject().Position().x, 0, 2) << "riding straight keeps the lane";
+    EXPECT_GT(bike.GetObject().Position().y, -0.5f) << "still on the road";
+
+    gm.Brake(true);
+    StepSeconds(8);
+    EXPECT_LT(bike.speed, 3) << "holding the brake stops the bike";
+}
+
+TEST_F(RideTest, TheSameRideTwiceGivesTheSameWorld) {
+    auto ride = [this](int) {
+        // A fresh world each time: nothing of the first ride may leak into the second.
+        world = std::make_unique<engine::World>(store, platform);
+        game::RegisterScenes(*world, data);
+        StartLevel(3);
+        for (int frame = 0; frame < 600; ++frame) {
+            world->GetInput().acceleration.x = frame < 200 ? 0.3f : (frame < 400 ? -0.3f : 0.0f);
+            if (frame == 300) GameManager::instance->Boost();
+            if (frame == 450) GameManager::instance->Brake(true);
+            Step();
+        }
+        return StateHash(*world);
+    };
+    uint64_t first = ride(1);
+    uint64_t second = ride(2);
+    EXPECT_EQ(first, second);
+}
+
+}  // namespace
