@@ -6,7 +6,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include <limits>
 #include <ostream>
+#include <vector>
 
 namespace app {
 
@@ -55,11 +57,11 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
     for (CLI::Option* option : runOnly) storeCli->excludes(option);
     CLI::App* list = storeCli->add_subcommand("list", "Print every key: key<TAB>int|text<TAB>value, sorted");
     CLI::App* get = storeCli->add_subcommand("get", "Print the value under KEY");
-    get->add_option("KEY", store.key)->required();
+    get->add_option("KEY", store.key, "Key, letter case included")->required();
     CLI::App* set = storeCli->add_subcommand("set", "Store VALUE under KEY as an int or a text");
-    set->add_option("KEY", store.key)->required();
-    set->add_option("TYPE", store.type)->required()->check(CLI::IsMember({"int", "text"}));
-    set->add_option("VALUE", store.value)->required();
+    set->add_option("KEY", store.key, "Key, letter case included")->required();
+    set->add_option("TYPE", store.type, "int (32-bit) or text")->required()->check(CLI::IsMember({"int", "text"}));
+    set->add_option("VALUE", store.value, "The value")->required();
     for (CLI::App* sub : {list, get, set}) sub->fallthrough();
 
     try {

@@ -173,6 +173,8 @@ public:
     bool CanHit = false;
     bool EnemyActive = false;
     bool IsFinishTriggered = false;
+    /// The rider's weapon back to rest after a strike (bike_combat.cpp); by delayed call.
+    void enableIK();
 
     // Operations --------------------------------------------------------------------
     WheelComponent SetWheelComponent(engine::Object* wheel, engine::Object* axle, bool drive, float maxSteer,

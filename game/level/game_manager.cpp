@@ -43,6 +43,7 @@ void GameManager::RegisterOperations(engine::ComponentType& type) {
     type.Add("enableIK", &GameManager::enableIK);
     type.Add("ShowLifePopup", &GameManager::ShowLifePopup);
     type.Add("SwitchWeapon", &GameManager::SwitchWeapon);
+    RegisterStoryOperations(type);
 }
 
 void GameManager::OnCreate() { SetUpLevel(); }
@@ -96,6 +97,14 @@ void GameManager::SetUpLevel() {
     } else if (reachLine) {
         reachLine->SetActive(false);
     }
+    if (SelLevel == 2) {
+        Invoke(&GameManager::showStoryBoard2, "showStoryBoard2", 1.0f);
+        Invoke(&GameManager::HideStoryBoard1, "HideStoryBoard1", 0.1f);
+    } else if (SelLevel == 5) {
+        Invoke(&GameManager::showStoryBoard5, "showStoryBoard5", 1.0f);
+        Invoke(&GameManager::HideStoryBoard1, "HideStoryBoard1", 0.1f);
+        Invoke(&GameManager::HideStoryBoard2, "HideStoryBoard2", 0.1f);
+    }
 
     const LevelData* data = level->Get<LevelData>();
     Checkpoints = data->checkPoints;
@@ -117,6 +126,9 @@ void GameManager::OnFrameStep(float) {
 
     const float d = Bike_Control->shift ? -0.02f : 0.001f;
     Nitro = std::clamp(Nitro + d, 0.0f, 1.0f);
+    // Fifty steps of 0.02 leave float dust above 0; a full meter must still
+    // be empty after fifty boosting frames.
+    if (Nitro < 1e-4f) Nitro = 0;
     if (Nitro <= 0) Bike_Control->shift = false;
     if (NitroFillImage) NitroFillImage->fillAmount = Nitro;
 
@@ -128,6 +140,14 @@ void GameManager::OnFrameStep(float) {
         // Assign only on change: the same text every frame would still copy.
         if (targetText->text != buffer) targetText->text.assign(buffer);
     }
+}
+
+void GameManager::OnDestroy() {
+    // The component goes with its scene, but the results page still needs
+    // the outcome of this run.
+    if (instance != this) return;
+    lastRun = {SelLevel, LevelCompleted};
+    instance = nullptr;
 }
 
 void GameManager::SetStatusBar() {

@@ -1,9 +1,44 @@
-// The life pop-up. Filled in with the level clock.
+#include <game/level/life_popup.h>
 
+#include <game/core/reward_video.h>
 #include <game/level/game_manager.h>
+#include <game/level/level_timer.h>
+
+#include <engine/log.h>
+#include <engine/world.h>
 
 namespace game {
 
-void GameManager::ShowLifePopup() {}
+void GameManager::ShowLifePopup() {
+    GetWorld().GetTime().timeScale = 0;
+    if (SavePop) SavePop->SetActive(true);
+}
+
+void SavePopUp::RegisterOperations(engine::ComponentType& type) { type.Add("Respawn", &SavePopUp::Respawn); }
+
+void SavePopUp::OnFrameStep(float) {
+    if (Stop) return;
+    Timer += kStepPerFrame;
+    if (FillCircle) FillCircle->fillAmount = Timer;
+    if (Timer >= 1) {
+        GameManager::instance->LevelFail();
+        GetWorld().GetTime().timeScale = 1;
+    }
+}
+
+void SavePopUp::Respawn() {
+    engine::LogDebug("Respawn");
+    ShowRewardVideoWithCallback(GetObject(), [this](bool rewarded) { OnRewardVideo(rewarded); });
+}
+
+void SavePopUp::OnRewardVideo(bool rewarded) {
+    if (!rewarded) return;
+    GameManager::instance->prevSavePos = 0;
+    engine::LogDebug("Respawn");
+    GetWorld().GetTime().timeScale = 1;
+    if (Panel) Panel->SetActive(false);
+    Stop = true;
+    if (levelTimer && levelTimer->HasExpired()) levelTimer->AddTime(respawnTimeBonus);
+}
 
 }  // namespace game

@@ -4,6 +4,9 @@
 // field and the problem (DataError).
 
 #include <game/combat/bike_control.h>
+#include <game/scenes/level_extras_data.h>
+#include <game/story/story_data.h>
+#include <game/scenes/traffic_data.h>
 
 #include <stdexcept>
 #include <string>
@@ -39,7 +42,9 @@ struct BikeDef {
     engine::Vec3 bodySize{0.5f, 0.8f, 1.9f};  ///< collision box, world units
     float wheelBase = 1.4f;            ///< front to rear axle, world units
     BikeSetting setting;               ///< object references left empty
-    WheelSetting wheels;
+    /// Light wheels: the wheel model spins each wheel as a disc of this mass, and a
+    /// heavy front wheel soaks up the drive like hundreds of kilograms of extra bike.
+    WheelSetting wheels{.Radius = 0.3f, .Weight = 20, .Distance = 0.2f};
 };
 
 struct HudData {
@@ -48,12 +53,77 @@ struct HudData {
     float helpDelay = 1.5f;
 };
 
+/// Position and size of an interface widget inside its parent's rectangle,
+/// in interface units of the 1280×720 reference (see engine/ui.h).
+struct WidgetRect {
+    engine::Vec2 anchor{0.5f, 0.5f};   ///< point of the parent (0..1 each way, 0,0 bottom left)
+    engine::Vec2 position{};           ///< offset of the widget's centre from the anchor
+    engine::Vec2 size{100, 100};
+};
+
+/// Where the front end's main widgets sit; frontend.json "layout" gives every one.
+struct FrontLayout {
+    WidgetRect mainTitle, mainCoins, mainPlay, mainSettings, mainOffers, mainExit, mainPrivacy, mainMoreGames,
+        mainLeaderboard, mainAchievements;
+    /// Shared by the inner pages: back button, coin balance, title and main action.
+    WidgetRect pageBack, pageCoins, pageTitle, pageAction;
+    WidgetRect bikeSpecs, bikeBalance, bikePrev, bikeNext, bikePrice, bikeBuy, bikeLock;
+    WidgetRect levelPicture, levelSelect, levelPrev, levelNext;
+    /// weaponBuy and weaponPrice sit inside weaponPreview.
+    WidgetRect weaponPreview, weaponName, weaponSpecs, weaponPrev, weaponNext, weaponBuy, weaponPrice;
+    WidgetRect settingsSound, settingsMusic;
+    /// exitYes and exitNo sit inside exitPanel.
+    WidgetRect exitPanel, exitYes, exitNo;
+    /// Everything but resultPanel sits inside the result panels.
+    WidgetRect resultPanel, resultTitle, resultReward, resultScore, resultTotal, resultNext, resultRetry, resultHome,
+        resultMoreGames;
+};
+
+/// One weapon of the weapon shop; weapon N of the shop is child N of the rider's weapon sets.
+struct WeaponDef {
+    std::string name;
+    int price = 0;                     ///< coins
+    bool unlocked = false;             ///< selectable without buying
+    int damage = 1, speed = 1, reach = 1;  ///< 1 … 10, shown on the weapon's card
+};
+
+/// What completing a level pays and shows.
+struct LevelRewardDef {
+    int reward = 0;                    ///< coins
+    int score = 0;                     ///< shown only
+};
+
+/// One building of the menu's background city.
+struct CityBlockDef {
+    std::string mesh = "box";
+    engine::Vec3 position{};           ///< z in [0, 650): the city repeats every 650 units
+    engine::Vec3 scale = engine::Vec3::One();
+    engine::Color color;
+};
+
+struct FrontendData {
+    /// The bike page steps through 10 bikes, the weapon page through 7
+    /// weapons and the level carousel through 15 levels.
+    static constexpr int kBikeCount = 10, kWeaponCount = 7, kLevelCount = 15;
+    std::string privacyUrl;
+    std::vector<int> bikePrices;       ///< coins; bike N at index N − 1, one per bike of bikes.json
+    std::vector<WeaponDef> weapons;    ///< weapon N at index N − 1
+    std::vector<LevelRewardDef> levels;  ///< level N at index N − 1
+    float citySpeed = 3;               ///< world units per frame
+    std::vector<CityBlockDef> city;
+    FrontLayout layout;
+};
+
 struct GameData {
     std::string assetDir;
     LevelsData levels;
     std::vector<BikeDef> bikes;        ///< bike N at index N − 1
     ControlMode controlMode = ControlMode::touch;
     HudData hud;
+    LevelExtrasData extras;            ///< clock, road pool, pickups, weapon sets, celebration
+    FrontendData frontend;
+    StoryData story;                   ///< the story boards' dialogue
+    TrafficData traffic;               ///< vehicles, level pools, the riders' ragdolls
 };
 
 /// Reads and checks every scene data file in `assetDir`; throws DataError.

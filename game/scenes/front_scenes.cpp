@@ -1,9 +1,13 @@
-// The scenes around a level: boot, menu, loading and results.
+// The scenes around a level: boot, loading and results. The menu is built in
+// menu_scene.cpp.
 
 #include <game/scenes/build.h>
+#include <game/scenes/front_parts.h>
 #include <game/scenes/scene_builders.h>
 
-#include <game/frontend/simple_pages.h>
+#include <game/frontend/boot_flow.h>
+#include <game/frontend/motion.h>
+#include <game/frontend/results.h>
 #include <game/level/level_data.h>
 
 namespace game {
@@ -12,18 +16,26 @@ using engine::Color;
 using engine::Object;
 using engine::World;
 
-void BuildBootScene(World& world, engine::Scene&, const GameData&) {
-    world.CreateObject("Boot").Add<BootFlow>();
+namespace {
+
+constexpr Color kOrange{1, 0.6f, 0.1f, 1};
+constexpr Color kGreen{0.1f, 0.7f, 0.3f, 1};
+constexpr Color kBlue{0.3f, 0.3f, 0.8f, 1};
+constexpr Color kGold{1, 0.85f, 0.2f, 1};
+
+// A label on the left of the row and its value on the right; returns the value.
+engine::Text& ResultRow(World& world, Object& panel, const char* name, const WidgetRect& rect, const char* label,
+                        Object*& row) {
+    row = &PlaceRect(world, &panel, name, rect);
+    CreateText(world, row, "Label", {0, 0.5f}, {rect.size.x * 0.25f, 0}, {rect.size.x * 0.5f, rect.size.y}, label, 30);
+    return CreateText(world, row, "Value", {1, 0.5f}, {-rect.size.x * 0.25f, 0}, {rect.size.x * 0.5f, rect.size.y}, "0",
+                      34, kGold);
 }
 
-void BuildMenuScene(World& world, engine::Scene&, const GameData&) {
-    world.CreateObject("MenuCamera").Add<engine::Camera>();
-    Object& canvas = CreateCanvas(world);
-    CreateText(world, &canvas, "Title", {0.5f, 0.5f}, {0, 160}, {900, 100}, "MOTO BRAWL", 80, Color{1, 0.6f, 0.1f, 1});
-    auto& menu = canvas.Add<QuickMenu>();
-    engine::Button& play = CreateButton(world, &canvas, "PlayButton", {0.5f, 0.5f}, {0, -40}, {320, 90}, "PLAY",
-                                        Color{0.1f, 0.7f, 0.3f, 1});
-    play.onClick.push_back(Bind(menu, "Play"));
+}  // namespace
+
+void BuildBootScene(World& world, engine::Scene&, const GameData&) {
+    world.CreateObject("Boot").Add<frontend::BootFlow>();
 }
 
 void BuildLoadingScene(World& world, engine::Scene&, const GameData&) {
@@ -38,17 +50,62 @@ void BuildLoadingScene(World& world, engine::Scene&, const GameData&) {
     loading.FillImage = &fill;
 }
 
-void BuildResultScene(World& world, engine::Scene&, const GameData&) {
+void BuildResultScene(World& world, engine::Scene&, const GameData& data) {
+    using namespace frontend;
+    const FrontLayout& l = data.frontend.layout;
     world.CreateObject("ResultCamera").Add<engine::Camera>();
-    Object& canvas = CreateCanvas(world);
-    auto& page = canvas.Add<ResultPage>();
-    page.outcomeText = &CreateText(world, &canvas, "Outcome", {0.5f, 0.5f}, {0, 120}, {900, 80}, "", 60);
-    engine::Button& retry = CreateButton(world, &canvas, "RetryButton", {0.5f, 0.5f}, {-180, -60}, {300, 80}, "RETRY",
-                                         Color{0.9f, 0.6f, 0.1f, 1});
-    retry.onClick.push_back(Bind(page, "Retry"));
-    engine::Button& home = CreateButton(world, &canvas, "HomeButton", {0.5f, 0.5f}, {180, -60}, {300, 80}, "HOME",
-                                        Color{0.3f, 0.3f, 0.8f, 1});
-    home.onClick.push_back(Bind(page, "Home"));
+    SoundManager& sound = BuildSoundManager(world);
+    Object& canvas = CreateCanvas(world, "ResultCanvas");
+    CreateImage(world, &canvas, "Backdrop", {0.5f, 0.5f}, {0, 0}, engine::kReferenceResolution,
+                Color{0.06f, 0.07f, 0.1f, 1});
+    auto& page = canvas.Add<Results>();
+    for (const LevelRewardDef& level : data.frontend.levels) {
+        page.RewardMoney.push_back(level.reward);
+        page.Score.push_back(level.score);
+    }
+
+    auto button = [&](Object& panel, const char* name, const WidgetRect& rect, const char* label, Color color,
+                      const char* operation) -> Object& {
+        engine::Button& b = PlaceButton(world, &panel, name, rect, label, color, sound);
+        b.onClick.push_back(Bind(page, operation));
+        return b.GetObject();
+    };
+
+    Object& complete = PlaceImage(world, &canvas, "LCPanel", l.resultPanel, Color{0, 0, 0, 0.7f}).GetObject();
+    Object& completeTitle = PlaceText(world, &complete, "Title", l.resultTitle, "LEVEL COMPLETE", 56, kOrange).GetObject();
+    Object *reward = nullptr, *score = nullptr, *total = nullptr;
+    page.RewardText = &ResultRow(world, complete, "Reward", l.resultReward, "REWARD", reward);
+    page.ScoreText = &ResultRow(world, complete, "Score", l.resultScore, "SCORE", score);
+    page.TotalText = &ResultRow(world, complete, "Total", l.resultTotal, "COINS", total);
+    Object& next = button(complete, "NextButton", l.resultNext, "NEXT", kGreen, "Next");
+    next.Add<ButtonHighLightScript>();
+    Object& replay = button(complete, "RetryButton", l.resultRetry, "REPLAY", kOrange, "Retry");
+    Object& home = button(complete, "HomeButton", l.resultHome, "HOME", kBlue, "Home");
+    Object& more = button(complete, "MoreGamesButton", l.resultMoreGames, "MORE GAMES", Color{0, 0, 0, 0.6f}, "MoreGames");
+    auto& completeEntrance = complete.Add<Trackstweener>();
+    completeEntrance.scalefrom_obj = {&completeTitle};
+    completeEntrance.fromLeft_obj = {reward, score, total};
+    completeEntrance.fromDown_obj = {&replay, &home, &next};
+    completeEntrance.fromRight_obj = {&more};
+    complete.SetActive(false);
+    page.LCPanel = &complete;
+
+    Object& failed = PlaceImage(world, &canvas, "LFPanel", l.resultPanel, Color{0, 0, 0, 0.7f}).GetObject();
+    Object& failedTitle =
+        PlaceText(world, &failed, "Title", l.resultTitle, "LEVEL FAILED", 56, Color{0.9f, 0.2f, 0.15f, 1}).GetObject();
+    Object& retry = button(failed, "RetryButton", l.resultRetry, "RETRY", kOrange, "Retry");
+    retry.Add<ButtonHighLightScript>();
+    Object& failedHome = button(failed, "HomeButton", l.resultHome, "HOME", kBlue, "Home");
+    Object& failedMore =
+        button(failed, "MoreGamesButton", l.resultMoreGames, "MORE GAMES", Color{0, 0, 0, 0.6f}, "MoreGames");
+    auto& failedEntrance = failed.Add<Trackstweener>();
+    failedEntrance.scalefrom_obj = {&failedTitle};
+    failedEntrance.fromDown_obj = {&retry, &failedHome};
+    failedEntrance.fromRight_obj = {&failedMore};
+    failed.SetActive(false);
+    page.LFPanel = &failed;
+
+    page.LoadingPanel = &CreateLoadingOverlay(world, &canvas);
 }
 
 }  // namespace game

@@ -4,7 +4,11 @@
 
 #include <game/scenes/build.h>
 #include <game/scenes/bike_builder.h>
+#include <game/scenes/traffic_builder.h>
+#include <game/scenes/front_parts.h>
+#include <game/scenes/level_extras_builder.h>
 #include <game/scenes/scene_builders.h>
+#include <game/scenes/story_builder.h>
 
 #include <game/combat/bike_camera.h>
 #include <game/combat/bike_control.h>
@@ -26,24 +30,6 @@ using engine::Vec3;
 using engine::World;
 
 constexpr float kRoadWidth = 16;
-constexpr float kRoadPiece = 100;
-constexpr int kRoadLayer = 9;
-
-void BuildRoad(World& world, float length) {
-    Object& road = world.CreateObject("Road");
-    const int pieces = static_cast<int>(length / kRoadPiece) + 2;
-    for (int i = -1; i < pieces; ++i) {
-        Object& piece = CreateProp(world, &road, "RoadPiece", "road_a", {0, 0, i * kRoadPiece + kRoadPiece / 2},
-                                   Vec3::One(), Color{0.35f, 0.35f, 0.37f, 1});
-        piece.SetTag("street");
-        piece.SetLayer(kRoadLayer);
-        // A thick slab: nothing at riding speed gets through it in one step.
-        auto& box = piece.Add<engine::BoxCollider>();
-        box.size = {kRoadWidth, 2, kRoadPiece};
-        box.center = {0, -1, 0};
-    }
-}
-
 Object& BuildTrigger(World& world, Object* parent, std::string name, std::string tag, std::string mesh, float z) {
     Object& o = CreateProp(world, parent, std::move(name), std::move(mesh), {0, 0, z}, Vec3::One(),
                            Color{0.9f, 0.9f, 0.2f, 1});
@@ -144,6 +130,7 @@ void BuildHud(World& world, const GameData& data, GameManager& gm, BikeCamera& c
                                        Color{0.8f, 0, 0, 0.35f});
     blood.GetObject().SetActive(false);
     gm.BloodHUD = &blood.GetObject();
+    BuildStoryBoards(world, canvas, data.story, gm);  // under the help, pause and loading panels
 
     engine::Image& help = CreateImage(world, &canvas, "HelpPanel", centre, {0, 0}, {760, 420}, Color{0, 0, 0, 0.8f});
     CreateText(world, &help.GetObject(), "Title", {0.5f, 1}, {0, -50}, {700, 50}, "HOW TO RIDE", 40);
@@ -186,10 +173,6 @@ void BuildGameScene(World& world, engine::Scene& scene, const GameData& data) {
     sun.SetRotation(engine::Quat::Euler(50, -30, 0));
     sun.Add<engine::Light>();
 
-    float longest = 0;
-    for (const LevelDef& l : data.levels.levels) longest = std::max(longest, l.finish);
-    BuildRoad(world, longest + 300);
-
     Object& controller = world.CreateObject("GameManager");
     auto& gm = controller.Add<GameManager>();
     for (const LevelDef& l : data.levels.levels) gm.LvlTargets.push_back(l.killTarget);
@@ -204,6 +187,8 @@ void BuildGameScene(World& world, engine::Scene& scene, const GameData& data) {
     Object& bikes = world.CreateObject("PlayerBikes");
     for (size_t i = 0; i < data.bikes.size(); ++i) {
         Object& bike = BuildPlayerBike(world, data.bikes[i], &bikes);
+        BuildWeaponSets(world, bike, data);
+        AddRiderCombat(world, bike, data);
         bike.SetName("Bike_" + std::to_string(i + 1));
         bike.Get<BikeControl>()->controlMode = data.controlMode;
         bike.SetActive(false);
@@ -213,6 +198,7 @@ void BuildGameScene(World& world, engine::Scene& scene, const GameData& data) {
     Object& traffic = world.CreateObject("TrafficPooling");
     traffic.SetActive(false);
     gm.TrafficPoolingObj = &traffic;
+    BuildTraffic(world, data, traffic);
 
     Object& cameraObject = world.CreateObject("PlayerCamera");
     cameraObject.Add<engine::Camera>();
@@ -220,6 +206,9 @@ void BuildGameScene(World& world, engine::Scene& scene, const GameData& data) {
     gm.PlayerCam = &camera;
 
     BuildHud(world, data, gm, camera);
+    BuildCombatHud(world, gm);
+    BuildLevelExtras(world, scene, data, gm);
+    BuildSoundManager(world);
 
     // The level controller comes alive last, once every object its set-up
     // reads is alive; the bikes stay off until it switches the chosen one on.

@@ -4,9 +4,30 @@
 
 #include <game/combat/bike_camera.h>
 #include <game/combat/bike_control.h>
+#include <game/combat/animator.h>
+#include <game/combat/bike_animation.h>
+#include <game/combat/dummy_player.h>
+#include <game/combat/enemy_pooling.h>
+#include <game/combat/gameplay_handler.h>
+#include <game/combat/traffic_car.h>
+#include <game/combat/pickups.h>
 #include <game/level/game_manager.h>
+#include <game/level/kill_stats.h>
 #include <game/level/level_data.h>
-#include <game/frontend/simple_pages.h>
+#include <game/level/level_timer.h>
+#include <game/level/life_popup.h>
+#include <game/level/road_pooling.h>
+#include <game/level/weapon_enabler.h>
+#include <game/story/story_director.h>
+#include <game/story/text_typer.h>
+#include <game/frontend/boot_flow.h>
+#include <game/frontend/car_selection.h>
+#include <game/frontend/level_selection.h>
+#include <game/frontend/menu_manager.h>
+#include <game/frontend/motion.h>
+#include <game/frontend/results.h>
+#include <game/frontend/sound_manager.h>
+#include <game/frontend/weapon_selection.h>
 
 #include <engine/audio.h>
 #include <engine/physics.h>
@@ -31,9 +52,44 @@ void RegisterGameTypes() {
     Loading::StaticType();
     BikeControl::StaticType();
     BikeCamera::StaticType();
-    BootFlow::StaticType();
-    QuickMenu::StaticType();
-    ResultPage::StaticType();
+    Animator::StaticType();
+    BikeAnimation::StaticType();
+    VX_TrafficCar::StaticType();
+    CarCamera::StaticType();
+    DummyPlayer::StaticType();
+    DummyPosition::StaticType();
+    VX_GamePlayHandler::StaticType();
+    EnemyPooling::StaticType();
+    TimerScript::StaticType();
+    SavePopUp::StaticType();
+    CurrentLevelKillStats::StaticType();
+    WeaponEnabler::StaticType();
+    VX_RoadPooling::StaticType();
+    VX_SetLightmapsManually::StaticType();
+    AddCoins::StaticType();
+    SetCoinsPack::StaticType();
+    BoosterHandler::StaticType();
+    Rotate::StaticType();
+    WinPartiles::StaticType();
+    PickUpVolume::StaticType();
+    TextTyper::StaticType();
+    StoryBoardPlayer::StaticType();
+    StoryCard::StaticType();
+    StoryDirector::StaticType();
+    frontend::BootFlow::StaticType();
+    frontend::MenuManager::StaticType();
+    frontend::MenuCityMoment::StaticType();
+    frontend::LevelSelection::StaticType();
+    frontend::CarSelection::StaticType();
+    frontend::WeaponSelection::StaticType();
+    frontend::WeaponPanel::StaticType();
+    frontend::Results::StaticType();
+    frontend::SoundManager::StaticType();
+    frontend::Settings::StaticType();
+    frontend::Trackstweener::StaticType();
+    frontend::ButtonHighLightScript::StaticType();
+    frontend::ScaleObj::StaticType();
+    frontend::TextureTest::StaticType();
 }
 
 void RegisterScenes(engine::World& world, const GameData& data) {

@@ -225,6 +225,16 @@ TEST_F(CommandLineTest, UnknownSceneListsTheKnownOnes) {
     EXPECT_EQ(r.out.find("scene "), std::string::npos);
 }
 
+TEST_F(CommandLineTest, BadSceneDataStopsWithOneLine) {
+    fs::path assets = root / "assets";
+    fs::create_directories(assets);
+    Result r = RunIn({"--headless", "--asset-dir", assets.string(), "--frames", "1"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(Lines(r.err).size(), 1u) << r.err;
+    EXPECT_NE(r.err.find(".json: "), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+}
+
 TEST_F(CommandLineTest, BadScriptLineStopsBeforeTheRun) {
     fs::path script = WriteScript("# ride\nat 0 tilt 0.5\nat 1 jump\n");
     Result r = RunIn({"--headless", "--scene", "Menu", "--level", "7", "--seconds", "2", "--script", script.string()});

@@ -50,6 +50,20 @@ public:
     void OnCloned(const engine::CloneMap& map) override { partner = map.Remap(partner); }
 };
 
+// Destroys its victim during its frame step.
+class Killer : public engine::ComponentOf<Killer> {
+public:
+    static constexpr const char* kTypeName = "Killer";
+    Object* victim = nullptr;
+    bool victimAliveInFrame = false;
+    void OnFrameStep(float) override {
+        if (!victim) return;
+        GetWorld().Destroy(*victim);
+        victimAliveInFrame = !victim->IsDestroyed();
+        victim = nullptr;
+    }
+};
+
 class WorldTest : public test::SceneFixture {
 protected:
     WorldTest() { journal.clear(); }
@@ -179,18 +193,6 @@ TEST_F(WorldTest, SequencesWaitFramesAndSecondsAndStopWhenTheObjectIsSwitchedOff
 
 TEST_F(WorldTest, DestroyWaitsForTheEndOfTheFrame) {
     Recorder* r = nullptr;
-    class Killer : public engine::ComponentOf<Killer> {
-    public:
-        static constexpr const char* kTypeName = "Killer";
-        Object* victim = nullptr;
-        bool victimAliveInFrame = false;
-        void OnFrameStep(float) override {
-            if (!victim) return;
-            GetWorld().Destroy(*victim);
-            victimAliveInFrame = !victim->IsDestroyed();
-            victim = nullptr;
-        }
-    };
     Killer* k = nullptr;
     LoadTestScene([&](World& w, engine::Scene&) {
         k = &w.CreateObject("killer").Add<Killer>();

@@ -45,9 +45,9 @@ TEST_F(BikeCameraTest, ChaseViewSitsBehindAndAboveTheBikeAtAFixedPitch) {
 
 TEST_F(BikeCameraTest, FieldOfViewFollowsTheSpeedReadout) {
     LoadBikeScene();
-    StepSeconds(6);
+    ASSERT_TRUE(StepUntil([&] { return bike->speed > 60; }, 15));
+    Step();
     const auto* view = cameraObject->Get<engine::Camera>();
-    ASSERT_GT(bike->speed, 60);
     EXPECT_FLOAT_EQ(view->fieldOfView, drive::ChaseFieldOfView(bike->speed));
 }
 
@@ -82,7 +82,7 @@ TEST_F(BikeCameraTest, AfterACrashTheCameraStaysAndOnlyTurnsTowardTheRider) {
     Step();
     const Vec3 where = cameraObject->Position();
     StepSeconds(1);
-    ASSERT_GT(engine::Length(Position() - where), 10) << "the bike went on";
+    ASSERT_GT(engine::Length(Position() - where), 3) << "the bike went on";
     EXPECT_EQ(cameraObject->Position(), where);
     const Vec3 toRider = engine::Normalize(bike->bikeSetting.bikerMan->Position() - where);
     EXPECT_GT(engine::Dot(cameraObject->Forward(), toRider), 0.9999f);

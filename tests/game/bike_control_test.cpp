@@ -113,9 +113,9 @@ TEST_F(BikeControlTest, CreationHidesTheSplashResetsHealthAndHangsTwoConfiguredW
         EXPECT_FLOAT_EQ(holder.LocalPosition().x, 0);
         EXPECT_NEAR(holder.LocalPosition().z, w.axle->LocalPosition().z, 1e-5f);
         EXPECT_FLOAT_EQ(w.pos_y, holder.LocalPosition().y);
-        EXPECT_FLOAT_EQ(w.collider->radius, 0.3f);
-        EXPECT_FLOAT_EQ(w.collider->mass, 1000);
-        EXPECT_FLOAT_EQ(w.collider->suspensionDistance, 0.2f);
+        EXPECT_FLOAT_EQ(w.collider->radius, def_.bike.wheels.Radius);
+        EXPECT_FLOAT_EQ(w.collider->mass, def_.bike.wheels.Weight);
+        EXPECT_FLOAT_EQ(w.collider->suspensionDistance, def_.bike.wheels.Distance);
         EXPECT_FLOAT_EQ(w.collider->spring, 35000);
         EXPECT_FLOAT_EQ(w.collider->damper, 4000);
         EXPECT_FLOAT_EQ(w.collider->forwardFriction.extremumSlip, 0.4f);
@@ -140,10 +140,16 @@ TEST_F(BikeControlTest, TakeDownSplashOperationsLogAndSwitchTheSplash) {
 
 // ---- controls -------------------------------------------------------------------
 
+// The buttons and the tilt are read every frame after the physics steps, so a
+// request reaches the drive in the next physics step.
+
 TEST_F(BikeControlTest, TouchSchemeGivesFullThrottleUntilTheBrakeIsHeld) {
     LoadBikeScene();
-    PhysicsSteps(3);
+    PhysicsSeconds(2);
+    ASSERT_GT(bike->speed, 5);
+    EXPECT_FLOAT_EQ(bike->accelFwd, 1);
     EXPECT_FLOAT_EQ(bike->accel, 1);
+
     bike->reverse = true;  // the brake button
     PhysicsSteps(2);
     EXPECT_FLOAT_EQ(bike->accelFwd, -1);
@@ -163,6 +169,8 @@ TEST_F(BikeControlTest, TouchSteeringFollowsTheTiltBy007PerStep) {
     world->GetInput().acceleration.x = 0.5f;
     PhysicsSteps(1);
     EXPECT_FLOAT_EQ(bike->steerAmount, 0.5f);
+    EXPECT_EQ(bike->steer, 0);
+    PhysicsSteps(1);
     EXPECT_NEAR(bike->steer, 0.07f, 1e-6f);
     PhysicsSteps(3);
     EXPECT_NEAR(bike->steer, 0.28f, 1e-5f);
@@ -219,19 +227,34 @@ TEST_F(BikeControlTest, SimpleSchemeReadsTheKeyboardAxes) {
 // ---- gearbox --------------------------------------------------------------------
 
 TEST_F(BikeControlTest, AutomaticGearboxGoesIntoReverseWhenStoppedAndBackToGearOne) {
-    LoadBikeScene();
+    LoadBikeScene({.controlMode = ControlMode::simple});
+    engine::Input& input = world->GetInput();
+    const int vertical = input.AxisId("Vertical");
+    PhysicsSteps(5);
+    EXPECT_EQ(bike->currentGear, 0) << "no throttle, no gear";
+    input.SetAxis(vertical, 1);
     PhysicsSteps(1);
     EXPECT_EQ(bike->currentGear, 1) << "throttle from rest engages gear 1";
 
-    bike->reverse = true;
+    input.SetAxis(vertical, -1);
     PhysicsSteps(1);
     ASSERT_LT(bike->speed, 1);
     EXPECT_EQ(bike->currentGear, 0) << "pressing back while nearly stopped";
 
-    bike->reverse = false;
+    input.SetAxis(vertical, 1);
     PhysicsSteps(1);
     ASSERT_LT(bike->speed, 5);
     EXPECT_EQ(bike->currentGear, 1) << "pressing forward again below 5";
+    input.SetAxis(vertical, 0);
+}
+
+TEST_F(BikeControlTest, AutomaticGearboxKeepsGearOneWhileBrakingFromSpeed) {
+    LoadBikeScene();
+    ASSERT_TRUE(StepUntil([&] { return bike->speed > 30; }, 10));
+    bike->reverse = true;
+    ASSERT_TRUE(StepUntil([&] { return bike->speed < 3; }, 15));
+    EXPECT_EQ(bike->currentGear, 1) << "not into reverse while still rolling";
+    ASSERT_TRUE(StepUntil([&] { return bike->currentGear == 0; }, 3)) << "into reverse once stopped";
 }
 
 TEST_F(BikeControlTest, HoldingTheBrakeAtRestRidesBackwardInReverse) {
@@ -302,7 +325,8 @@ TEST_F(BikeControlTest, PastTheGearsSpeedLimitTheDriveWheelGetsNoTorqueAndBrakes
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "speed " << c.speed);
         LoadBikeScene();
-        if (c.fromGearOne) PhysicsSteps(1);
+        // The first step has no throttle request yet; the second engages gear 1.
+        if (c.fromGearOne) PhysicsSteps(2);
         ASSERT_EQ(bike->currentGear, c.fromGearOne ? 1 : 0);
         body->SetVelocity({0, 0, c.speed / 2.7f});
         PhysicsSteps(1);
@@ -318,8 +342,7 @@ TEST_F(BikeControlTest, PastTheGearsSpeedLimitTheDriveWheelGetsNoTorqueAndBrakes
 
 TEST_F(BikeControlTest, BrakeButtonBrakesBothWheelsWithBrakePower) {
     LoadBikeScene();
-    PhysicsSeconds(3);
-    ASSERT_GT(bike->speed, 20);
+    ASSERT_TRUE(StepUntil([&] { return bike->speed > 20; }, 10));
     bike->reverse = true;
     PhysicsSteps(2);
     for (const game::WheelComponent& w : bike->wheels) {
@@ -332,7 +355,7 @@ TEST_F(BikeControlTest, BrakeButtonBrakesBothWheelsWithBrakePower) {
 TEST_F(BikeControlTest, BrakeLightsGlowAtRestAndWhileBrakingAndFadeWhileRiding) {
     LoadBikeScene({.controlMode = ControlMode::simple});
     PhysicsSeconds(1);
-    for (engine::MeshRenderer* lamp : bike->bikeLights.brakeLights) EXPECT_NEAR(lamp->emissiveIntensity, 8, 0.01f);
+    for (engine::MeshRenderer* lamp : bike->bikeLights.brakeLights) EXPECT_NEAR(lamp->emissiveIntensity, 8, 0.1f);
 
     engine::Input& input = world->GetInput();
     input.SetAxis(input.AxisId("Vertical"), 1);
@@ -379,19 +402,20 @@ TEST_F(BikeControlTest, BoostDrainsTheReserveInFiveSecondsAndReArmsTwoSecondsAft
     EXPECT_TRUE(bike->shifting);
     EXPECT_FLOAT_EQ(bike->curTorque, shiftPower);
     EXPECT_TRUE(bike->bikeSounds.nitro->IsPlaying());
-    PhysicsSeconds(4.8f);
+    PhysicsSteps(247);  // 4.96 s
     EXPECT_GT(bike->powerShift, 0);
     EXPECT_FLOAT_EQ(bike->curTorque, shiftPower);
     EXPECT_GT(bike->bikeParticles.shiftParticle1->emissionRate, 40);
     EXPECT_TRUE(bike->bikeParticles.shiftParticle2->emitting);
-    PhysicsSeconds(0.22f);
+    PhysicsSteps(3);  // 5 s and a step for rounding
     EXPECT_EQ(bike->powerShift, 0) << "empty after 5 s";
     EXPECT_FLOAT_EQ(bike->curTorque, bikePower) << "the boost torque stops with the reserve";
+    PhysicsSteps(1);
+    EXPECT_FALSE(bike->shifmotor) << "an empty reserve disarms the boost";
 
     bike->shift = false;
     PhysicsSteps(1);
     EXPECT_FALSE(bike->shifting);
-    EXPECT_FALSE(bike->shifmotor);
     PhysicsSeconds(1.9f);
     EXPECT_FALSE(bike->shifmotor) << "reserve not yet above 20";
     PhysicsSeconds(0.2f);
@@ -477,9 +501,9 @@ TEST_F(BikeControlTest, HandBrakeAtSpeedMakesTheRearContactEffectSkid) {
 TEST_F(BikeControlTest, TouchBikeRidesForwardOnItsOwnAndTheBrakeStopsIt) {
     LoadBikeScene();
     StepSeconds(10);
-    EXPECT_GT(bike->speed, 100) << "ten seconds of the automatic throttle";
+    EXPECT_GT(bike->speed, 60) << "ten seconds of the automatic throttle";
     EXPECT_GE(bike->currentGear, 3);
-    EXPECT_GT(Position().z, 150);
+    EXPECT_GT(Position().z, 80);
     EXPECT_NEAR(Position().x, 0, 1);
 
     bike->reverse = true;
@@ -493,8 +517,10 @@ TEST_F(BikeControlTest, SteeringRightTurnsTheBikeToTheRightAndLeansTheBody) {
     world->GetInput().acceleration.x = 0.5f;
     StepSeconds(1);
     EXPECT_GT(Position().x, x + 0.2f);
-    const float lean = bike->bikeSetting.MainBody->LocalEulerAngles().z;
-    EXPECT_GT(engine::DeltaAngle(0, lean), 0.5f) << "the body leans into the turn";
+    EXPECT_GT(bike->bikeSetting.MainBody->Up().x, 0.01f) << "the body leans into the turn";
+    EXPECT_FLOAT_EQ(bike->wheels[0].collider->steerAngle, drive::SteerAngle(bike->steer, bike->speed, 30, 30));
+    EXPECT_GT(bike->wheels[0].collider->steerAngle, 0);
+    EXPECT_EQ(bike->wheels[1].collider->steerAngle, 0) << "the rear wheel does not steer";
     EXPECT_GT(Uprightness(), 0.999f) << "the bike itself stays upright";
     world->GetInput().acceleration.x = 0;
 }

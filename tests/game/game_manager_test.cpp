@@ -143,7 +143,9 @@ TEST_F(GameSceneTest, RestartFromThePauseMenuReopensTheLevelAfterTheLoadingOverl
     EXPECT_TRUE(loads.empty());
     StepSeconds(0.1f);
     EXPECT_EQ(loads, (std::vector<std::string>{"Game"}));
-    EXPECT_NE(GameManager::instance, &gm) << "a fresh controller set up the level again";
+    ASSERT_NE(GameManager::instance, nullptr) << "a fresh controller set up the level again";
+    EXPECT_FALSE(GameManager::instance->LoadingPanelNew->ActiveSelf());
+    EXPECT_FALSE(GameManager::instance->PausePanel->ActiveSelf());
 }
 
 TEST_F(GameSceneTest, HomeOpensTheMenuAfterTheLoadingOverlay) {
@@ -167,9 +169,9 @@ TEST_F(GameSceneTest, BothExitsLandOnTheResultsWhereOnlyLevelCompletedTellsThemA
         loads.clear();
         Step();
         EXPECT_EQ(loads, (std::vector<std::string>{"Result"}));
-        ASSERT_EQ(GameManager::instance, &gm) << "the finished run stays readable";
-        EXPECT_EQ(GameManager::instance->LevelCompleted, completed);
-        EXPECT_EQ(GameManager::instance->SelLevel, 3);
+        EXPECT_EQ(GameManager::instance, nullptr) << "the controller went with its scene";
+        EXPECT_EQ(GameManager::lastRun.LevelCompleted, completed) << "the finished run stays readable";
+        EXPECT_EQ(GameManager::lastRun.SelLevel, 3);
     }
 }
 

@@ -92,7 +92,8 @@ public:
     const TextureData& Texture(int id) const { return textures_[id]; }
     int TextureCount() const { return static_cast<int>(textures_.size()); }
     /// Adds a picture (a downloaded image, say) or replaces the one of that
-    /// name; `rgba` holds width × height × 4 bytes. Returns its id.
+    /// name; `rgba` holds width × height × 4 bytes. Returns its id, or -1
+    /// (nothing changed) when the size does not match.
     int SetTexture(std::string name, int width, int height, std::vector<uint8_t> rgba, bool repeat = false);
 
     /// Id of the sound named `name` (an AudioClip's name), or -1.

@@ -39,6 +39,7 @@ struct WorldLink {
     WorldLink() = default;
     WorldLink(const WorldLink&) {}
     WorldLink& operator=(const WorldLink&) { return *this; }
+    void Clear() { owner = nullptr; }
 };
 /// A component's registration record; copies start unregistered.
 template <class T> struct Link : WorldLink {
@@ -46,6 +47,10 @@ template <class T> struct Link : WorldLink {
     Link() = default;
     Link(const Link&) : WorldLink() {}
     Link& operator=(const Link&) { return *this; }
+    void Clear() {
+        WorldLink::Clear();
+        rec = nullptr;
+    }
 };
 }  // namespace physics_detail
 
@@ -163,8 +168,9 @@ private:
 
 /// A wheel: a suspension ray down the object's −y with a tyre model at its end.
 /// The wheel's rest point is its object's position; it drives the nearest
-/// RigidBody above it and never touches that body or triggers.
-/// Model (per physics step, before the Bullet step):
+/// RigidBody above it and never touches that body or triggers (nor anything
+/// its ray starts inside). SetEnabled(false) lifts it off the ground.
+/// Model (per physics step, as impulses before the Bullet step):
 ///   - suspension: ray of length suspensionDistance + radius from the rest
 ///     point; compression x gives spring·x + damper·dx/dt along the contact
 ///     normal, applied to the body at the contact point (never pulling; the
@@ -172,14 +178,18 @@ private:
 ///   - the wheel spins as a separate rigid disc of `mass` and `radius`: motor
 ///     torque accelerates it, brake torque slows it toward 0 without reversing;
 ///   - forward slip = (wheel surface speed − ground speed) / max(|ground speed|, 1),
-///     sideways slip = sideways ground speed / max(|forward ground speed|, 1);
-///     each slip is mapped through its friction curve (linear to the extremum,
-///     linear to the asymptote, flat after) times stiffness and the load;
-///   - each tyre force is at most the one that cancels its slip within the
-///     step, so the wheel grips without jitter near rest and a braked wheel
-///     holds the bike;
-///   - tyre forces are applied to the body at the contact point and the
-///     reaction torque back to the wheel's spin.
+///     sideways slip = sideways ground speed / max(|forward ground speed|, 1),
+///     both taken at the start of the step;
+///   - each friction curve (linear to the extremum, linear to the asymptote,
+///     flat after; times stiffness and the load, the suspension force) sets
+///     its tyre force: the force grows with the slip at the curve's initial
+///     slope up to the curve's peak, solved implicitly with the body and the
+///     spin so it never overshoots; a tyre already past the extremum slides at
+///     the curve's value for its slip;
+///   - below 1.5 world units per second of ground speed the tyre stiffens into
+///     a plain velocity constraint (still bounded by the peak): no jitter at
+///     rest, and a braked wheel holds the bike, on a slope too;
+///   - tyre forces act on the body at the contact point and back on the spin.
 class WheelCollider : public ComponentOf<WheelCollider> {
 public:
     static constexpr const char* kTypeName = "WheelCollider";
@@ -215,7 +225,7 @@ public:
 
     struct Hit {
         Vec3 point{}, normal{};
-        /// Signed slips of the last step (see the model above).
+        /// Signed slips at the start of the last step (see the model above).
         float forwardSlip = 0, sidewaysSlip = 0;
         /// Suspension force of the last step, newtons.
         float force = 0;

@@ -100,6 +100,44 @@ struct Pair {
     float relativeSpeed = 0;
 };
 
+// One grounded wheel during the tyre solve.
+struct WheelContact {
+    WheelCollider* wheel = nullptr;
+    btRigidBody* body = nullptr;
+    const btRigidBody* groundBody = nullptr;  // any body under the wheel
+    btRigidBody* ground = nullptr;            // the same when it is dynamic and takes the reaction
+    ColliderRec* rec = nullptr;
+    btVector3 point{0, 0, 0}, normal{0, 0, 0}, forward{0, 0, 0}, side{0, 0, 0};
+    btVector3 predictedLinear{0, 0, 0}, predictedAngular{0, 0, 0};
+    float radius = 0, inertia = 0, load = 0;
+    float forwardSlip = 0, sideSlip = 0;
+    // Impulse bounds from the friction curves, inverse effective masses,
+    // compliances (negative: no grip) and impulses so far.
+    float forwardLimit = 0, sideLimit = 0, forwardInvMass = 0, sideInvMass = 0;
+    float forwardCompliance = 0, sideCompliance = 0;
+    float forwardImpulse = 0, sideImpulse = 0;
+    float brakeLeft = 0;  // brake impulse to spare while the brake holds the wheel still
+    bool held = false;
+
+    btVector3 RelativeVelocity() const {
+        btVector3 v = body->getVelocityInLocalPoint(point - body->getCenterOfMassPosition());
+        if (groundBody) v -= groundBody->getVelocityInLocalPoint(point - groundBody->getCenterOfMassPosition());
+        return v;
+    }
+    btVector3 PredictedVelocity() const {
+        return RelativeVelocity() + predictedLinear + predictedAngular.cross(point - body->getCenterOfMassPosition());
+    }
+    float InverseMass(const btVector3& dir) const {
+        float inv = body->computeImpulseDenominator(point, dir);
+        if (ground) inv += ground->computeImpulseDenominator(point, dir);
+        return inv;
+    }
+    void Apply(const btVector3& impulse) const {
+        body->applyImpulse(impulse, point - body->getCenterOfMassPosition());
+        if (ground) ground->applyImpulse(-impulse, point - ground->getCenterOfMassPosition());
+    }
+};
+
 struct RayResult {
     ColliderRec* rec = nullptr;
     const btCollisionObject* object = nullptr;
@@ -116,7 +154,8 @@ struct WorldImpl {
     void RemoveCollider(Collider& c);
     void ForgetCollider(Collider& c);
     void AddBody(RigidBody& b);
-    void RemoveBody(RigidBody& b);
+    // `objectAlive` is false when the component is being deleted with its object.
+    void RemoveBody(RigidBody& b, bool objectAlive = true);
     void AddJoint(FixedJoint& j);
     void RemoveJoint(FixedJoint& j);
     void AddWheel(WheelCollider& w);
@@ -139,7 +178,7 @@ struct WorldImpl {
     btRigidBody* Ready(BodyRec& b);
 
     // Keeping Bullet in step with the objects.
-    void SyncColliderFields();
+    // Pushes poses changed by game code; flags colliders whose fields changed.
     void SyncPoses();
     void ApplyBodySettings(BodyRec& b);
     void UpdateMassProperties(BodyRec& b);
@@ -151,7 +190,13 @@ struct WorldImpl {
 
     // Stepping and events.
     void Step(float dt);
-    void StepWheel(WheelCollider& w, float dt);
+    // Wheels: all suspensions first, then the tyres solved together.
+    void StepWheels(float dt);
+    bool SuspendWheel(WheelCollider& w, float dt, WheelContact& c);
+    void PrepareTyre(WheelContact& c, float dt);
+    void SolveTyre(WheelContact& c);
+    void FinishTyre(WheelContact& c);
+    static float DriveSpin(WheelCollider& w, float inertia, float dt);
     void CollectEvents();
     void DispatchEvents();
     void DispatchExits();
@@ -176,6 +221,7 @@ struct WorldImpl {
     std::vector<std::unique_ptr<ColliderRec>> retired;
     std::vector<std::unique_ptr<JointRec>> joints;
     std::vector<WheelCollider*> wheels;
+    std::vector<WheelContact> wheelContacts;
 
     // Events, sorted by key.
     std::vector<Pair> overlaps, previousOverlaps;

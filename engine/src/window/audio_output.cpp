@@ -1,0 +1,225 @@
+#include "audio_output.h"
+
+#include <engine/log.h>
+
+#include <SDL.h>
+
+#include <cmath>
+
+#if defined(__linux__) && !defined(__ANDROID__)
+#include <dlfcn.h>
+#endif
+
+namespace engine::gfx {
+
+namespace {
+
+#if defined(__linux__) && !defined(__ANDROID__)
+// ALSA prints its own lines to stderr when there is no sound card; while the
+// device is probed its messages are dropped (the outcome gets one log line).
+void QuietAlsaHandler(const char*, int, const char*, int, const char*, ...) {}
+using AlsaErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
+
+class QuietAlsa {
+public:
+    QuietAlsa() {
+        library_ = dlopen("libasound.so.2", RTLD_LAZY | RTLD_NOLOAD);
+        if (!library_) library_ = dlopen("libasound.so.2", RTLD_LAZY);
+        if (library_) set_ = reinterpret_cast<int (*)(AlsaErrorHandler)>(dlsym(library_, "snd_lib_error_set_handler"));
+        if (set_) set_(&QuietAlsaHandler);
+    }
+    ~QuietAlsa() {
+        if (set_) set_(nullptr);
+        if (library_) dlclose(library_);
+    }
+    QuietAlsa(const QuietAlsa&) = delete;
+    QuietAlsa& operator=(const QuietAlsa&) = delete;
+
+private:
+    void* library_ = nullptr;
+    int (*set_)(AlsaErrorHandler) = nullptr;
+};
+#else
+struct QuietAlsa {};
+#endif
+
+bool OpenDevice() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    // Stereo 16-bit is what the effect writes; SDL converts if the device differs.
+    if (Mix_OpenAudioDevice(kSoundRate, AUDIO_S16SYS, 2, 1024, nullptr, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE) != 0) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void AudioOutput::Open(const ContentLibrary&) {
+    QuietAlsa quiet;
+    if (OpenDevice()) {
+        audible_ = true;
+    } else {
+        std::string reason = SDL_GetError();
+        SDL_SetHint("SDL_AUDIODRIVER", "dummy");
+        SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+        if (!OpenDevice()) {
+            LogInfo("no sound device ({}); the game runs silent", reason);
+            return;
+        }
+        LogInfo("no sound device ({}); the game runs silent on the dummy driver", reason);
+    }
+    int frequency = 0, channels = 0;
+    Uint16 format = 0;
+    Mix_QuerySpec(&frequency, &format, &channels);
+    deviceRate_ = frequency > 0 ? frequency : kSoundRate;
+    Mix_AllocateChannels(kVoices);
+    silence_.assign(4096, 0);
+    silentChunk_.allocated = 0;
+    silentChunk_.abuf = silence_.data();
+    silentChunk_.alen = static_cast<Uint32>(silence_.size());
+    silentChunk_.volume = MIX_MAX_VOLUME;
+    open_ = true;
+}
+
+void AudioOutput::Close() {
+    if (!open_) return;
+    Mix_HaltChannel(-1);
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    open_ = false;
+    for (Voice& v : voices_) v.busy = false, v.source = nullptr;
+}
+
+void AudioOutput::Effect(int channel, void* stream, int bytes, void* user) {
+    Voice& v = *static_cast<Voice*>(user);
+    auto* out = static_cast<int16_t*>(stream);
+    const int frames = bytes / 4;
+    const float gain = v.gain.load(std::memory_order_relaxed);
+    const double step = v.step.load(std::memory_order_relaxed);
+    const bool loop = v.loop.load(std::memory_order_relaxed);
+    const size_t count = static_cast<size_t>(v.length);
+    double pos = v.position;
+    int i = 0;
+    for (; i < frames; ++i) {
+        if (pos >= v.length) {
+            if (!loop || count == 0) break;
+            pos = std::fmod(pos, v.length);
+        }
+        size_t a = static_cast<size_t>(pos);
+        size_t b = a + 1 < count ? a + 1 : (loop ? 0 : a);
+        float f = static_cast<float>(pos - a);
+        float s = (v.samples[a] + (v.samples[b] - v.samples[a]) * f) * gain;
+        int value = static_cast<int>(std::lround(Clamp(s, -1.0f, 1.0f) * 32767));
+        out[2 * i] = out[2 * i + 1] = static_cast<int16_t>(value);
+        pos += step;
+    }
+    for (; i < frames; ++i) out[2 * i] = out[2 * i + 1] = 0;
+    if (pos >= v.length && !loop) v.finished.store(true, std::memory_order_relaxed);
+    v.position = pos;
+}
+
+AudioOutput::Voice* AudioOutput::Allocate() {
+    for (Voice& v : voices_)
+        if (!v.busy) return &v;
+    // Full: the oldest one-shot gives way.
+    Voice* oldest = nullptr;
+    for (Voice& v : voices_)
+        if (!v.source && (!oldest || v.started < oldest->started)) oldest = &v;
+    if (oldest) Stop(*oldest);
+    return oldest;
+}
+
+void AudioOutput::Start(Voice& v, const ContentLibrary& content, int sound, double offset, bool loop, float gain,
+                        float step) {
+    const SoundData& data = content.Sound(sound);
+    const int channel = static_cast<int>(&v - voices_.data());
+    v.busy = true;
+    v.sound = sound;
+    v.started = frame_;
+    v.samples = data.samples.data();
+    v.length = static_cast<double>(data.samples.size());
+    v.position = offset * kSoundRate;
+    v.loop.store(loop);
+    v.gain.store(gain);
+    v.step.store(step);
+    v.finished.store(data.samples.empty());
+    Mix_RegisterEffect(channel, &AudioOutput::Effect, nullptr, &v);
+    Mix_PlayChannel(channel, &silentChunk_, -1);
+}
+
+void AudioOutput::Stop(Voice& v) {
+    // Halting waits for the audio thread and drops the channel's effect with it.
+    Mix_HaltChannel(static_cast<int>(&v - voices_.data()));
+    v.busy = false;
+    v.source = nullptr;
+    v.sound = -1;
+}
+
+void AudioOutput::Update(const SceneView& view, Audio& audio, const ContentLibrary& content) {
+    std::vector<Audio::OneShot>& oneShots = audio.PendingOneShots();
+    if (!open_) {
+        oneShots.clear();
+        return;
+    }
+    ++frame_;
+    const float master = Clamp01(audio.masterVolume);
+    const double rateRatio = static_cast<double>(kSoundRate) / deviceRate_;
+    auto soundOf = [&](const AudioClip* clip) {
+        return clips_.Resolve(clip, clip->name, "sound", [&](const std::string& n) { return content.FindSound(n); });
+    };
+
+    for (AudioSource* source : view.sources) {
+        if (!source->IsPlaying() || !source->clip) continue;
+        const int sound = soundOf(source->clip);
+        if (sound < 0) continue;
+        Voice* v = nullptr;
+        for (Voice& candidate : voices_)
+            if (candidate.busy && candidate.source == source) v = &candidate;
+        if (v && (v->playCount != source->PlayCount() || v->sound != sound)) Stop(*v), v = nullptr;
+        if (!v) {
+            // A source already playing when first seen (a scene's music) joins
+            // at its place in the clip; one started this frame starts at the top.
+            const double length = content.Sound(sound).Length();
+            double offset = source->PlaybackTime();
+            if (offset < 0.1) offset = 0;
+            if (source->loop && length > 0) offset = std::fmod(offset, length);
+            if (offset >= length && !source->loop) continue;
+            v = Allocate();
+            if (!v) continue;
+            Start(*v, content, sound, offset, source->loop, Clamp01(source->volume) * master,
+                  static_cast<float>(Clamp(source->pitch, 0.05f, 4.0f) * rateRatio));
+            v->source = source;
+            v->playCount = source->PlayCount();
+        }
+        v->seen = frame_;
+        v->gain.store(Clamp01(source->volume) * master, std::memory_order_relaxed);
+        v->step.store(static_cast<float>(Clamp(source->pitch, 0.05f, 4.0f) * rateRatio), std::memory_order_relaxed);
+        v->loop.store(source->loop, std::memory_order_relaxed);
+    }
+    clips_.Trim(view.sources.size() + 64);
+
+    for (const Audio::OneShot& shot : oneShots) {
+        if (!shot.clip) continue;
+        const int sound = soundOf(shot.clip);
+        if (sound < 0) continue;
+        Voice* v = Allocate();
+        if (!v) continue;
+        v->volume = Clamp01(shot.volume);
+        Start(*v, content, sound, 0, false, v->volume * master, static_cast<float>(rateRatio));
+    }
+    oneShots.clear();
+
+    for (Voice& v : voices_) {
+        if (!v.busy) continue;
+        if (v.source) {
+            if (v.seen != frame_) Stop(v);  // stopped, switched off or destroyed
+        } else if (v.finished.load(std::memory_order_relaxed)) {
+            Stop(v);
+        } else {
+            v.gain.store(v.volume * master, std::memory_order_relaxed);
+        }
+    }
+}
+
+}  // namespace engine::gfx

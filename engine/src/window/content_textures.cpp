@@ -1,0 +1,208 @@
+// Ground textures (tiling, for meshes) and interface sprites (clamped),
+// painted from distance functions with 4×4 supersampling for smooth edges.
+
+#include "content_builders.h"
+#include "mesh_builder.h"
+
+#include <cmath>
+#include <functional>
+
+namespace engine::content {
+
+namespace {
+
+constexpr int kSprite = 64;
+
+uint8_t ToByte(float v) { return static_cast<uint8_t>(std::lround(Clamp01(v) * 255)); }
+
+TextureData Blank(std::string name, int size, bool repeat) {
+    TextureData t;
+    t.name = std::move(name);
+    t.width = t.height = size;
+    t.rgba.assign(static_cast<size_t>(size) * size * 4, 0);
+    t.repeat = repeat;
+    return t;
+}
+
+void Put(TextureData& t, int x, int y, Color c) {
+    uint8_t* p = &t.rgba[(static_cast<size_t>(y) * t.width + x) * 4];
+    p[0] = ToByte(c.r), p[1] = ToByte(c.g), p[2] = ToByte(c.b), p[3] = ToByte(c.a);
+}
+
+// A tiling texture from a colour function of (u, v) in 0 … 1.
+TextureData Ground(std::string name, int size, const std::function<Color(float, float, uint32_t)>& paint) {
+    TextureData t = Blank(std::move(name), size, true);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            uint32_t h = static_cast<uint32_t>(x) * 73856093u ^ static_cast<uint32_t>(y) * 19349663u;
+            h = (h ^ (h >> 13)) * 0x5bd1e995u;
+            Put(t, x, y, paint((x + 0.5f) / size, (y + 0.5f) / size, h ^ (h >> 15)));
+        }
+    return t;
+}
+
+float Noise(uint32_t h) { return static_cast<float>(h & 0xFFFF) / 65535.0f; }
+
+// A white sprite whose alpha is the coverage of `inside(x, y)`, x and y in
+// −1 … 1 with y up; `color` gives other colours where wanted.
+TextureData Sprite(std::string name, const std::function<bool(float, float)>& inside,
+                   const std::function<Color(float, float)>& color = nullptr) {
+    TextureData t = Blank(std::move(name), kSprite, false);
+    for (int y = 0; y < kSprite; ++y)
+        for (int x = 0; x < kSprite; ++x) {
+            int hits = 0;
+            for (int sy = 0; sy < 4; ++sy)
+                for (int sx = 0; sx < 4; ++sx) {
+                    float fx = (x + (sx + 0.5f) / 4) / kSprite * 2 - 1;
+                    float fy = 1 - (y + (sy + 0.5f) / 4) / kSprite * 2;
+                    hits += inside(fx, fy);
+                }
+            float fx = (x + 0.5f) / kSprite * 2 - 1, fy = 1 - (y + 0.5f) / kSprite * 2;
+            Color c = color ? color(fx, fy) : Color::White();
+            c.a *= hits / 16.0f;
+            Put(t, x, y, c);
+        }
+    return t;
+}
+
+bool InDisc(float x, float y, float r) { return x * x + y * y <= r * r; }
+bool InBox(float x, float y, float x0, float y0, float x1, float y1) { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
+
+// Point in a triangle (any winding).
+bool InTriangle(float px, float py, float ax, float ay, float bx, float by, float cx, float cy) {
+    auto side = [&](float x0, float y0, float x1, float y1) { return (x1 - x0) * (py - y0) - (y1 - y0) * (px - x0); };
+    float d0 = side(ax, ay, bx, by), d1 = side(bx, by, cx, cy), d2 = side(cx, cy, ax, ay);
+    bool neg = d0 < 0 || d1 < 0 || d2 < 0, pos = d0 > 0 || d1 > 0 || d2 > 0;
+    return !(neg && pos);
+}
+
+bool Speaker(float x, float y) {
+    return InBox(x, y, -0.75f, -0.25f, -0.4f, 0.25f) || InTriangle(x, y, -0.45f, -0.25f, -0.45f, 0.25f, 0, 0.65f) ||
+           InTriangle(x, y, -0.45f, -0.25f, 0, 0.65f, 0, -0.65f);
+}
+
+bool Waves(float x, float y) {
+    float r = std::sqrt(x * x + y * y);
+    return x > 0.12f && std::fabs(std::atan2(y, x)) < 0.8f &&
+           ((r > 0.3f && r < 0.42f) || (r > 0.55f && r < 0.67f));
+}
+
+bool Cross(float x, float y) {
+    float a = std::fabs(x - 0.45f - y) < 0.1f, b = std::fabs(x - 0.45f + y) < 0.1f;
+    return (a || b) && std::fabs(x - 0.45f) < 0.28f && std::fabs(y) < 0.28f;
+}
+
+bool Note(float x, float y) {
+    return InDisc(x + 0.3f, y + 0.45f, 0.22f) || InDisc(x - 0.35f, y + 0.3f, 0.22f) ||
+           InBox(x, y, -0.14f, -0.45f, -0.06f, 0.6f) || InBox(x, y, 0.49f, -0.3f, 0.57f, 0.75f) ||
+           InTriangle(x, y, -0.14f, 0.45f, 0.57f, 0.6f, -0.14f, 0.65f) ||
+           InTriangle(x, y, -0.14f, 0.65f, 0.57f, 0.6f, 0.57f, 0.8f);
+}
+
+// A five-pointed star, point up: ten triangles from the centre.
+bool Star(float x, float y, float outer, float inner) {
+    for (int i = 0; i < 5; ++i) {
+        float tip = kPi / 2 + i * 2 * kPi / 5;
+        float ox = outer * std::cos(tip), oy = outer * std::sin(tip);
+        for (float side : {-1.0f, 1.0f}) {
+            float notch = tip + side * kPi / 5;
+            if (InTriangle(x, y, 0, 0, ox, oy, inner * std::cos(notch), inner * std::sin(notch))) return true;
+        }
+    }
+    return false;
+}
+
+void AddSprites(std::vector<TextureData>& out) {
+    out.push_back(Sprite("circle", [](float x, float y) { return InDisc(x, y, 0.98f); }));
+    out.push_back(Sprite("ring", [](float x, float y) { return InDisc(x, y, 0.98f) && !InDisc(x, y, 0.72f); }));
+    out.push_back(Sprite("rounded", [](float x, float y) {
+        float dx = std::max(std::fabs(x) - 0.6f, 0.0f), dy = std::max(std::fabs(y) - 0.6f, 0.0f);
+        return dx * dx + dy * dy <= 0.38f * 0.38f;
+    }));
+    {
+        TextureData glow = Blank("glow", kSprite, false);
+        for (int y = 0; y < kSprite; ++y)
+            for (int x = 0; x < kSprite; ++x) {
+                float fx = (x + 0.5f) / kSprite * 2 - 1, fy = (y + 0.5f) / kSprite * 2 - 1;
+                float r = std::sqrt(fx * fx + fy * fy);
+                Put(glow, x, y, {1, 1, 1, std::pow(Clamp01(1 - r), 2.0f)});
+            }
+        out.push_back(std::move(glow));
+    }
+    out.push_back(Sprite("arrow_left", [](float x, float y) { return InTriangle(x, y, -0.7f, 0, 0.5f, 0.75f, 0.5f, -0.75f); }));
+    out.push_back(Sprite("arrow_right", [](float x, float y) { return InTriangle(x, y, 0.7f, 0, -0.5f, 0.75f, -0.5f, -0.75f); }));
+    out.push_back(Sprite("icon_play", [](float x, float y) { return InTriangle(x, y, 0.7f, 0, -0.5f, 0.75f, -0.5f, -0.75f); }));
+    out.push_back(Sprite("icon_pause", [](float x, float y) {
+        return InBox(x, y, -0.55f, -0.7f, -0.15f, 0.7f) || InBox(x, y, 0.15f, -0.7f, 0.55f, 0.7f);
+    }));
+    out.push_back(Sprite("icon_sound_on", [](float x, float y) { return Speaker(x, y) || Waves(x, y); }));
+    out.push_back(Sprite("icon_sound_off", [](float x, float y) { return Speaker(x, y) || Cross(x, y); }));
+    out.push_back(Sprite("icon_music_on", [](float x, float y) { return Note(x, y); }));
+    out.push_back(Sprite("icon_music_off", [](float x, float y) {
+        return (Note(x, y) && std::fabs(x + y) > 0.12f) || (std::fabs(x + y) < 0.07f && std::fabs(x - y) < 1.3f);
+    }));
+    out.push_back(Sprite("icon_home", [](float x, float y) {
+        return InTriangle(x, y, -0.8f, 0.05f, 0.8f, 0.05f, 0, 0.75f) ||
+               (InBox(x, y, -0.55f, -0.7f, 0.55f, 0.05f) && !InBox(x, y, -0.15f, -0.7f, 0.15f, -0.2f));
+    }));
+    out.push_back(Sprite("icon_restart", [](float x, float y) {
+        float r = std::sqrt(x * x + y * y), a = std::atan2(y, x);
+        return (r > 0.45f && r < 0.7f && a > -2.4f) || InTriangle(x, y, 0.3f, 0.05f, 0.95f, 0.05f, 0.62f, -0.4f);
+    }));
+    out.push_back(Sprite("lock", [](float x, float y) {
+        float r = std::sqrt(x * x + (y - 0.1f) * (y - 0.1f));
+        return InBox(x, y, -0.55f, -0.75f, 0.55f, 0.1f) || (y > 0.1f && r > 0.28f && r < 0.45f);
+    }));
+    out.push_back(Sprite("star", [](float x, float y) { return Star(x, y, 0.95f, 0.4f); }));
+    out.push_back(Sprite("heart", [](float x, float y) {
+        return InDisc(x + 0.38f, y - 0.25f, 0.42f) || InDisc(x - 0.38f, y - 0.25f, 0.42f) ||
+               InTriangle(x, y, -0.78f, 0.12f, 0.78f, 0.12f, 0, -0.85f);
+    }));
+    out.push_back(Sprite(
+        "coin", [](float x, float y) { return InDisc(x, y, 0.95f); },
+        [](float x, float y) {
+            float r = std::sqrt(x * x + y * y);
+            bool rim = r > 0.75f, mark = std::fabs(x) < 0.12f && std::fabs(y) < 0.45f;
+            return rim || mark ? Rgb(0.95f, 0.65f, 0.1f) : Rgb(1, 0.82f, 0.25f);
+        }));
+}
+
+void AddGround(std::vector<TextureData>& out) {
+    out.push_back(Ground("asphalt", 128, [](float, float, uint32_t h) {
+        float n = 0.22f + 0.08f * Noise(h);
+        return Color{n, n, n * 1.05f, 1};
+    }));
+    out.push_back(Ground("grass", 128, [](float, float v, uint32_t h) {
+        float n = Noise(h);
+        return Color{0.22f + 0.1f * n, 0.45f + 0.15f * n + 0.03f * std::sin(v * 2 * kPi * 4), 0.15f, 1};
+    }));
+    out.push_back(Ground("sand", 128, [](float, float, uint32_t h) {
+        float n = Noise(h) * 0.1f;
+        return Color{0.78f + n, 0.68f + n, 0.48f + n, 1};
+    }));
+    out.push_back(Ground("concrete", 128, [](float u, float v, uint32_t h) {
+        float n = 0.6f + 0.08f * Noise(h);
+        bool joint = std::fmod(u * 2, 1.0f) < 0.02f || std::fmod(v * 2, 1.0f) < 0.02f;
+        return joint ? Color{0.4f, 0.4f, 0.4f, 1} : Color{n, n, n, 1};
+    }));
+    out.push_back(Ground("brick", 128, [](float u, float v, uint32_t h) {
+        int row = static_cast<int>(v * 8);
+        float shift = row % 2 ? 0.125f : 0;
+        bool mortar = std::fmod(v * 8, 1.0f) < 0.12f || std::fmod(u * 4 + shift * 4, 1.0f) < 0.06f;
+        float n = 0.08f * Noise(h);
+        return mortar ? Color{0.75f, 0.73f, 0.7f, 1} : Color{0.6f + n, 0.25f + n, 0.18f, 1};
+    }));
+    out.push_back(Ground("checker", 64, [](float u, float v, uint32_t) {
+        bool dark = (static_cast<int>(u * 2) + static_cast<int>(v * 2)) % 2;
+        return dark ? Color{0.08f, 0.08f, 0.08f, 1} : Color{0.95f, 0.95f, 0.95f, 1};
+    }));
+}
+
+}  // namespace
+
+void BuildTextures(std::vector<TextureData>& out) {
+    AddGround(out);
+    AddSprites(out);
+}
+
+}  // namespace engine::content

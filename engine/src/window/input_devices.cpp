@@ -1,0 +1,195 @@
+#include "input_devices.h"
+
+#include <engine/log.h>
+
+#include <cctype>
+#include <cmath>
+#include <string>
+
+namespace engine::gfx {
+
+namespace {
+
+constexpr float kGravity = 9.80665f;
+// How fast a key eases the tilt towards full and back, per second.
+constexpr float kKeyboardRate = 4;
+
+float Approach(float value, float target, float step) {
+    // Reversing snaps through zero, as a hand would not tilt back slowly first.
+    if (target != 0 && value * target < 0) value = 0;
+    return MoveTowards(value, target, step);
+}
+
+}  // namespace
+
+void InputDevices::Open(const WindowConfig& config) {
+    sensitivity_ = config.tiltSensitivity;
+    deadZone_ = Clamp(config.tiltDeadZone, 0.0f, 0.95f);
+    subsystems_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_SENSOR) == 0;
+    if (!subsystems_) {
+        LogDebug("no pad or sensor input: {}", SDL_GetError());
+        return;
+    }
+    for (int i = 0; i < SDL_NumSensors(); ++i)
+        if (SDL_SensorGetDeviceType(i) == SDL_SENSOR_ACCEL) {
+            accelerometer_ = SDL_SensorOpen(i);
+            if (accelerometer_) LogDebug("accelerometer: {}", SDL_SensorGetName(accelerometer_));
+            break;
+        }
+}
+
+void InputDevices::Close() {
+    for (SDL_GameController*& pad : pads_)
+        if (pad) SDL_GameControllerClose(pad), pad = nullptr;
+    if (accelerometer_) SDL_SensorClose(accelerometer_), accelerometer_ = nullptr;
+    if (subsystems_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_SENSOR);
+    subsystems_ = false;
+}
+
+void InputDevices::Bind(Input& input) {
+    if (bound_ == &input) return;
+    // A new world: key ids are its own.
+    bound_ = &input;
+    keyIds_.clear();
+    for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX; ++b) {
+        const char* name = SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(b));
+        padKeyIds_[static_cast<size_t>(b)] = name ? input.KeyId(std::string("pad ") + name) : -1;
+    }
+    escapeId_ = input.KeyId("escape");
+    horizontalId_ = input.AxisId("Horizontal");
+    verticalId_ = input.AxisId("Vertical");
+}
+
+int InputDevices::KeyIdOf(SDL_Keycode key, Input& input) {
+    auto it = keyIds_.find(key);
+    if (it != keyIds_.end()) return it->second;
+    std::string name = key == SDLK_AC_BACK ? "escape" : SDL_GetKeyName(key);
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    int id = name.empty() ? -1 : input.KeyId(name);
+    keyIds_.emplace(key, id);
+    return id;
+}
+
+bool InputDevices::HandleEvent(const SDL_Event& e, Input& input) {
+    Bind(input);
+    switch (e.type) {
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            if (e.key.repeat) return true;
+            const bool down = e.type == SDL_KEYDOWN;
+            int id = KeyIdOf(e.key.keysym.sym, input);
+            if (id == escapeId_) {
+                escapeKey_ = down;
+                input.SetKey(id, escapeKey_ || escapePad_);
+            } else if (id >= 0) {
+                input.SetKey(id, down);
+            }
+            return true;
+        }
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP: {
+            const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
+            const int button = e.cbutton.button;
+            if (button >= 0 && button < SDL_CONTROLLER_BUTTON_MAX && padKeyIds_[static_cast<size_t>(button)] >= 0)
+                input.SetKey(padKeyIds_[static_cast<size_t>(button)], down);
+            if (button == SDL_CONTROLLER_BUTTON_START) {
+                escapePad_ = down;
+                input.SetKey(escapeId_, escapeKey_ || escapePad_);
+            }
+            return true;
+        }
+        case SDL_CONTROLLERDEVICEADDED:
+            for (SDL_GameController*& pad : pads_)
+                if (!pad) {
+                    pad = SDL_GameControllerOpen(e.cdevice.which);
+                    if (pad) LogDebug("pad connected: {}", SDL_GameControllerName(pad));
+                    break;
+                }
+            return true;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            for (SDL_GameController*& pad : pads_)
+                if (pad && SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad)) == e.cdevice.which) {
+                    SDL_GameControllerClose(pad);
+                    pad = nullptr;
+                }
+            return true;
+        default: return false;
+    }
+}
+
+void InputDevices::ReleaseAll(Input& input) {
+    Bind(input);
+    for (const auto& [key, id] : keyIds_)
+        if (id >= 0) input.SetKey(id, false);
+    for (int id : padKeyIds_)
+        if (id >= 0) input.SetKey(id, false);
+    escapeKey_ = escapePad_ = false;
+    input.SetKey(escapeId_, false);
+}
+
+float InputDevices::StickValue(float raw) const {
+    float v = raw * sensitivity_;
+    float magnitude = std::fabs(v);
+    if (magnitude < deadZone_) return 0;
+    // Rescaled past the dead zone, so the smallest push past it is a small tilt.
+    return std::copysign(Clamp01((magnitude - deadZone_) / (1 - deadZone_)), v);
+}
+
+void InputDevices::Update(Input& input, float dt) {
+    Bind(input);
+    const Uint8* keys = SDL_GetKeyboardState(nullptr);
+    const float right = (keys[SDL_SCANCODE_D] || keys[SDL_SCANCODE_RIGHT]) ? 1.0f : 0.0f;
+    const float left = (keys[SDL_SCANCODE_A] || keys[SDL_SCANCODE_LEFT]) ? 1.0f : 0.0f;
+    const float up = (keys[SDL_SCANCODE_W] || keys[SDL_SCANCODE_UP]) ? 1.0f : 0.0f;
+    const float down = (keys[SDL_SCANCODE_S] || keys[SDL_SCANCODE_DOWN]) ? 1.0f : 0.0f;
+    keyboardTilt_ = Approach(keyboardTilt_, right - left, kKeyboardRate * dt);
+    keyboardVertical_ = Approach(keyboardVertical_, up - down, kKeyboardRate * dt);
+
+    float padX = 0, padY = 0;
+    for (SDL_GameController* pad : pads_) {
+        if (!pad) continue;
+        float x = StickValue(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX) / 32767.0f);
+        float y = -StickValue(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTY) / 32767.0f);
+        float throttle = SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT) / 32767.0f -
+                         SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERLEFT) / 32767.0f;
+        if (std::fabs(throttle) > deadZone_) y = Clamp(y + throttle, -1.0f, 1.0f);
+        if (x != 0 || y != 0) {
+            padX = x, padY = y;
+            break;
+        }
+    }
+
+    Vec3 tilt{};
+    if (accelerometer_) {
+        float data[3] = {};
+        if (SDL_SensorGetData(accelerometer_, data, 3) == 0) {
+            // The sensor measures in the device's own axes (m/s², pointing away
+            // from gravity); the game wants g pointing towards it, in the
+            // screen's axes, which turn with the display.
+            float dx = -data[0] / kGravity, dy = -data[1] / kGravity, dz = -data[2] / kGravity;
+            switch (SDL_GetDisplayOrientation(0)) {
+                case SDL_ORIENTATION_LANDSCAPE: tilt = {-dy, dx, dz}; break;
+                case SDL_ORIENTATION_LANDSCAPE_FLIPPED: tilt = {dy, -dx, dz}; break;
+                case SDL_ORIENTATION_PORTRAIT_FLIPPED: tilt = {-dx, -dy, dz}; break;
+                default: tilt = {dx, dy, dz}; break;
+            }
+            tilt.x *= sensitivity_;
+            if (std::fabs(tilt.x) < deadZone_ * 0.5f) tilt.x = 0;
+        }
+    }
+    if (padX != 0) tilt.x = padX;
+    else if (keyboardTilt_ != 0) tilt.x = keyboardTilt_;
+    tilt.x = Clamp(tilt.x, -1.0f, 1.0f);
+    const float horizontal = Clamp(padX != 0 ? padX : keyboardTilt_, -1.0f, 1.0f);
+    const float vertical = Clamp(padY != 0 ? padY : keyboardVertical_, -1.0f, 1.0f);
+
+    // Idle devices leave the values alone (a script may be driving them) but
+    // write the zero once when a device lets go.
+    if (accelerometer_) input.acceleration = tilt;
+    else if (tilt.x != 0 || lastTilt_ != 0) input.acceleration.x = tilt.x;
+    if (horizontal != 0 || lastHorizontal_ != 0) input.SetAxis(horizontalId_, horizontal);
+    if (vertical != 0 || lastVertical_ != 0) input.SetAxis(verticalId_, vertical);
+    lastTilt_ = tilt.x, lastHorizontal_ = horizontal, lastVertical_ = vertical;
+}
+
+}  // namespace engine::gfx

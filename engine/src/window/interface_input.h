@@ -1,0 +1,44 @@
+#pragma once
+// Presses interface buttons from pointers (mouse and each touch finger) and
+// from focus (Tab and the pad's d-pad move it, Enter and the pad's A press).
+// A press goes down on the button under the pointer; lifting the pointer
+// lets it up wherever the pointer is, and clicks it when still over it.
+
+#include "ui_layout.h"
+#include "ui_renderer.h"
+
+#include <array>
+
+namespace engine::gfx {
+
+class InterfaceInput {
+public:
+    /// Pointer ids: 0 for the mouse, 1 + n for touch finger n.
+    void PointerDown(int pointer, Vec2 pixel, const UiLayout& layout);
+    void PointerUp(int pointer, Vec2 pixel, const UiLayout& layout);
+    /// The mouse moved: the button under it is shaded.
+    void Hover(Vec2 pixel, const UiLayout& layout);
+    /// Tab order: `step` +1 for the next button in drawing order, −1 for the previous.
+    void CycleFocus(int step, const UiLayout& layout);
+    /// D-pad: the nearest pressable button in direction (dx, dy), y up.
+    void MoveFocus(float dx, float dy, const UiLayout& layout);
+    /// Clicks the focused button.
+    void ActivateFocus();
+    /// Forgets presses, hover and focus on buttons that left the interface or cannot be pressed.
+    void Validate(const UiLayout& layout);
+    ButtonStates States() const;
+
+private:
+    struct Press {
+        int pointer = -1;
+        Button* button = nullptr;
+    };
+    std::array<Press, 11> presses_{};
+    Button* hovered_ = nullptr;
+    Button* focused_ = nullptr;
+};
+
+/// Runs a button's click bindings (not its down and up ones) if it can be pressed.
+void RunClick(Button& button);
+
+}  // namespace engine::gfx

@@ -1,0 +1,326 @@
+#include "scene_renderer.h"
+
+#include "gl_util.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+namespace engine::gfx {
+
+namespace {
+
+const char* kVertexShader = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec2 aUV;
+layout(location = 4) in float aGlow;
+layout(location = 5) in vec4 iModel0;
+layout(location = 6) in vec4 iModel1;
+layout(location = 7) in vec4 iModel2;
+layout(location = 8) in vec4 iModel3;
+layout(location = 9) in vec4 iColor;
+layout(location = 10) in vec4 iEmissive;
+uniform mat4 uViewProj;
+uniform vec3 uCamera;
+out vec3 vNormal;
+out vec4 vColor;
+out vec2 vUV;
+out vec3 vEmissive;
+out float vDistance;
+void main() {
+    mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+    vec4 world = model * vec4(aPos, 1.0);
+    // Normals through a scaled model matrix: divide by the scale twice over,
+    // which is the inverse transpose for a rotation times a scale.
+    vec3 s = vec3(dot(iModel0.xyz, iModel0.xyz), dot(iModel1.xyz, iModel1.xyz), dot(iModel2.xyz, iModel2.xyz));
+    vNormal = mat3(model) * (aNormal / max(s, vec3(1e-8)));
+    vColor = aColor * iColor;
+    vUV = aUV;
+    vEmissive = iEmissive.rgb + aColor.rgb * aGlow;
+    vDistance = length(world.xyz - uCamera);
+    gl_Position = uViewProj * world;
+}
+)";
+
+const char* kFragmentShader = R"(
+in vec3 vNormal;
+in vec4 vColor;
+in vec2 vUV;
+in vec3 vEmissive;
+in float vDistance;
+uniform sampler2D uTex;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform vec3 uFogColor;
+uniform vec2 uFog;
+out vec4 fragColor;
+void main() {
+    vec3 n = normalize(vNormal);
+    vec4 albedo = vColor * texture(uTex, vUV);
+    float diffuse = max(dot(n, -uLightDir), 0.0);
+    vec3 lit = albedo.rgb * (uAmbient + uLightColor * diffuse) + vEmissive;
+    float fog = clamp((vDistance - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0);
+    fragColor = vec4(mix(lit, uFogColor, fog), albedo.a);
+}
+)";
+
+constexpr uint64_t kTransparentBit = uint64_t{1} << 62;
+constexpr int kMaxParticles = 1024;
+
+void SetPlane(float (&p)[4], float a, float b, float c, float d) {
+    float len = std::sqrt(a * a + b * b + c * c);
+    if (len < 1e-12f) len = 1;
+    p[0] = a / len, p[1] = b / len, p[2] = c / len, p[3] = d / len;
+}
+
+}  // namespace
+
+bool SceneRenderer::Create(const ContentLibrary& content, bool gles, std::string& error) {
+    program_ = CreateProgram(gles, kVertexShader, kFragmentShader, error);
+    if (!program_) return false;
+    viewProjLoc_ = glGetUniformLocation(program_, "uViewProj");
+    cameraLoc_ = glGetUniformLocation(program_, "uCamera");
+    lightDirLoc_ = glGetUniformLocation(program_, "uLightDir");
+    lightColorLoc_ = glGetUniformLocation(program_, "uLightColor");
+    ambientLoc_ = glGetUniformLocation(program_, "uAmbient");
+    fogColorLoc_ = glGetUniformLocation(program_, "uFogColor");
+    fogLoc_ = glGetUniformLocation(program_, "uFog");
+    glUseProgram(program_);
+    glUniform1i(glGetUniformLocation(program_, "uTex"), 0);
+
+    glGenBuffers(1, &instanceBuffer_);
+    meshes_.resize(static_cast<size_t>(content.MeshCount()));
+    for (int id = 0; id < content.MeshCount(); ++id) {
+        const MeshData& data = content.Mesh(id);
+        GpuMesh& m = meshes_[static_cast<size_t>(id)];
+        glGenVertexArrays(1, &m.vao);
+        glGenBuffers(1, &m.vbo);
+        glGenBuffers(1, &m.ibo);
+        glBindVertexArray(m.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
+                     data.vertices.data(), GL_STATIC_DRAW);
+        const GLsizei stride = sizeof(MeshVertex);
+        auto attribute = [&](GLuint location, GLint size, size_t offset) {
+            glEnableVertexAttribArray(location);
+            glVertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offset));
+        };
+        attribute(0, 3, offsetof(MeshVertex, position));
+        attribute(1, 3, offsetof(MeshVertex, normal));
+        attribute(2, 4, offsetof(MeshVertex, color));
+        attribute(3, 2, offsetof(MeshVertex, uv));
+        attribute(4, 1, offsetof(MeshVertex, glow));
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint32_t)),
+                     data.indices.data(), GL_STATIC_DRAW);
+        // The per-instance attributes are pointed at each group's slice of the
+        // instance buffer when it is drawn (GLES 3.0 has no base instance).
+        for (GLuint loc = 5; loc <= 10; ++loc) {
+            glEnableVertexAttribArray(loc);
+            glVertexAttribDivisor(loc, 1);
+        }
+        glBindVertexArray(0);
+        m.indexCount = static_cast<GLsizei>(data.indices.size());
+        m.centre = (data.boundsMin + data.boundsMax) * 0.5f;
+        m.radius = Length(data.boundsMax - data.boundsMin) * 0.5f;
+    }
+    boxMesh_ = content.FindMesh("box");
+    particles_.reserve(kMaxParticles);
+    instances_.reserve(1024);
+    sorted_.reserve(1024);
+    items_.reserve(1024);
+    return true;
+}
+
+void SceneRenderer::Destroy() {
+    for (GpuMesh& m : meshes_) {
+        glDeleteVertexArrays(1, &m.vao);
+        glDeleteBuffers(1, &m.vbo);
+        glDeleteBuffers(1, &m.ibo);
+    }
+    meshes_.clear();
+    if (instanceBuffer_) glDeleteBuffers(1, &instanceBuffer_);
+    if (program_) glDeleteProgram(program_);
+    instanceBuffer_ = program_ = 0;
+}
+
+void SceneRenderer::AddInstance(int mesh, int texture, const Mat4& model, Color color, Vec3 emissive, float maxScale,
+                                RenderStats& stats) {
+    const GpuMesh& m = meshes_[static_cast<size_t>(mesh)];
+    Vec3 c{model.m[0] * m.centre.x + model.m[4] * m.centre.y + model.m[8] * m.centre.z + model.m[12],
+           model.m[1] * m.centre.x + model.m[5] * m.centre.y + model.m[9] * m.centre.z + model.m[13],
+           model.m[2] * m.centre.x + model.m[6] * m.centre.y + model.m[10] * m.centre.z + model.m[14]};
+    float r = m.radius * maxScale;
+    for (const auto& p : planes_)
+        if (p[0] * c.x + p[1] * c.y + p[2] * c.z + p[3] < -r) {
+            ++stats.culled;
+            return;
+        }
+    Instance inst;
+    std::copy(model.m, model.m + 16, inst.model);
+    inst.color[0] = color.r, inst.color[1] = color.g, inst.color[2] = color.b, inst.color[3] = color.a;
+    inst.emissive[0] = emissive.x, inst.emissive[1] = emissive.y, inst.emissive[2] = emissive.z, inst.emissive[3] = 0;
+    uint64_t key = (static_cast<uint64_t>(mesh) << 20) | static_cast<uint64_t>(texture + 1);
+    if (color.a < 0.999f) key |= kTransparentBit;
+    items_.push_back({key, static_cast<uint32_t>(instances_.size())});
+    instances_.push_back(inst);
+}
+
+void SceneRenderer::StepParticles(const SceneView& view, float dt) {
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    for (const ParticleEmitter* e : view.emitters) {
+        if (!e->emitting) continue;
+        float& carry = emitterCarry_[e];
+        carry += (e->emissionRate > 0 ? e->emissionRate : 60) * dt;
+        const Object& o = e->GetObject();
+        Vec3 at = o.Position(), forward = o.Forward();
+        for (; carry >= 1; carry -= 1) {
+            if (particles_.size() >= kMaxParticles) continue;
+            Particle p;
+            p.position = at;
+            p.velocity = forward * (2.5f + unit(random_)) + Vec3{unit(random_), unit(random_) + 0.8f, unit(random_)} * 0.6f;
+            p.color = e->startColor;
+            p.life = 0.45f + 0.15f * unit(random_);
+            p.size = 0.14f;
+            particles_.push_back(p);
+        }
+    }
+    if (emitterCarry_.size() > 2 * view.emitters.size() + 64) emitterCarry_.clear();
+    for (size_t i = 0; i < particles_.size();) {
+        Particle& p = particles_[i];
+        p.age += dt;
+        if (p.age >= p.life) {
+            p = particles_.back();
+            particles_.pop_back();
+            continue;
+        }
+        p.position += p.velocity * dt;
+        p.velocity *= std::max(0.0f, 1 - 2 * dt);
+        ++i;
+    }
+}
+
+void SceneRenderer::DrawItems(size_t begin, size_t end, GpuTextures& textures, const ContentLibrary& content,
+                              RenderStats& stats) {
+    for (size_t i = begin; i < end;) {
+        size_t j = i;
+        while (j < end && items_[j].key == items_[i].key) ++j;
+        const int mesh = static_cast<int>((items_[i].key >> 20) & 0xFFFFF);
+        const int texture = static_cast<int>(items_[i].key & 0xFFFFF) - 1;
+        const GpuMesh& m = meshes_[static_cast<size_t>(mesh)];
+        glBindVertexArray(m.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+        const size_t base = i * sizeof(Instance);
+        const GLsizei stride = sizeof(Instance);
+        for (GLuint c = 0; c < 4; ++c)
+            glVertexAttribPointer(5 + c, 4, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<void*>(base + offsetof(Instance, model) + c * 16));
+        glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(Instance, color)));
+        glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(base + offsetof(Instance, emissive)));
+        glBindTexture(GL_TEXTURE_2D, textures.Get(content, texture));
+        glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(j - i));
+        ++stats.drawCalls;
+        i = j;
+    }
+}
+
+void SceneRenderer::Draw(const SceneView& view, const ContentLibrary& content, GpuTextures& textures, float dt,
+                         int width, int height, RenderStats& stats) {
+    const Camera* camera = view.camera;
+    Color background = camera ? camera->background : Color{0, 0, 0, 1};
+    glViewport(0, 0, width, height);
+    glDepthMask(GL_TRUE);
+    glClearColor(background.r, background.g, background.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    StepParticles(view, dt);
+    if (!camera || width <= 0 || height <= 0) return;
+
+    const Object& eye = camera->GetObject();
+    const Vec3 eyePosition = eye.Position();
+    const Mat4 viewProj =
+        Multiply(Perspective(camera->fieldOfView, static_cast<float>(width) / height, camera->nearClip, camera->farClip),
+                 ViewFromCamera(eyePosition, eye.Rotation()));
+    auto row = [&](int r, int c) { return viewProj.At(r, c); };
+    for (int k = 0; k < 3; ++k) {
+        SetPlane(planes_[2 * k], row(3, 0) + row(k, 0), row(3, 1) + row(k, 1), row(3, 2) + row(k, 2), row(3, 3) + row(k, 3));
+        SetPlane(planes_[2 * k + 1], row(3, 0) - row(k, 0), row(3, 1) - row(k, 1), row(3, 2) - row(k, 2),
+                 row(3, 3) - row(k, 3));
+    }
+
+    instances_.clear();
+    items_.clear();
+    for (const MeshRenderer* r : view.meshes) {
+        int mesh = meshNames_.Resolve(r, r->mesh, "mesh", [&](const std::string& n) { return content.FindMesh(n); });
+        if (mesh < 0) mesh = boxMesh_;
+        if (mesh < 0) continue;
+        int texture =
+            textureNames_.Resolve(r, r->texture, "texture", [&](const std::string& n) { return content.FindTexture(n); });
+        const Object& o = r->GetObject();
+        Vec3 scale = o.LossyScale();
+        float maxScale = std::max({std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)});
+        Vec3 emissive = Vec3{r->emissive.r, r->emissive.g, r->emissive.b} * r->emissiveIntensity;
+        AddInstance(mesh, texture, FromPose(o.Position(), o.Rotation(), scale), r->color, emissive, maxScale, stats);
+    }
+    meshNames_.Trim(view.meshes.size());
+    textureNames_.Trim(view.meshes.size());
+    if (boxMesh_ >= 0)
+        for (const Particle& p : particles_) {
+            float k = 1 - p.age / p.life;
+            float size = p.size * (0.4f + 0.6f * k);
+            Color c{p.color.r, p.color.g, p.color.b, p.color.a * k * 0.9f};
+            Vec3 glow = Vec3{p.color.r, p.color.g, p.color.b} * 0.6f;
+            AddInstance(boxMesh_, -1, FromPose(p.position, {}, {size, size, size}), c, glow, size, stats);
+        }
+    std::sort(items_.begin(), items_.end());
+    sorted_.clear();
+    for (const Item& item : items_) sorted_.push_back(instances_[item.index]);
+    stats.instances = static_cast<int>(sorted_.size());
+    if (sorted_.empty()) return;
+
+    // Light and environment: the first active ones, else gentle defaults.
+    const Environment& env = view.environment ? *view.environment : defaultEnvironment_;
+    Vec3 lightDir = Normalize(Vec3{0.3f, -1, 0.5f});
+    Vec3 lightColor{0.8f, 0.8f, 0.8f};
+    if (view.light) {
+        lightDir = Normalize(view.light->GetObject().Forward());
+        const Color& c = view.light->color;
+        lightColor = Vec3{c.r, c.g, c.b} * view.light->intensity;
+    }
+    glUseProgram(program_);
+    glUniformMatrix4fv(viewProjLoc_, 1, GL_FALSE, viewProj.m);
+    glUniform3f(cameraLoc_, eyePosition.x, eyePosition.y, eyePosition.z);
+    glUniform3f(lightDirLoc_, lightDir.x, lightDir.y, lightDir.z);
+    glUniform3f(lightColorLoc_, lightColor.x, lightColor.y, lightColor.z);
+    glUniform3f(ambientLoc_, env.ambient.r, env.ambient.g, env.ambient.b);
+    glUniform3f(fogColorLoc_, env.fogColor.r, env.fogColor.g, env.fogColor.b);
+    glUniform2f(fogLoc_, env.fogStart, env.fogEnd);
+
+    ReserveBuffer(GL_ARRAY_BUFFER, instanceBuffer_, sorted_.size() * sizeof(Instance), instanceCapacity_);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(sorted_.size() * sizeof(Instance)), sorted_.data());
+
+    // The world's axes are left-handed, so after the z flip outward faces wind clockwise.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);
+    glActiveTexture(GL_TEXTURE0);
+    size_t firstTransparent = 0;
+    while (firstTransparent < items_.size() && !(items_[firstTransparent].key & kTransparentBit)) ++firstTransparent;
+    DrawItems(0, firstTransparent, textures, content, stats);
+    if (firstTransparent < items_.size()) {
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        DrawItems(firstTransparent, items_.size(), textures, content, stats);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+    }
+    glBindVertexArray(0);
+}
+
+}  // namespace engine::gfx

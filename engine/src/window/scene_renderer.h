@@ -1,0 +1,80 @@
+#pragma once
+// Draws the scene's meshes as the camera sees them: one directional light
+// with ambient, linear distance fog, material colour, optional texture and
+// emission, plus the particles of the emitters. Renderers are grouped by
+// mesh and texture and each group goes out as one instanced draw call.
+
+#include "gpu_textures.h"
+#include "mat4.h"
+#include "name_cache.h"
+#include "scene_view.h"
+
+#include <engine/window.h>
+
+#include <epoxy/gl.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace engine::gfx {
+
+class SceneRenderer {
+public:
+    /// Uploads every library mesh and compiles the shader; false with `error` when GL fails.
+    bool Create(const ContentLibrary& content, bool gles, std::string& error);
+    void Destroy();
+    /// Clears to the camera's background and draws; `dt` (game seconds) moves the particles.
+    void Draw(const SceneView& view, const ContentLibrary& content, GpuTextures& textures, float dt, int width,
+              int height, RenderStats& stats);
+
+private:
+    struct GpuMesh {
+        GLuint vao = 0, vbo = 0, ibo = 0;
+        GLsizei indexCount = 0;
+        Vec3 centre;
+        float radius = 0;
+    };
+    struct Instance {
+        float model[16];
+        float color[4];
+        float emissive[4];
+    };
+    struct Item {
+        uint64_t key;
+        uint32_t index;
+        bool operator<(const Item& o) const { return key < o.key; }
+    };
+    struct Particle {
+        Vec3 position, velocity;
+        Color color;
+        float age = 0, life = 0, size = 0;
+    };
+
+    void AddInstance(int mesh, int texture, const Mat4& model, Color color, Vec3 emissive, float maxScale,
+                     RenderStats& stats);
+    void StepParticles(const SceneView& view, float dt);
+    void DrawItems(size_t begin, size_t end, GpuTextures& textures, const ContentLibrary& content, RenderStats& stats);
+
+    std::vector<GpuMesh> meshes_;
+    GLuint program_ = 0, instanceBuffer_ = 0;
+    size_t instanceCapacity_ = 0;
+    GLint viewProjLoc_ = -1, cameraLoc_ = -1, lightDirLoc_ = -1, lightColorLoc_ = -1, ambientLoc_ = -1,
+          fogColorLoc_ = -1, fogLoc_ = -1;
+    NameCache meshNames_, textureNames_;
+    int boxMesh_ = -1;
+
+    float planes_[6][4] = {};
+    std::vector<Instance> instances_, sorted_;
+    std::vector<Item> items_;
+
+    std::vector<Particle> particles_;
+    std::unordered_map<const void*, float> emitterCarry_;
+    std::minstd_rand random_{12345};
+
+    Environment defaultEnvironment_;
+};
+
+}  // namespace engine::gfx

@@ -1,0 +1,354 @@
+// The SDL2 window: context, events, drawing order of a frame, swap and pacing.
+
+#include <engine/content.h>
+#include <engine/log.h>
+#include <engine/platform.h>
+#include <engine/window.h>
+
+#include "audio_output.h"
+#include "input_devices.h"
+#include "interface_input.h"
+#include "scene_renderer.h"
+#include "scene_view.h"
+#include "screenshot.h"
+#include "ui_layout.h"
+#include "ui_renderer.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+namespace engine {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kNoDisplay = "no display available, try --headless";
+
+class WindowLocal final : public Window {
+public:
+    ~WindowLocal() override;
+    bool Create(const WindowConfig& config, std::string& error);
+
+    void PollInput(World& world) override;
+    void Render(World& world) override;
+    bool CloseRequested() const override { return closeRequested_; }
+    float TakeFrameTime() override;
+    void SetFullScreen(bool on) override;
+    bool FullScreen() const override { return fullscreen_; }
+    void SetVSync(bool on) override;
+    void SetMaxFps(int fps) override { maxFps_ = fps > 0 ? fps : 0; }
+    void RequestScreenshot(std::string path) override { screenshotPath_ = std::move(path); }
+    const std::string& LastScreenshotError() const override { return screenshotError_; }
+    void RenderEmpty(Color color) override;
+    ContentLibrary& Content() override { return *content_; }
+    const RenderStats& Stats() const override { return stats_; }
+    int PixelWidth() const override { return width_; }
+    int PixelHeight() const override { return height_; }
+    bool SoundAudible() const override { return audio_.Audible(); }
+
+private:
+    void UpdateDrawableSize();
+    Vec2 MousePixel(int x, int y) const;
+    void SyncPlatform(Platform& platform);
+    void Present();
+
+    WindowConfig config_;
+    SDL_Window* window_ = nullptr;
+    SDL_GLContext context_ = nullptr;
+    bool sdlStarted_ = false;
+    std::unique_ptr<ContentLibrary> content_;
+    gfx::ViewTypes types_;
+    gfx::SceneView view_;
+    gfx::UiLayout layout_;
+    gfx::GpuTextures textures_;
+    gfx::SceneRenderer scene_;
+    gfx::UiRenderer interface_;
+    gfx::AudioOutput audio_;
+    gfx::InputDevices devices_;
+    gfx::InterfaceInput pointer_;
+    RenderStats stats_;
+    int width_ = 0, height_ = 0;
+    bool fullscreen_ = false, closeRequested_ = false, renderersReady_ = false;
+    int maxFps_ = 0;
+    bool platformSynced_ = false, platformFullScreen_ = false, keepAwake_ = false;
+    std::string screenshotPath_, screenshotError_;
+    Clock::time_point lastFrameTime_{}, nextPresent_{};
+    bool frameTimeStarted_ = false;
+    uint32_t lastInputTicks_ = 0;
+};
+
+WindowLocal::~WindowLocal() {
+    audio_.Close();
+    devices_.Close();
+    if (context_) {
+        if (renderersReady_) {
+            interface_.Destroy();
+            scene_.Destroy();
+            textures_.Destroy();
+        }
+        SDL_GL_DeleteContext(context_);
+    }
+    if (window_) SDL_DestroyWindow(window_);
+    if (sdlStarted_) SDL_Quit();
+}
+
+// True when SDL should not even look for a display: on a Linux desktop with
+// neither an X nor a Wayland display named (probing would print the display
+// libraries' own complaints), unless a video driver was asked for by name.
+bool NoDisplayNamed() {
+#if defined(__linux__) && !defined(__ANDROID__)
+    return !SDL_getenv("SDL_VIDEODRIVER") && !SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY");
+#else
+    return false;
+#endif
+}
+
+// SDL falls back to its window-less drivers by itself; they count as a
+// display only when asked for ("SDL_VIDEODRIVER=offscreen").
+bool FellBackToNoDisplay() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0)) return false;
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    return !asked || std::strstr(asked, driver) == nullptr;
+}
+
+bool WindowLocal::Create(const WindowConfig& config, std::string& error) {
+    config_ = config;
+    maxFps_ = config.maxFps > 0 ? config.maxFps : 0;
+    if (NoDisplayNamed()) {
+        error = kNoDisplay;
+        return false;
+    }
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        LogDebug("SDL video: {}", SDL_GetError());
+        error = kNoDisplay;
+        return false;
+    }
+    sdlStarted_ = true;
+    if (FellBackToNoDisplay()) {
+        LogDebug("SDL video fell back to {}", SDL_GetCurrentVideoDriver());
+        error = kNoDisplay;
+        return false;
+    }
+
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, config.gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, config.gles ? 0 : 3);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE;
+    if (config.highDpi) flags |= SDL_WINDOW_ALLOW_HIGHDPI;
+    if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               std::max(config.width, 64), std::max(config.height, 64), flags);
+    if (!window_) {
+        error = std::string("cannot open a window: ") + SDL_GetError();
+        return false;
+    }
+    fullscreen_ = config.fullscreen;
+    context_ = SDL_GL_CreateContext(window_);
+    if (!context_) {
+        error = std::string("cannot create an ") + (config.gles ? "OpenGL ES 3.0" : "OpenGL 3.3") +
+                " context: " + SDL_GetError();
+        return false;
+    }
+    SDL_GL_MakeCurrent(window_, context_);
+    SetVSync(config.vsync);
+    LogDebug("GL: {} / {}", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
+             reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+
+    content_ = std::make_unique<ContentLibrary>();
+    textures_.Create();
+    if (!scene_.Create(*content_, config.gles, error) || !interface_.Create(*content_, config.gles, error)) {
+        error = "renderer: " + error;
+        return false;
+    }
+    renderersReady_ = true;
+    devices_.Open(config);
+    if (config.audio) audio_.Open(*content_);
+    UpdateDrawableSize();
+    lastInputTicks_ = SDL_GetTicks();
+    return true;
+}
+
+void WindowLocal::SetVSync(bool on) {
+    // Some drivers (Xvfb's among them) refuse a swap interval; frames then run unpaced but fine.
+    if (SDL_GL_SetSwapInterval(on ? 1 : 0) != 0) LogDebug("swap interval {} refused: {}", on ? 1 : 0, SDL_GetError());
+}
+
+void WindowLocal::SetFullScreen(bool on) {
+    if (!window_ || on == fullscreen_) return;
+    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        LogDebug("full screen {}: {}", on, SDL_GetError());
+        return;
+    }
+    fullscreen_ = on;
+}
+
+void WindowLocal::UpdateDrawableSize() { SDL_GL_GetDrawableSize(window_, &width_, &height_); }
+
+Vec2 WindowLocal::MousePixel(int x, int y) const {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    float sx = w > 0 ? static_cast<float>(width_) / w : 1, sy = h > 0 ? static_cast<float>(height_) / h : 1;
+    return {x * sx, height_ - y * sy};
+}
+
+void WindowLocal::SyncPlatform(Platform& platform) {
+    // The window's state is the truth at first; afterwards a change asked of
+    // the platform is applied here, and F11 is reported back to it.
+    if (!platformSynced_) {
+        platform.SetFullScreen(fullscreen_);
+        platformSynced_ = true;
+    } else if (platform.FullScreen() != platformFullScreen_) {
+        SetFullScreen(platform.FullScreen());
+    }
+    if (platform.FullScreen() != fullscreen_) platform.SetFullScreen(fullscreen_);
+    platformFullScreen_ = fullscreen_;
+    if (platform.KeepAwake() != keepAwake_) {
+        keepAwake_ = platform.KeepAwake();
+        if (keepAwake_) SDL_DisableScreenSaver();
+        else SDL_EnableScreenSaver();
+    }
+}
+
+void WindowLocal::PollInput(World& world) {
+    Input& input = world.GetInput();
+    SyncPlatform(world.GetPlatform());
+    UpdateDrawableSize();
+    // Pointers land on the interface as it stands now.
+    gfx::CollectScene(world, types_, view_);
+    layout_.Build(view_, types_, width_, height_);
+    pointer_.Validate(layout_);
+
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT:
+                if (!closeRequested_) world.GetPlatform().Quit();
+                closeRequested_ = true;
+                break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) devices_.ReleaseAll(input);
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    UpdateDrawableSize();
+                    layout_.Build(view_, types_, width_, height_);
+                }
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+                // Touches arrive as finger events too; the mouse copies of them are skipped.
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+                if (e.type == SDL_MOUSEBUTTONDOWN) pointer_.PointerDown(0, MousePixel(e.button.x, e.button.y), layout_);
+                else pointer_.PointerUp(0, MousePixel(e.button.x, e.button.y), layout_);
+                break;
+            case SDL_MOUSEMOTION:
+                if (e.motion.which != SDL_TOUCH_MOUSEID) pointer_.Hover(MousePixel(e.motion.x, e.motion.y), layout_);
+                break;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERUP: {
+                const int pointer = 1 + static_cast<int>(e.tfinger.fingerId % 10);
+                const Vec2 pixel{e.tfinger.x * width_, (1 - e.tfinger.y) * height_};
+                if (e.type == SDL_FINGERDOWN) pointer_.PointerDown(pointer, pixel, layout_);
+                else pointer_.PointerUp(pointer, pixel, layout_);
+                break;
+            }
+            case SDL_KEYDOWN:
+                if (!e.key.repeat) {
+                    const SDL_Keycode key = e.key.keysym.sym;
+                    if (key == SDLK_F11) SetFullScreen(!fullscreen_);
+                    else if (key == SDLK_TAB) pointer_.CycleFocus(e.key.keysym.mod & KMOD_SHIFT ? -1 : 1, layout_);
+                    else if (key == SDLK_RETURN || key == SDLK_KP_ENTER) pointer_.ActivateFocus();
+                }
+                devices_.HandleEvent(e, input);
+                break;
+            case SDL_CONTROLLERBUTTONDOWN:
+                switch (e.cbutton.button) {
+                    case SDL_CONTROLLER_BUTTON_DPAD_UP: pointer_.MoveFocus(0, 1, layout_); break;
+                    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: pointer_.MoveFocus(0, -1, layout_); break;
+                    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: pointer_.MoveFocus(-1, 0, layout_); break;
+                    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: pointer_.MoveFocus(1, 0, layout_); break;
+                    case SDL_CONTROLLER_BUTTON_A: pointer_.ActivateFocus(); break;
+                    default: break;
+                }
+                devices_.HandleEvent(e, input);
+                break;
+            default: devices_.HandleEvent(e, input); break;
+        }
+        // A click may have switched parts of the interface; later events see the change.
+        pointer_.Validate(layout_);
+    }
+    SyncPlatform(world.GetPlatform());
+    const uint32_t now = SDL_GetTicks();
+    devices_.Update(input, std::min((now - lastInputTicks_) / 1000.0f, 0.25f));
+    lastInputTicks_ = now;
+}
+
+void WindowLocal::Render(World& world) {
+    SyncPlatform(world.GetPlatform());
+    UpdateDrawableSize();
+    stats_ = {};
+    gfx::CollectScene(world, types_, view_);
+    scene_.Draw(view_, *content_, textures_, world.GetTime().deltaTime, width_, height_, stats_);
+    layout_.Build(view_, types_, width_, height_);
+    pointer_.Validate(layout_);
+    interface_.Draw(layout_, *content_, textures_, width_, height_, pointer_.States(), stats_);
+    audio_.Update(view_, world.GetAudio(), *content_);
+    Present();
+}
+
+void WindowLocal::RenderEmpty(Color color) {
+    UpdateDrawableSize();
+    glViewport(0, 0, width_, height_);
+    glClearColor(color.r, color.g, color.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    stats_ = {};
+    Present();
+}
+
+void WindowLocal::Present() {
+    if (!screenshotPath_.empty()) {
+        screenshotError_.clear();
+        if (gfx::WriteFramebufferPng(screenshotPath_, width_, height_, screenshotError_))
+            LogInfo("screenshot written to {}", screenshotPath_);
+        else
+            LogError("screenshot: {}", screenshotError_);
+        screenshotPath_.clear();
+    }
+    SDL_GL_SwapWindow(window_);
+    if (maxFps_ > 0) {
+        const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / maxFps_));
+        const auto now = Clock::now();
+        // After a long stall the schedule restarts instead of racing to catch up.
+        nextPresent_ = nextPresent_ + period < now ? now + period : nextPresent_ + period;
+        std::this_thread::sleep_until(nextPresent_);
+    }
+}
+
+float WindowLocal::TakeFrameTime() {
+    const auto now = Clock::now();
+    if (!frameTimeStarted_) {
+        frameTimeStarted_ = true;
+        lastFrameTime_ = now;
+        return 0;
+    }
+    float dt = std::chrono::duration<float>(now - lastFrameTime_).count();
+    lastFrameTime_ = now;
+    return Clamp(dt, 0.0f, 0.25f);
+}
+
+}  // namespace
+
+std::unique_ptr<Window> Window::Open(const WindowConfig& config, std::string& error) {
+    auto window = std::make_unique<WindowLocal>();
+    if (!window->Create(config, error)) return nullptr;
+    return window;
+}
+
+}  // namespace engine

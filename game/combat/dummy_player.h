@@ -1,0 +1,67 @@
+#pragma once
+// The ragdoll double that replaces a beaten enemy rider, and a small
+// follower that sticks an object to a target.
+
+#include <engine/physics.h>
+#include <engine/render.h>
+
+#include <vector>
+
+namespace game {
+
+/// On the double's root, which carries the double's own rigid body; made
+/// from a template at the beaten rider's place and never removed.
+class DummyPlayer : public engine::ComponentOf<DummyPlayer> {
+public:
+    static constexpr const char* kTypeName = "DummyPlayer";
+    static void RegisterOperations(engine::ComponentType& type);
+
+    /// Impulse the spine gets when the ragdoll goes on, before scaling by the directions.
+    static constexpr float kSpineImpulse = 300;
+    /// Impulse the double's body gets when it falls.
+    static constexpr float kFallImpulse = 10000;
+
+    /// The ragdoll figure; the rigid bodies and colliders below it are the ragdoll.
+    engine::Object* rider = nullptr;
+    /// The ragdoll's spine body.
+    engine::RigidBody* spine = nullptr;
+    /// The double's bike mesh; its texture follows the level range.
+    engine::MeshRenderer* dummyBikeTextureChange = nullptr;
+    /// A root object of the scene the figure is moved under when it comes off
+    /// the double (the scene's top level: it keeps the identity pose).
+    engine::Object* detachedParent = nullptr;
+
+    /// Ragdoll on and the figure off the bike; the double's body thrown forward and up.
+    void Fall();
+    /// True switches the ragdoll on (bodies dynamic, colliders on) and pushes the spine.
+    void DisableRagdoll(bool active);
+
+    void OnCreate() override;
+    void OnCloned(const engine::CloneMap& map) override;
+
+private:
+    void CollectRagdoll();
+    std::vector<engine::RigidBody*> bodies_;
+    std::vector<engine::Collider*> colliders_;
+};
+
+/// Moves its object to Target every frame; the first time, unless Dummy,
+/// also makes the object's body dynamic and hangs it on Target's fixed joint.
+class DummyPosition : public engine::ComponentOf<DummyPosition> {
+public:
+    static constexpr const char* kTypeName = "DummyPosition";
+    engine::Object* Target = nullptr;
+    /// Only follow, never attach.
+    bool Dummy = false;
+
+    /// The one-time attachment was done.
+    bool IsAttached() const { return test_; }
+
+    void OnFrameStep(float dt) override;
+    void OnCloned(const engine::CloneMap& map) override;
+
+private:
+    bool test_ = false;
+};
+
+}  // namespace game

@@ -1,0 +1,166 @@
+#pragma once
+// Every vehicle on the road other than the player's bike: traffic cars, and
+// enemy riders on motorbikes, one of whom is the boss of a boss level. A
+// vehicle drives along its lane, brakes for what is in its front volume,
+// stops after a collision, carries the health the player's strikes take, and
+// is reset each time the traffic pool places it again.
+
+#include <engine/audio.h>
+#include <engine/physics.h>
+#include <engine/render.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace game {
+
+class Animator;
+
+/// Layers of the traffic (world objects' Layer()).
+inline constexpr int kTrafficCarsLayer = 10;
+inline constexpr int kTrafficCarVolumeLayer = 11;
+
+/// The traffic settings, one shared instance for the whole run, filled from
+/// the scene data (traffic.json) before the first level is built.
+struct VX_TarvoProperties {
+    /// Mask naming exactly one layer, the traffic-vehicle layer.
+    uint32_t trafficCarsLayer = 1u << kTrafficCarsLayer;
+    /// Layer of the vehicles' front volumes.
+    int trafficCarVolumeLayer = kTrafficCarVolumeLayer;
+    /// Sound clip names of the level soundtrack; one is drawn per level.
+    std::vector<std::string> gameplayClips;
+    /// Sound clip names of the menu music.
+    std::vector<std::string> mainMenuClips;
+    /// Texture names of the enemy riders and of the knocked-off bikes by level
+    /// range: entry 1 for levels 6 to 10, entry 2 for levels 11 to 15.
+    std::vector<std::string> allCharTextures;
+    std::vector<std::string> allDummyBikeTextures;
+
+    /// The shared settings; defaults until Set() is called.
+    static const VX_TarvoProperties& Get();
+    static void Set(VX_TarvoProperties properties);
+};
+
+/// Entry of a per-level-range texture list for level `level`: 1 for levels 6
+/// to 10, 2 for 11 to 15, -1 (no change) otherwise.
+int LevelTextureEntry(int level);
+/// Gives `renderer` the entry of `list` for the level controller's
+/// CurrentLevel (LevelTextureEntry) and logs `logLine`; nothing when the
+/// level has no entry or there is no renderer or level controller.
+void ApplyLevelTexture(engine::MeshRenderer* renderer, const std::vector<std::string>& list, const char* logLine);
+
+/// The traffic's random numbers: one sequence per level, restarted by the
+/// traffic pool, so a level built again with the same inputs rides the same.
+std::mt19937& TrafficRandom();
+/// A whole number in [lo, hi], both included.
+int TrafficRandomInt(int lo, int hi);
+/// A number in [lo, hi].
+float TrafficRandomFloat(float lo, float hi);
+
+/// The traffic package's follow camera; vehicles only read where its engine
+/// sound sits (height above and distance behind the vehicle).
+class CarCamera : public engine::ComponentOf<CarCamera> {
+public:
+    static constexpr const char* kTypeName = "CarCamera";
+    /// World units.
+    float height = 2;
+    float distance = 6;
+};
+
+enum class ChangingLines { Straight = 0, Right = 1, Left = 2 };
+enum class SignalsOn { Off = 0, Right = 1, Left = 2, All = 3 };
+
+class VX_TrafficCar : public engine::ComponentOf<VX_TrafficCar> {
+public:
+    static constexpr const char* kTypeName = "VX_TrafficCar";
+    static void RegisterOperations(engine::ComponentType& type);
+
+    /// A vehicle placed less than this many seconds ago is not stopped by a collision.
+    static constexpr float kSpawnProtection = 0.5f;
+    /// The free-road reading of `distance`, world units.
+    static constexpr float kFreeRoad = 50;
+
+    // Scene values ----------------------------------------------------------
+    /// Strikes the rider still takes.
+    int Health = 5;
+    /// An enemy rider on a motorbike: no front volume, the riders' speed rules.
+    bool isBike = false;
+    /// The enemy rider's animation state (its counter-strikes).
+    Animator* rider = nullptr;
+    /// The body's box; the first box collider among the parts when not set.
+    engine::BoxCollider* bodyCollider = nullptr;
+    /// Template of the ragdoll double that replaces a beaten rider (carries DummyPlayer).
+    const engine::Object* DummyReplace = nullptr;
+    /// Lane markers ordered by increasing x, for lane changes.
+    std::vector<engine::Object*> lines;
+    /// Top speed, world units per second.
+    float maximumSpeed = 10;
+    std::vector<engine::Object*> wheelModels;
+    /// Lamps: their light is the renderer's emissiveIntensity.
+    std::vector<engine::MeshRenderer*> headLights, brakeLights, signalLights;
+    bool headlightsOn = false, brakingOn = false;
+    const engine::AudioClip* engineSound = nullptr;
+    /// The rider's body mesh whose texture follows the level range when isTrafficBike.
+    engine::MeshRenderer* mainBodyBoss = nullptr;
+    bool isTrafficBike = false;
+
+    // State -------------------------------------------------------------------
+    engine::RigidBody* rigid = nullptr;
+    /// The front volume made at creation (vehicles that are not bikes).
+    engine::BoxCollider* triggerCollider = nullptr;
+    bool immobilized = false;
+    ChangingLines changingLines = ChangingLines::Straight;
+    /// Index into `lines` of the vehicle's lane.
+    int currentLine = 0;
+    /// Base top speed, copied from maximumSpeed at creation.
+    float _maximumSpeed = 10;
+    /// Speed the vehicle is steered toward, world units per second.
+    float desiredSpeed = 0;
+    /// Distance to the obstacle ahead, world units; kFreeRoad means none.
+    float distance = kFreeRoad;
+    /// Heading target: straight along +z, or turned 5° left or right.
+    engine::Quat steeringAngle{};
+    /// Accumulated wheel angle, degrees.
+    float wheelRotation = 0;
+    SignalsOn signalsOn = SignalsOn::Off;
+    /// Blink clock, seconds.
+    float signalTimer = 0;
+    /// Seconds since the vehicle was last placed.
+    float spawnProtection = 0;
+    engine::AudioSource* engineSoundSource = nullptr;
+    /// Full health of a boss: the boss health bar's 100 %.
+    float DefaultHealth = 0;
+
+    // Operations --------------------------------------------------------------
+    /// Reset after being placed by the traffic pool.
+    void OnReAligned();
+    /// Clears a stale obstacle reading; repeats every 4 s.
+    void SpeedUp();
+    /// Starts a lane change to a random side when driving straight.
+    void ChangeLines();
+    /// Show / hide the boss marker (the vehicle's first child).
+    void devilIconTrue();
+    void devilIconFalse();
+
+    void OnCreate() override;
+    void OnStart() override;
+    void OnFrameStep(float dt) override;
+    void OnPhysicsStep(float dt) override;
+    void OnTriggerStay(engine::Collider& other) override;
+    void OnCollision(const engine::Collision& collision) override;
+    void OnCloned(const engine::CloneMap& map) override;
+
+private:
+    void BuildFrontVolume();
+    void AddEngineSound();
+    void RepeatSpeedUp();
+    void StepSpeedTarget(float dt);
+    void StepLaneChange();
+    void StepLamps(float dt);
+    /// Which side each signal light sits on (-1 left, +1 right), by index.
+    std::vector<int> signalSides_;
+};
+
+}  // namespace game

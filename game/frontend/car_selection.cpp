@@ -1,0 +1,107 @@
+#include <game/frontend/car_selection.h>
+
+#include <game/frontend/decimal_text.h>
+#include <game/frontend/menu_manager.h>
+#include <game/frontend/promo_hooks.h>
+#include <game/scenes/data.h>
+
+#include <engine/store.h>
+#include <engine/world.h>
+
+#include <algorithm>
+#include <cassert>
+#include <string>
+
+namespace game::frontend {
+
+namespace {
+constexpr int kBikes = FrontendData::kBikeCount;
+constexpr int kNextPage = 6;
+
+std::string OwnedKey(int bike) { return "CarUnlocked" + std::to_string(bike); }
+
+void ShowOnly(const std::vector<engine::Object*>& list, int shown) {
+    for (size_t i = 0; i < list.size(); ++i) list[i]->SetActive(static_cast<int>(i) == shown);
+}
+}  // namespace
+
+void CarSelection::RegisterOperations(engine::ComponentType& type) {
+    type.Add("UpdateIndex", &CarSelection::UpdateIndex);
+    type.Add("UpdateCars", &CarSelection::UpdateCars);
+    type.Add("BuyCar", &CarSelection::BuyCar);
+    type.Add("GotoLevel", &CarSelection::GotoLevel);
+}
+
+void CarSelection::OnCreate() {
+    assert(MenuManager::instance && "the bike page lives in the menu scene");
+    if (engine::Object* sounds = MenuManager::instance->LvlUpgradeSelSounds) sounds->SetActive(true);
+}
+
+void CarSelection::OnDestroy() {
+    if (instance == this) instance = nullptr;
+}
+
+void CarSelection::OnStart() {
+    engine::World& world = GetWorld();
+    engine::Store& store = world.GetStore();
+    ReportPage(world, PageType::Upgrade, store.GetInt("LevelsUnlocked"), 0);
+    instance = this;
+    if (!store.HasKey("SelectedCar")) store.SetInt("SelectedCar", 1);
+    // A store edited by other means must not point past the bikes on offer.
+    CurIndex = std::clamp(store.GetInt("SelectedCar"), 1, kBikes);
+    store.SetString(OwnedKey(1), "true");
+    AllCars = BikesParent->Children();
+    AllSpecs = SpecsParent->Children();
+    UpdateCars();
+}
+
+void CarSelection::OnFrameStep(float) { SetDecimalText(TOtalMoney, GetWorld().GetStore().GetInt("TotalMoney")); }
+
+bool CarSelection::IsOwned(int bike) const { return GetWorld().GetStore().GetString(OwnedKey(bike)) == "true"; }
+
+void CarSelection::UpdateCars() {
+    SetDecimalText(MoneyAvail, GetWorld().GetStore().GetInt("TotalMoney"));
+    ShowOnly(AllCars, CurIndex - 1);
+    if (IsOwned(CurIndex)) {
+        Lock->SetActive(false);
+        BuyButton->SetActive(false);
+        PricePatch->SetActive(false);
+        PlayButton->SetActive(true);
+    } else {
+        // Lock and PlayButton keep whatever state they had.
+        SetDecimalText(PriceText, CarPrices[CurIndex - 1]);
+        BuyButton->SetActive(true);
+        PricePatch->SetActive(true);
+    }
+    ShowOnly(AllSpecs, CurIndex - 1);
+}
+
+void CarSelection::UpdateIndex(bool inc) {
+    CurIndex += inc ? 1 : -1;
+    // The arrows follow the index before it is clamped.
+    NextImg->SetActive(true);
+    PrevImag->SetActive(true);
+    if (CurIndex == 1) PrevImag->SetActive(false);
+    if (CurIndex == kBikes) NextImg->SetActive(false);
+    CurIndex = std::clamp(CurIndex, 1, kBikes);
+    UpdateCars();
+}
+
+void CarSelection::BuyCar() {
+    engine::Store& store = GetWorld().GetStore();
+    const int price = CarPrices[CurIndex - 1];
+    const int balance = store.GetInt("TotalMoney");
+    if (balance < price) return;
+    store.SetInt("TotalMoney", balance - price);
+    store.SetString(OwnedKey(CurIndex), "true");
+    UpdateCars();
+}
+
+void CarSelection::GotoLevel() {
+    if (!IsOwned(CurIndex)) return;
+    GetWorld().GetStore().SetInt("SelectedCar", CurIndex);
+    assert(MenuManager::instance && "the bike page lives in the menu scene");
+    MenuManager::instance->ShowMenu(kNextPage);
+}
+
+}  // namespace game::frontend

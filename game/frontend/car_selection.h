@@ -1,0 +1,58 @@
+#pragma once
+// The bike selection page: one of the ten bikes at a time with its card,
+// arrows without wrap-around, buying with coins, and going on with an owned
+// bike to the page that follows (menu page 6).
+
+#include <engine/object.h>
+#include <engine/ui.h>
+
+#include <vector>
+
+namespace game::frontend {
+
+class CarSelection : public engine::ComponentOf<CarSelection> {
+public:
+    static constexpr const char* kTypeName = "CarSelection";
+    static void RegisterOperations(engine::ComponentType& type);
+
+    /// The page, set at its start; cleared when it goes.
+    static inline CarSelection* instance = nullptr;
+
+    /// Parents of the ten bike models and of the ten specification cards, bike 1 first.
+    engine::Object* BikesParent = nullptr;
+    engine::Object* SpecsParent = nullptr;
+    /// Their children, collected at the page start.
+    std::vector<engine::Object*> AllCars;
+    std::vector<engine::Object*> AllSpecs;
+    /// Bike shown, 1 … 10.
+    int CurIndex = 1;
+    /// Coins; bike N costs entry N − 1.
+    std::vector<int> CarPrices;
+    engine::Text* PriceText = nullptr;
+    engine::Object* PricePatch = nullptr;
+    engine::Object* BuyButton = nullptr;
+    engine::Object* PlayButton = nullptr;
+    engine::Object* Lock = nullptr;
+    engine::Object* NextImg = nullptr;
+    engine::Object* PrevImag = nullptr;
+    /// Balance rewritten when the shown bike changes, and every frame.
+    engine::Text* MoneyAvail = nullptr;
+    engine::Text* TOtalMoney = nullptr;
+
+    /// Steps one bike right (`inc`) or left, stopping at bikes 1 and 10.
+    void UpdateIndex(bool inc);
+    void UpdateCars();
+    void BuyCar();
+    /// Takes an owned bike on: stores "SelectedCar" and shows menu page 6.
+    void GotoLevel();
+
+    void OnCreate() override;
+    void OnStart() override;
+    void OnFrameStep(float dt) override;
+    void OnDestroy() override;
+
+private:
+    bool IsOwned(int bike) const;
+};
+
+}  // namespace game::frontend

@@ -1,0 +1,54 @@
+#pragma once
+// The level selection page: a carousel of the levels with wrap-around, locks
+// on the levels not yet unlocked, progress bars on the completed ones and the
+// coin balance. Choosing an open level moves the menu on to the weapon page.
+
+#include <engine/object.h>
+#include <engine/ui.h>
+
+#include <vector>
+
+namespace game::frontend {
+
+class LevelSelection : public engine::ComponentOf<LevelSelection> {
+public:
+    static constexpr const char* kTypeName = "LevelSelection";
+    static void RegisterOperations(engine::ComponentType& type);
+
+    /// The page, set when it is created; cleared when it goes.
+    static inline LevelSelection* Instance = nullptr;
+    /// Index of the select button shown and of the level picture shown; kept across scenes.
+    static inline int missionSelectIndex = 0;
+    static inline int bikeIndex = 0;
+
+    /// Per level, level N at index N − 1. Each picture has two children:
+    /// child 0 is hidden and child 1 shown once the level is open.
+    std::vector<engine::Image*> menuTrackImages;
+    /// Select buttons, each an image with a button that calls SelectLevel(its level).
+    std::vector<engine::Image*> selectMission;
+    std::vector<engine::Image*> locksIMG;
+    std::vector<engine::Image*> barFillings;
+    engine::Text* TOtalMoney = nullptr;
+
+    /// "LevelsUnlocked" and "SelectedLevel" as read when the page started.
+    int unlockedLevels = 0;
+    int myLvl = 0;
+
+    void nextArrow();
+    void prevArrow();
+    void nextArrowLs();
+    void prevArrowLs();
+    void MissionSelect();
+    void CycleVehicles();
+    void BarFilling();
+    void CheckLocks();
+    /// Stores `level` (1-based) as "SelectedLevel" and shows the weapon page, when it is open.
+    void SelectLevel(int level);
+
+    void OnCreate() override;
+    void OnStart() override;
+    void OnFrameStep(float dt) override;
+    void OnDestroy() override;
+};
+
+}  // namespace game::frontend

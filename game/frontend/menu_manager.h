@@ -1,0 +1,72 @@
+#pragma once
+// The "Menu" scene's controller: one page list of which exactly one page is
+// shown, the loading overlay of the pages that need one, the bike camera,
+// the exit page and the links; and the scrolling city behind the menu.
+
+#include <engine/object.h>
+#include <engine/ui.h>
+
+#include <string>
+#include <vector>
+
+namespace game::frontend {
+
+/// Named pages of the menu's page list (indices into MenuManager::AllMenus).
+/// Index 6 follows the bike page's go-on; index 7 is the offers page. Index 3 is unused.
+enum class Menu { MainMenu = 0, CarSelection = 1, LevelSelection = 2, Settings = 4, WeaponSelection = 5 };
+
+class MenuManager : public engine::ComponentOf<MenuManager> {
+public:
+    static constexpr const char* kTypeName = "MenuManager";
+    static void RegisterOperations(engine::ComponentType& type);
+
+    /// Seconds the loading overlay stays over a page that needs one.
+    static constexpr float kLoadingSeconds = 1.3f;
+
+    /// The controller of the live menu scene; set when it is created, before
+    /// any page exists, and cleared when it goes.
+    static inline MenuManager* instance = nullptr;
+    /// Page shown when the menu scene starts; kept across menu visits.
+    static inline Menu DefaultMenu = Menu::MainMenu;
+
+    /// The page list; an entry may be null where the numbering has a gap.
+    std::vector<engine::Object*> AllMenus;
+    engine::Text* MoneyAvail = nullptr;
+    engine::Object* menuSounds = nullptr;
+    engine::Object* LvlUpgradeSelSounds = nullptr;
+    engine::Object* Exitpage = nullptr;
+    engine::Object* LoadingPanel = nullptr;
+    engine::Object* BikeCam = nullptr;
+    /// Address opened by Prviacy (a setting).
+    std::string privacyUrl;
+
+    /// Hides every page, then shows page `menu` (see the .cpp for the overlay rule).
+    void ShowMenu(int menu);
+    void CloseLoading();
+    void ShowBikeCam();
+    void ShowExit(bool show);
+    void Quit();
+    void Prviacy();
+    void moreGames();
+    void ShowAchievements();
+    void ShowLeaderBoard();
+
+    void OnCreate() override;
+    void OnStart() override;
+    void OnDestroy() override;
+};
+
+/// Scrolls the menu's background city towards −z and puts it back at z 0
+/// once it has passed −650; per frame, not per second.
+class MenuCityMoment : public engine::ComponentOf<MenuCityMoment> {
+public:
+    static constexpr const char* kTypeName = "MenuCityMoment";
+    /// World units per frame.
+    float speed = 3;
+    engine::Vec3 diff{0, 0, 3};
+
+    void OnStart() override;
+    void OnFrameStep(float dt) override;
+};
+
+}  // namespace game::frontend

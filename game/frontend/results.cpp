@@ -1,0 +1,81 @@
+#include <game/frontend/results.h>
+
+#include <game/frontend/decimal_text.h>
+#include <game/frontend/menu_manager.h>
+#include <game/frontend/promo_hooks.h>
+#include <game/level/game_manager.h>
+#include <game/level/level_data.h>
+
+#include <engine/platform.h>
+#include <engine/store.h>
+#include <engine/world.h>
+
+#include <cassert>
+
+namespace game::frontend {
+
+void Results::RegisterOperations(engine::ComponentType& type) {
+    type.Add("Retry", &Results::Retry);
+    type.Add("GotoRetry", &Results::GotoRetry);
+    type.Add("Next", &Results::Next);
+    type.Add("Home", &Results::Home);
+    type.Add("GotoNext", &Results::GotoNext);
+    type.Add("MoreGames", &Results::MoreGames);
+}
+
+void Results::OnStart() {
+    engine::World& world = GetWorld();
+    engine::Store& store = world.GetStore();
+    ShowMediumBanner(world);
+    // With no run behind it (the scene opened on its own) the page shows a failure.
+    const GameManager* run = GameManager::instance;
+    if (!run || !run->LevelCompleted) {
+        ReportLevelFail(world, store.GetInt("SelectedLevel"));
+        if (LFPanel) LFPanel->SetActive(true);
+        return;
+    }
+    const int level = run->SelLevel;
+    ReportLevelComplete(world, store.GetInt("SelectedLevel"));
+    if (LCPanel) LCPanel->SetActive(true);
+    assert(level >= 1 && level <= static_cast<int>(RewardMoney.size()) && level <= static_cast<int>(Score.size()) &&
+           "a reward and a score for every level");
+    const int reward = RewardMoney[level - 1];
+    SetDecimalText(RewardText, reward);
+    SetDecimalText(ScoreText, Score[level - 1]);
+    store.SetInt("TotalMoney", store.GetInt("TotalMoney") + reward);
+    SetDecimalText(TotalText, store.GetInt("TotalMoney"));
+    // Only completing the highest open level opens a new one.
+    if (store.GetInt("LevelsUnlocked") == level) store.SetInt("LevelsUnlocked", level + 1);
+}
+
+void Results::Leave(bool completedPage, void (Results::*next)(), const char* name) {
+    engine::World& world = GetWorld();
+    engine::Store& store = world.GetStore();
+    if (LoadingPanel) LoadingPanel->SetActive(true);
+    ReportPage(world, completedPage ? PageType::LC : PageType::LF, store.GetInt("LevelsUnlocked"),
+               store.GetInt("TotalMoney"));
+    Invoke(next, name, kLeaveSeconds);
+}
+
+void Results::Retry() { Leave(false, &Results::GotoRetry, "GotoRetry"); }
+
+void Results::GotoRetry() {
+    Loading::LevelToLoad = "Game";
+    GetWorld().LoadScene("Loading");
+}
+
+void Results::Next() {
+    MenuManager::DefaultMenu = Menu::CarSelection;
+    Leave(true, &Results::GotoNext, "GotoNext");
+}
+
+void Results::Home() {
+    MenuManager::DefaultMenu = Menu::MainMenu;
+    Leave(false, &Results::GotoNext, "GotoNext");
+}
+
+void Results::GotoNext() { GetWorld().LoadScene("Menu"); }
+
+void Results::MoreGames() { GetWorld().GetPlatform().OpenURL("market://search?q=pub:Quorvel"); }
+
+}  // namespace game::frontend

@@ -1,0 +1,47 @@
+#include <game/level/level_timer.h>
+
+#include <game/level/game_manager.h>
+
+#include <fmt/format.h>
+
+#include <cmath>
+
+namespace game {
+
+void TimerScript::RegisterOperations(engine::ComponentType& type) { type.Add("AddTime", &TimerScript::AddTime); }
+
+void TimerScript::OnFrameStep(float dt) {
+    if (Is_Stop) return;
+    if (TimerTimeInSec > 0) {
+        TimerTimeInSec -= dt;
+        ShowTime();
+    } else if (!expired_) {
+        DecideExpiry();
+    }
+}
+
+void TimerScript::ShowTime() {
+    const int c = static_cast<int>(std::ceil(TimerTimeInSec));
+    min = c / 60;
+    sec = c % 60;
+    if (!Text_Time) return;
+    char buffer[32];
+    *fmt::format_to_n(buffer, sizeof buffer - 1, "{:02}:{:02}", min, sec).out = '\0';
+    // Assign only on change: the same text every frame would still copy.
+    if (Text_Time->text != buffer) Text_Time->text.assign(buffer);
+    Text_Time->color = TimerTimeInSec < 5 ? engine::Color::Red() : engine::Color::White();
+}
+
+void TimerScript::DecideExpiry() {
+    expired_ = true;
+    GameManager& gm = *GameManager::instance;
+    if (gm.prevSavePos == 0) gm.Invoke(&GameManager::LevelFail, "LevelFail", 1.0f);
+    else gm.Invoke(&GameManager::ShowLifePopup, "ShowLifePopup", 3.0f);
+}
+
+void TimerScript::AddTime(float seconds) {
+    TimerTimeInSec += seconds;
+    if (TimerTimeInSec > 0) expired_ = false;
+}
+
+}  // namespace game

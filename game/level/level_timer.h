@@ -1,0 +1,41 @@
+#pragma once
+// The level clock: counts the level's time down on its display and, when it
+// runs out, fails the level or offers the life pop-up.
+
+#include <engine/object.h>
+#include <engine/ui.h>
+
+namespace game {
+
+class TimerScript : public engine::ComponentOf<TimerScript> {
+public:
+    static constexpr const char* kTypeName = "TimerScript";
+    static void RegisterOperations(engine::ComponentType& type);
+
+    /// Remaining time, seconds of game time; counts down.
+    float TimerTimeInSec = 0;
+    /// Minutes and seconds shown (the remaining time rounded up).
+    int min = 0, sec = 0;
+    /// The clock display; may be null for a clock with no display.
+    engine::Text* Text_Time = nullptr;
+    /// While true the clock does nothing at all (set with the scene only).
+    bool Is_Stop = false;
+
+    /// Gives the clock `seconds` more; a clock brought back above zero will
+    /// decide again when it next runs out.
+    void AddTime(float seconds);
+    /// True once the clock has run out and taken its expiry decision.
+    bool HasExpired() const { return expired_; }
+
+    void OnFrameStep(float dt) override;
+
+private:
+    void ShowTime();
+    void DecideExpiry();
+
+    // The decision is taken once per run-out: taken every frame, it would
+    // stack a failure per frame behind a pop-up the player may still win.
+    bool expired_ = false;
+};
+
+}  // namespace game

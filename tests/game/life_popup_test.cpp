@@ -1,0 +1,269 @@
+// The life pop-up: it freezes the game, fails the level on its 67th frame
+// unless a rewarded video is watched, and a granted respawn resumes the ride
+// with the checkpoint cleared (and time back on a clock that had run out).
+
+#include "scene_fixture.h"
+
+#include <game/core/reward_video.h>
+#include <game/level/game_manager.h>
+#include <game/level/level_timer.h>
+#include <game/level/life_popup.h>
+#include <game/scenes/build.h>
+#include <game/scenes/scenes.h>
+
+#include <engine/log.h>
+#include <engine/ui.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using engine::Object;
+using engine::World;
+using game::GameManager;
+using game::SavePopUp;
+using game::TimerScript;
+
+class LifePopUpTest : public test::SceneFixture {
+protected:
+    LifePopUpTest() {
+        world->RegisterScene("Result", [](World&, engine::Scene&) {});
+        world->OnSceneLoaded([this](engine::Scene& s, engine::LoadMode) { loads.push_back(s.name); });
+    }
+    ~LifePopUpTest() override { game::SetRewardVideoProvider({}); }
+
+    // The pop-up with its fill circle and respawn button, a clock, and a level
+    // controller that is never set up: only the operations called here run.
+    void Build(float clockSeconds = 60) {
+        LoadTestScene(
+            [=, this](World& w, engine::Scene&) {
+            Object& holder = w.CreateObject("Controller");
+            holder.SetActive(false);
+            gm = &holder.Add<GameManager>();
+            Object& clock = w.CreateObject("Clock");
+            timer = &clock.Add<TimerScript>();
+            timer->TimerTimeInSec = clockSeconds;
+            popup = &w.CreateObject("SavePop");
+            fill = &w.CreateObject("FillCircle", popup).Add<engine::Image>();
+            fill->fillMethod = engine::FillMethod::Radial360;
+            save = &popup->Add<SavePopUp>();
+            save->FillCircle = fill;
+            save->Panel = popup;
+            save->levelTimer = timer;
+            save->respawnTimeBonus = 30;
+            button = &w.CreateObject("WatchVideoButton", popup).Add<engine::Button>();
+            button->onClick.push_back(game::Bind(*save, "Respawn"));
+            popup->SetActive(false);
+            gm->SavePop = popup;
+            },
+            "PopUp" + std::to_string(++builds));
+        GameManager::instance = gm;
+        gm->prevSavePos = 300;
+        loads.clear();
+    }
+    // Every video request answered at once with `answer`.
+    void AnswerVideos(bool answer) {
+        game::SetRewardVideoProvider([this, answer](Object&, game::RewardVideoCallback callback) {
+            ++requests;
+            callback(answer);
+        });
+    }
+    bool Failed() const { return !loads.empty() && loads.back() == "Result"; }
+    float TimeScale() const { return world->GetTime().timeScale; }
+
+    GameManager* gm = nullptr;
+    TimerScript* timer = nullptr;
+    Object* popup = nullptr;
+    engine::Image* fill = nullptr;
+    SavePopUp* save = nullptr;
+    engine::Button* button = nullptr;
+    std::vector<std::string> loads;
+    int requests = 0;
+    int builds = 0;
+};
+
+// ---- showing and the countdown --------------------------------------------------------------
+
+TEST_F(LifePopUpTest, ShowingThePopUpFreezesTheGame) {
+    Build();
+    gm->ShowLifePopup();
+    EXPECT_TRUE(popup->ActiveSelf());
+    EXPECT_EQ(TimeScale(), 0);
+    StepSeconds(1);
+    EXPECT_FLOAT_EQ(timer->TimerTimeInSec, 60) << "the clock stands still behind the pop-up";
+}
+
+TEST_F(LifePopUpTest, WithNoAnswerTheLevelFailsOnTheSixtySeventhFrameAndTimeRunsAgain) {
+    Build();
+    gm->ShowLifePopup();
+    Step(66);
+    EXPECT_FALSE(Failed());
+    EXPECT_NEAR(fill->fillAmount, 66 * SavePopUp::kStepPerFrame, 1e-4) << "the circle fills by a fixed step per frame";
+    EXPECT_EQ(TimeScale(), 0);
+    Step(1);
+    EXPECT_TRUE(Failed());
+    EXPECT_EQ(TimeScale(), 1);
+}
+
+TEST_F(LifePopUpTest, TheCountdownDoesNotDependOnFrameTime) {
+    Build();
+    gm->ShowLifePopup();
+    for (int i = 0; i < 66; ++i) world->Frame(i % 2 ? 0.1f : 0.001f);
+    EXPECT_FALSE(Failed());
+    world->Frame(0.05f);
+    EXPECT_TRUE(Failed());
+}
+
+// ---- respawn ----------------------------------------------------------------------------------------
+
+TEST_F(LifePopUpTest, TheVideosAnswerDecidesTheRespawn) {
+    struct Case { bool watched; float prevSavePos; bool panelShown; float timeScale; bool stopped; int respawnLines; };
+    for (Case c : {Case{true, 0, false, 1, true, 2}, Case{false, 300, true, 0, false, 1}}) {
+        SCOPED_TRACE(c.watched ? "video watched" : "video refused");
+        Build();
+        AnswerVideos(c.watched);
+        gm->ShowLifePopup();
+        Step(10);
+        engine::LogCapture log;
+        ASSERT_TRUE(button->Click());
+        EXPECT_EQ(requests, 1);
+        EXPECT_EQ(gm->prevSavePos, c.prevSavePos);
+        EXPECT_EQ(popup->ActiveSelf(), c.panelShown);
+        EXPECT_EQ(TimeScale(), c.timeScale);
+        EXPECT_EQ(save->Stop, c.stopped);
+        EXPECT_EQ(log.Count("Respawn"), c.respawnLines);
+        requests = 0;
+    }
+}
+
+TEST_F(LifePopUpTest, ARefusedVideoLeavesTheCountdownRunningToFailure) {
+    Build();
+    AnswerVideos(false);
+    gm->ShowLifePopup();
+    Step(30);
+    button->Click();
+    Step(36);
+    EXPECT_FALSE(Failed());
+    Step(1);
+    EXPECT_TRUE(Failed());
+}
+
+TEST_F(LifePopUpTest, TheStandInVideoGrantsTheRespawnAfterOneSecondWhileTheGameIsPaused) {
+    Build();
+    gm->ShowLifePopup();
+    button->Click();
+    StepSeconds(0.9f);
+    EXPECT_TRUE(popup->ActiveSelf()) << "the video is still playing";
+    EXPECT_TRUE(StepUntil([&] { return !popup->ActiveSelf(); }, 0.2f)) << "paused game time does not hold the video";
+    EXPECT_EQ(gm->prevSavePos, 0);
+    EXPECT_EQ(TimeScale(), 1);
+    StepSeconds(2);
+    EXPECT_FALSE(Failed());
+}
+
+TEST_F(LifePopUpTest, APopUpShownAgainAfterARespawnWaitsWithoutACountdown) {
+    Build();
+    AnswerVideos(true);
+    gm->ShowLifePopup();
+    Step(20);
+    button->Click();
+    const float progress = save->Timer;
+    gm->prevSavePos = 600;  // a later checkpoint
+    gm->ShowLifePopup();
+    Step(200);
+    EXPECT_FALSE(Failed());
+    EXPECT_FLOAT_EQ(save->Timer, progress);
+    EXPECT_TRUE(popup->ActiveSelf());
+}
+
+TEST_F(LifePopUpTest, ARespawnForARunOutClockGivesTheClockTimeBack) {
+    struct Case { float clockSeconds; bool expired; float after; };
+    for (Case c : {Case{0.01f, true, 30}, Case{60, false, 60}}) {
+        SCOPED_TRACE(c.expired ? "clock ran out" : "clock still running");
+        Build(c.clockSeconds);
+        AnswerVideos(true);
+        Step(2);
+        ASSERT_EQ(timer->HasExpired(), c.expired);
+        world->GetTime().timeScale = 0;
+        popup->SetActive(true);
+        const float before = timer->TimerTimeInSec;
+        button->Click();
+        EXPECT_FALSE(timer->HasExpired());
+        EXPECT_NEAR(timer->TimerTimeInSec, c.expired ? before + 30 : before, 1e-4);
+        EXPECT_NEAR(timer->TimerTimeInSec, c.after, 0.1f);
+    }
+}
+
+TEST_F(LifePopUpTest, AClockRunOutAfterACheckpointIsWonBackByAVideoAndTheRideGoesOn) {
+    Build(0.01f);
+    AnswerVideos(true);
+    EXPECT_TRUE(StepUntil([&] { return popup->ActiveSelf(); }, 3.2f)) << "run out, pop-up 3 s later";
+    button->Click();
+    StepSeconds(20);
+    EXPECT_FALSE(Failed()) << "the clock has 30 s again";
+    EXPECT_TRUE(StepUntil([&] { return Failed(); }, 11.5f))
+        << "no checkpoint since the respawn: the next run-out fails the level";
+}
+
+// ---- the game scene ----------------------------------------------------------------------------------
+
+class LifePopUpGameSceneTest : public test::SceneFixture {
+protected:
+    LifePopUpGameSceneTest() : data(game::LoadGameData(game::DefaultAssetDir())) {
+        game::RegisterGameTypes();
+        game::RegisterScenes(*world, data);
+    }
+    ~LifePopUpGameSceneTest() override { game::SetRewardVideoProvider({}); }
+    GameManager& StartLevel(int level) {
+        store.SetInt("SelectedLevel", level);
+        world->LoadScene("Game");
+        world->ApplyPendingSceneChange();
+        return *GameManager::instance;
+    }
+    game::GameData data;
+};
+
+TEST_F(LifePopUpGameSceneTest, ThePopUpAndTheClockAreWiredToTheLevelController) {
+    GameManager& gm = StartLevel(3);
+    Step();
+    ASSERT_NE(gm.SavePop, nullptr);
+    EXPECT_FALSE(gm.SavePop->ActiveSelf());
+    auto* save = gm.SavePop->Get<SavePopUp>();
+    ASSERT_NE(save, nullptr) << "the countdown sits on the pop-up itself";
+    ASSERT_NE(save->FillCircle, nullptr);
+    EXPECT_EQ(save->FillCircle->fillMethod, engine::FillMethod::Radial360);
+    EXPECT_EQ(save->Panel, gm.SavePop);
+    ASSERT_NE(save->levelTimer, nullptr);
+    EXPECT_FLOAT_EQ(save->respawnTimeBonus, data.extras.clock.respawnBonusSeconds);
+    EXPECT_NEAR(save->levelTimer->TimerTimeInSec, data.extras.clock.levelSeconds[2], 0.1f);
+    EXPECT_FALSE(save->levelTimer->Is_Stop);
+
+    gm.prevSavePos = 250;
+    gm.ShowLifePopup();
+    Step(5);
+    EXPECT_EQ(world->GetTime().timeScale, 0);
+    Object* watch = gm.SavePop->FindChild("WatchVideoButton");
+    ASSERT_NE(watch, nullptr);
+    game::SetRewardVideoProvider([](Object&, game::RewardVideoCallback callback) { callback(true); });
+    EXPECT_TRUE(watch->Get<engine::Button>()->Click());
+    EXPECT_FALSE(gm.SavePop->ActiveSelf());
+    EXPECT_EQ(gm.prevSavePos, 0);
+    EXPECT_EQ(world->GetTime().timeScale, 1);
+}
+
+TEST_F(LifePopUpGameSceneTest, UnansweredThePopUpOpensTheResultScene) {
+    GameManager& gm = StartLevel(2);
+    Step();
+    gm.prevSavePos = 250;
+    gm.ShowLifePopup();
+    Step(66);
+    ASSERT_EQ(world->ActiveScene()->name, "Game");
+    Step(1);
+    EXPECT_EQ(world->ActiveScene()->name, "Result");
+    EXPECT_EQ(world->GetTime().timeScale, 1);
+}
+
+}  // namespace

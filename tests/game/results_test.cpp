@@ -1,0 +1,138 @@
+// The results page on the real "Result" scene after a finished run: paying
+// and unlocking on completion (once), nothing on failure, and the retry,
+// next and home buttons with their 1.2 s delay and the menu page they choose.
+
+#include "frontend_fixture.h"
+
+#include <game/frontend/menu_manager.h>
+#include <game/frontend/results.h>
+
+#include <engine/store.h>
+
+namespace {
+
+using game::GameManager;
+using game::frontend::Menu;
+using game::frontend::MenuManager;
+using game::frontend::Results;
+
+class ResultsTest : public test::FrontendFixture {
+protected:
+    // The finished run as the level controller leaves it for the results page.
+    Results& OpenResults(bool completed, int level) {
+        run.LevelCompleted = completed;
+        run.SelLevel = level;
+        GameManager::instance = &run;
+        store.SetInt("SelectedLevel", level);
+        world->LoadScene("Result");
+        world->ApplyPendingSceneChange();
+        Step();
+        return *world->FindComponent<Results>();
+    }
+    int Reward(int level) const { return data.frontend.levels[level - 1].reward; }
+    void SetStoryFlags(int value) {
+        store.SetInt("popUp", value);
+        for (int board = 2; board <= 20; ++board) store.SetInt("popUp" + std::to_string(board), value);
+    }
+    GameManager run;
+};
+
+TEST_F(ResultsTest, CompletionPaysTheLevelsRewardAndUnlocksOnlyFromTheHighestLevel) {
+    struct Case { int level; int unlockedBefore; int unlockedAfter; };
+    const Case cases[] = {{3, 3, 4}, {3, 7, 7}, {1, 1, 2}, {15, 15, 16}, {6, 5, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("level " + std::to_string(c.level) + " with " + std::to_string(c.unlockedBefore) + " unlocked");
+        store.SetInt("TotalMoney", 100);
+        store.SetInt("LevelsUnlocked", c.unlockedBefore);
+        Results& page = OpenResults(true, c.level);
+        EXPECT_TRUE(page.LCPanel->ActiveSelf());
+        EXPECT_FALSE(page.LFPanel->ActiveSelf());
+        EXPECT_EQ(store.GetInt("TotalMoney"), 100 + Reward(c.level));
+        EXPECT_EQ(store.GetInt("LevelsUnlocked"), c.unlockedAfter);
+        EXPECT_EQ(page.RewardText->text, std::to_string(Reward(c.level)));
+        EXPECT_EQ(page.ScoreText->text, std::to_string(data.frontend.levels[c.level - 1].score));
+        EXPECT_EQ(page.TotalText->text, std::to_string(100 + Reward(c.level)));
+    }
+}
+
+TEST_F(ResultsTest, TheOutcomeIsPaidOnceHoweverLongThePageStays) {
+    store.SetInt("LevelsUnlocked", 2);
+    OpenResults(true, 2);
+    StepSeconds(3);
+    EXPECT_EQ(store.GetInt("TotalMoney"), Reward(2));
+    EXPECT_EQ(store.GetInt("LevelsUnlocked"), 3);
+}
+
+TEST_F(ResultsTest, FailurePaysNothingAndUnlocksNothing) {
+    store.SetInt("TotalMoney", 40);
+    store.SetInt("LevelsUnlocked", 4);
+    Results& page = OpenResults(false, 4);
+    EXPECT_TRUE(page.LFPanel->ActiveSelf());
+    EXPECT_FALSE(page.LCPanel->ActiveSelf());
+    EXPECT_EQ(store.GetInt("TotalMoney"), 40);
+    EXPECT_EQ(store.GetInt("LevelsUnlocked"), 4);
+}
+
+TEST_F(ResultsTest, NextOpensTheMenuOnTheBikePageOnePointTwoSecondsLater) {
+    store.SetInt("LevelsUnlocked", 1);
+    Results& page = OpenResults(true, 1);
+    loads.clear();
+    ASSERT_TRUE(Click(*page.LCPanel, "NextButton"));
+    EXPECT_EQ(MenuManager::DefaultMenu, Menu::CarSelection);
+    EXPECT_TRUE(page.LoadingPanel->ActiveSelf());
+    StepSeconds(1.15f);
+    EXPECT_TRUE(loads.empty()) << "not before 1.2 s";
+    StepSeconds(0.1f);
+    ASSERT_EQ(loads, (std::vector<std::string>{"Menu"}));
+    Step();
+    EXPECT_EQ(ShownIndex(MenuManager::instance->AllMenus), static_cast<int>(Menu::CarSelection));
+    EXPECT_EQ(store.GetInt("TotalMoney"), Reward(1)) << "the menu does not pay again";
+}
+
+TEST_F(ResultsTest, HomeOpensTheMenuOnTheMainPageEvenAfterAnEarlierNext) {
+    for (bool completed : {true, false}) {
+        SCOPED_TRACE(completed ? "after a completion" : "after a failure");
+        MenuManager::DefaultMenu = Menu::CarSelection;
+        Results& page = OpenResults(completed, 2);
+        engine::Object& panel = completed ? *page.LCPanel : *page.LFPanel;
+        loads.clear();
+        ASSERT_TRUE(Click(panel, "HomeButton"));
+        EXPECT_EQ(MenuManager::DefaultMenu, Menu::MainMenu);
+        EXPECT_TRUE(page.LoadingPanel->ActiveSelf());
+        StepSeconds(1.25f);
+        ASSERT_EQ(loads, (std::vector<std::string>{"Menu"}));
+        Step();
+        EXPECT_EQ(ShownIndex(MenuManager::instance->AllMenus), static_cast<int>(Menu::MainMenu));
+    }
+}
+
+TEST_F(ResultsTest, RetryGoesThroughLoadingBackToTheGameAndKeepsTheStoryFlags) {
+    SetStoryFlags(1);
+    Results& page = OpenResults(false, 5);
+    loads.clear();
+    ASSERT_TRUE(Click(*page.LFPanel, "RetryButton"));
+    EXPECT_TRUE(page.LoadingPanel->ActiveSelf());
+    StepSeconds(1.25f);
+    ASSERT_EQ(loads, (std::vector<std::string>{"Loading"}));
+    EXPECT_EQ(game::Loading::LevelToLoad, "Game");
+    EXPECT_EQ(store.GetInt("SelectedLevel"), 5);
+    EXPECT_EQ(store.GetInt("popUp"), 1);
+    EXPECT_EQ(store.GetInt("popUp20"), 1);
+}
+
+TEST_F(ResultsTest, HomeGoesThroughTheMenuWhichClearsTheStoryFlags) {
+    SetStoryFlags(1);
+    Results& page = OpenResults(true, 2);
+    ASSERT_TRUE(Click(*page.LCPanel, "HomeButton"));
+    StepSeconds(1.3f);
+    EXPECT_EQ(store.GetInt("popUp"), 0);
+    EXPECT_EQ(store.GetInt("popUp20"), 0);
+}
+
+TEST_F(ResultsTest, MoreGamesOpensTheStoreLink) {
+    Results& page = OpenResults(false, 1);
+    ASSERT_TRUE(Click(*page.LFPanel, "MoreGamesButton"));
+    EXPECT_EQ(platform.OpenedURLs(), (std::vector<std::string>{"market://search?q=pub:Quorvel"}));
+}
+
+}  // namespace
