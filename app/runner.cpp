@@ -10,6 +10,7 @@
 #include <engine/log.h>
 #include <engine/platform.h>
 #include <engine/store.h>
+#include <engine/window.h>
 #include <engine/world.h>
 
 #include <fmt/format.h>
@@ -22,7 +23,7 @@ namespace app {
 namespace {
 
 // Frame times add up in floating point; a limit or an action due at exactly
-// 1 s must not slip a frame because 60 × (1/60) came out a hair short.
+// 2.1 s must not slip a frame because three frames of 0.7f add up a hair short.
 constexpr double kTimeSlack = 1e-6;
 
 constexpr const char* kMenuScene = "Menu";
@@ -39,13 +40,6 @@ void PrintLine(const std::string& line) {
     std::fflush(stdout);
 }
 
-/// The window layer plugs in here: the FrameIO that polls the devices and
-/// draws each frame. Null with `error` set while there is no window layer.
-std::unique_ptr<engine::FrameIO> OpenWindow(engine::World& world, const RunOptions& options, std::string& error) {
-    error = "the window is not built yet; use --headless";
-    return nullptr;
-}
-
 std::string KnownScenes(const engine::World& world) {
     std::string names;
     for (int i = 0; i < world.SceneCount(); ++i) names += (i ? ", " : "") + world.SceneName(i);
@@ -59,14 +53,14 @@ Runner::Runner(engine::World& world, const RunOptions& options, Script script)
     world_.OnSceneLoaded([this](engine::Scene& scene, engine::LoadMode mode) { SceneLoaded(scene, mode); });
 }
 
-int Runner::Run(engine::FrameIO* io) {
+int Runner::Run(engine::Window* window) {
     for (;;) {
         // The one catch at the top of the frame: whatever a level throws
         // while it runs ends up here, and the run goes back to the menu.
         try {
             if (std::optional<int> end = RunDueSteps()) return *end;
             if (LimitReached()) return kExitOk;
-            world_.Frame(options_.frameTime, io);
+            world_.Frame(window ? window->TakeFrameTime() : options_.frameTime, window);
             ReportBike();
         } catch (const std::exception& e) {
             if (!ReturnToMenu(e.what())) return kExitFailure;
@@ -164,8 +158,9 @@ game::BikeControl* Runner::LiveBike() const {
 void Runner::ReportBike() {
     if (!inGame_ || world_.GetTime().timeSinceLevelLoad + kTimeSlack < nextReport_) return;
     if (const game::BikeControl* bike = LiveBike())
-        PrintLine(fmt::format("t={} z={:.2f} speed={:.2f}", nextReport_, bike->GetObject().Position().z,
-                              bike->speed));
+        // Adding 0 turns a negative zero into "0.00" rather than "-0.00".
+        PrintLine(fmt::format("t={} z={:.2f} speed={:.2f}", nextReport_, bike->GetObject().Position().z + 0.0f,
+                              bike->speed + 0.0f));
     ++nextReport_;
 }
 
@@ -235,9 +230,9 @@ int RunGame(const RunOptions& options) {
         script = std::move(parsed.script);
     }
 
-    std::unique_ptr<engine::FrameIO> window;
+    std::unique_ptr<engine::Window> window;
     if (!options.headless) {
-        window = OpenWindow(world, options, error);
+        window = engine::Window::Open(engine::WindowConfig{}, error);
         if (!window) {
             std::fprintf(stderr, "%s\n", error.c_str());
             return kExitUsage;

@@ -8,7 +8,7 @@
 #include <optional>
 
 namespace engine {
-class FrameIO;
+class Window;
 class World;
 struct Scene;
 enum class LoadMode;
@@ -33,9 +33,11 @@ public:
     Runner(const Runner&) = delete;
     Runner& operator=(const Runner&) = delete;
 
-    /// Runs frames through `io` (null when headless) until a limit of `options`,
-    /// a script's quit or expect, or the platform's quit; returns the exit status.
-    int Run(engine::FrameIO* io);
+    /// Runs frames until a limit of `options`, a script's quit or expect, or the
+    /// platform's quit (closing the window is one); returns the exit status.
+    /// Headless (`window` null) every frame is the options' frame time; in a
+    /// window it is the real time the window measured.
+    int Run(engine::Window* window);
 
 private:
     void SceneLoaded(engine::Scene& scene, engine::LoadMode mode);

@@ -24,8 +24,8 @@ namespace {
 constexpr size_t kFront = 0;
 constexpr size_t kRear = 1;
 
-// Settings of the airborne bike: a raised centre of mass and a light angular
-// drag let it tip its nose down, and the push keeps jumps short.
+// The airborne bike: centre of mass, angular drag and the downward push that
+// keeps jumps short.
 constexpr Vec3 kAirborneCentre{0, 0.2f, 0};
 constexpr float kAirborneAngularDrag = 1;
 constexpr float kAirbornePushDown = 10000;
@@ -36,6 +36,7 @@ constexpr float kRollingBrakeTorque = 3000;
 // Brake torque at the speed limit of a gear.
 constexpr float kLimitBrakeTorque = 2000;
 
+// Volumes stay in 0 … 1: the idle layer aims at 1 − pitch, below 0 once the engine pulls.
 void SetVolumeToward(engine::AudioSource* source, float target, float factor) {
     if (source) source->volume = engine::Clamp01(Lerp(source->volume, target, factor));
 }
@@ -68,6 +69,11 @@ void BikeControl::OnCreate() {
     const bool bossLevel = GameManager::instance && GameManager::instance->IsBossLevel;
     engine::AudioSource* levelSound = bossLevel ? bikeSounds.hitSoundBossLevel : bikeSounds.hitSound;
     if (levelSound) levelSound->Play();
+}
+
+void BikeControl::OnDestroy() {
+    // The bike goes with its scene; nothing may reach it through the shared instance after that.
+    if (instance == this) instance = nullptr;
 }
 
 void BikeControl::OnStart() {

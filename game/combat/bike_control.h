@@ -136,7 +136,9 @@ public:
     float speed = 0;
     bool grounded = true;
     int currentGear = 0;
-    float accelFwd = 0, accelBack = 0;
+    /// Throttle requests; forward starts at full so the first physics step,
+    /// which runs before the first frame reads the buttons, does not brake.
+    float accelFwd = 1, accelBack = 0;
     float steerAmount = 0;
     bool reverse = false;
     bool crash = false;
@@ -190,6 +192,7 @@ public:
     void OnStart() override;
     void OnFrameStep(float dt) override;
     void OnPhysicsStep(float dt) override;
+    void OnDestroy() override;
     // The rider's side (finish, checkpoints, strike zones, collisions) lives in bike_combat.cpp.
     void OnTriggerStay(engine::Collider& other) override;
     void OnTriggerExit(engine::Collider& other) override;

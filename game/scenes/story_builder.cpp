@@ -37,12 +37,12 @@ Color PortraitColor(const std::string& speaker) {
 
 // A dialogue line: the typed text, with its speaker's portrait and name to its left.
 Object& BuildLine(World& world, Object& box, std::string name, const StoryLine& line, engine::AudioSource& typingSound) {
-    engine::Text& text = CreateText(world, &box, std::move(name), kCentre, {90, 30}, {740, 120}, line.text, 30);
+    engine::Text& text = CreateText(world, &box, std::move(name), kCentre, {80, 30}, {660, 120}, line.text, 30);
     text.align = engine::TextAlign::Left;
     Object& o = text.GetObject();
     o.Add<TextTyper>().typingSnd = &typingSound;
-    engine::Image& portrait = CreateImage(world, &o, "Portrait", {0, 0.5f}, {-110, 0}, {140, 140}, PortraitColor(line.speaker));
-    CreateText(world, &portrait.GetObject(), "Initial", kCentre, {0, 0}, {140, 140}, line.speaker.substr(0, 1), 72,
+    engine::Image& portrait = CreateImage(world, &o, "Portrait", {0, 0.5f}, {-100, 0}, {130, 130}, PortraitColor(line.speaker));
+    CreateText(world, &portrait.GetObject(), "Initial", kCentre, {0, 0}, {130, 130}, line.speaker.substr(0, 1), 72,
                Color{0.1f, 0.1f, 0.1f, 1});
     CreateText(world, &portrait.GetObject(), "Name", {0.5f, 0}, {0, -25}, {200, 30}, line.speaker, 24);
     o.SetActive(false);
@@ -54,10 +54,11 @@ void BuildBoard(World& world, Object& root, int n, const StoryBoardText& text, G
     const std::string number = std::to_string(n);
     StoryBoardObjects board = StoryBoardOf(gm, n);
 
-    // The panel dims the road; the dialogue box sits low so the bike stays in view.
+    // The panel dims the road; the dialogue box sits low so the bike stays in
+    // view, and narrow enough to leave the side buttons clear.
     engine::Image& panel = CreateImage(world, &root, "storyBoard" + number, kCentre, {0, 0}, engine::kReferenceResolution,
-                                       Color{0, 0, 0, 0.55f});
-    Object& box = CreateImage(world, &panel.GetObject(), "DialogBox", {0.5f, 0}, {0, 170}, {1000, 260},
+                                       Color{0, 0, 0, 0.6f});
+    Object& box = CreateImage(world, &panel.GetObject(), "DialogBox", {0.5f, 0}, {0, 170}, {900, 260},
                               Color{0.08f, 0.08f, 0.12f, 0.92f})
                       .GetObject();
     // The lines carry the names of their fields: DialogTextN, or N and 1 from

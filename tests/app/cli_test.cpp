@@ -225,6 +225,15 @@ TEST_F(CommandLineTest, UnknownSceneListsTheKnownOnes) {
     EXPECT_EQ(r.out.find("scene "), std::string::npos);
 }
 
+TEST_F(CommandLineTest, WindowWithoutDisplayStopsWithOneLine) {
+    env["SDL_VIDEODRIVER"] = "x11";  // and no DISPLAY: the window cannot open anywhere
+    Result r = RunIn({"--scene", "Menu", "--level", "4", "--frames", "1"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(Lines(r.err).size(), 1u) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(RunIn({"store", "get", "SelectedLevel"}).status, 1);
+}
+
 TEST_F(CommandLineTest, BadSceneDataStopsWithOneLine) {
     fs::path assets = root / "assets";
     fs::create_directories(assets);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -288,7 +289,6 @@ TEST_F(PhysicsTest, CollidersMovedByGameCodeAreFoundWhereTheyAre) {
     EXPECT_NEAR(hit.distance, 2.5f, 1e-4f);
     ASSERT_TRUE(world.Physics().RayCast({0, 2, 4}, {0, -1, 0}, 20, hit));
     EXPECT_EQ(hit.collider, bumper.Get<BoxCollider>());
-    ASSERT_TRUE(world.Physics().RayCast({0, 0, 0}, {0, 0, 1}, 20, hit, ~0u & ~(1u << 5)));
     post.SetLayer(5);
     ASSERT_TRUE(world.Physics().RayCast({0, 0, 0}, {0, 0, 1}, 20, hit, ~0u & ~(1u << 5)));
     EXPECT_EQ(hit.collider, bumper.Get<BoxCollider>());
@@ -315,7 +315,7 @@ TEST_F(PhysicsTest, TriggerStaysEveryStepAndExitsOnce) {
         size_t before = riderLog.stays.size();
         Run(1);
         stayed.push_back(static_cast<int>(riderLog.stays.size() - before));
-        EXPECT_EQ(Length(rider.Position() - Vec3{-3 + 5 * kStep * (i + 1), 0, 0}) < 1e-3f, true);  // not pushed
+        EXPECT_LT(Length(rider.Position() - Vec3{-3 + 5 * kStep * (i + 1), 0, 0}), 1e-3f);  // not pushed
     }
     // One stay per step, in one unbroken run of about 0.5 s.
     auto first = std::find(stayed.begin(), stayed.end(), 1);
@@ -659,6 +659,33 @@ TEST_F(PhysicsTest, FixedJointWithoutBodyHoldsToTheWorld) {
     a.Add<FixedJoint>();
     RunSeconds(2);
     EXPECT_NEAR(a.Position().y, 5.0f, 0.01f);
+}
+
+TEST_F(PhysicsTest, RagdollOfJoinedKinematicPartsFallsTogetherWhenLetGo) {
+    MakeGround();
+    Object& figure = world.CreateObject("Rider");
+    figure.SetPosition({0, 3, 0});
+    std::vector<Object*> parts;
+    RigidBody* previous = nullptr;
+    for (int i = 0; i < 3; ++i) {
+        Object& part = MakeBox("Part", {0, 0.5f * i, 0}, {0.4f, 0.4f, 0.4f}, &figure);
+        part.Get<BoxCollider>()->SetEnabled(false);
+        RigidBody& body = MakeBody(part, 5);
+        body.isKinematic = true;
+        if (previous) part.Add<FixedJoint>().connectedBody = previous;
+        previous = &body;
+        parts.push_back(&part);
+    }
+    RunSeconds(0.5f);
+    EXPECT_FLOAT_EQ(parts[2]->Position().y, 4.0f);  // held where the figure is
+    for (Object* part : parts) {
+        part->Get<RigidBody>()->isKinematic = false;
+        part->Get<BoxCollider>()->SetEnabled(true);
+    }
+    figure.SetParent(nullptr);
+    RunSeconds(2);
+    EXPECT_NEAR(parts[0]->Position().y, 0.2f, 0.05f);  // down on the ground
+    for (int i = 1; i < 3; ++i) EXPECT_NEAR(Length(parts[i]->Position() - parts[i - 1]->Position()), 0.5f, 0.02f);
 }
 
 // ---- the wheel bike -------------------------------------------------------------------

@@ -164,6 +164,15 @@ TEST_F(BikeControlTest, TouchSchemeGivesFullThrottleUntilTheBrakeIsHeld) {
     EXPECT_FLOAT_EQ(bike->accel, -1);
 }
 
+TEST_F(BikeControlTest, TouchBikePullsAwayForwardFromTheVeryFirstStep) {
+    LoadBikeScene();
+    for (int i = 0; i < 10; ++i) {
+        PhysicsSteps(1);
+        EXPECT_EQ(bike->currentGear, 1) << "step " << i;
+        EXPECT_GE(body->Velocity().z, -0.01f) << "no backward jolt at step " << i;
+    }
+}
+
 TEST_F(BikeControlTest, TouchSteeringFollowsTheTiltBy007PerStep) {
     LoadBikeScene();
     world->GetInput().acceleration.x = 0.5f;
@@ -325,8 +334,7 @@ TEST_F(BikeControlTest, PastTheGearsSpeedLimitTheDriveWheelGetsNoTorqueAndBrakes
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "speed " << c.speed);
         LoadBikeScene();
-        // The first step has no throttle request yet; the second engages gear 1.
-        if (c.fromGearOne) PhysicsSteps(2);
+        if (c.fromGearOne) PhysicsSteps(1);
         ASSERT_EQ(bike->currentGear, c.fromGearOne ? 1 : 0);
         body->SetVelocity({0, 0, c.speed / 2.7f});
         PhysicsSteps(1);

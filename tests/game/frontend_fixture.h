@@ -60,11 +60,11 @@ protected:
     /// Presses the button `name` below `root` as a player would; false when it could not be pressed.
     static bool Click(engine::Object& root, std::string_view name) { return ButtonOf(root, name).Click(); }
 
-    /// The index of the only active entry of `objects`, or -1 (none or several).
+    /// The index of the only active entry of `objects`, or -1 (none or several); null entries count as hidden.
     template <class T> static int ShownIndex(const std::vector<T*>& objects) {
         int shown = -1;
         for (size_t i = 0; i < objects.size(); ++i)
-            if (Obj(objects[i]).ActiveSelf()) {
+            if (objects[i] && Obj(objects[i]).ActiveSelf()) {
                 if (shown >= 0) return -1;
                 shown = static_cast<int>(i);
             }

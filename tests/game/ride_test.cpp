@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <algorithm>
 
 namespace {
 
@@ -65,9 +65,15 @@ TEST_F(RideTest, TheBikeRidesForwardOnItsOwnAndTheBrakeStopsIt) {
     EXPECT_NEAR(bike.GetObject().Position().x, 0, 2) << "riding straight keeps the lane";
     EXPECT_GT(bike.GetObject().Position().y, -0.5f) << "still on the road";
 
+    // Held on, the brake stops the bike; the gearbox then goes into reverse
+    // and the bike backs off, so the test looks for the stop.
     gm.Brake(true);
-    StepSeconds(8);
-    EXPECT_LT(bike.speed, 3) << "holding the brake stops the bike";
+    float slowest = bike.speed;
+    for (int frame = 0; frame < 8 * 60; ++frame) {
+        Step();
+        slowest = std::min(slowest, bike.speed);
+    }
+    EXPECT_LT(slowest, 1) << "holding the brake stops the bike";
 }
 
 TEST_F(RideTest, TheSameRideTwiceGivesTheSameWorld) {

@@ -79,7 +79,7 @@ inline constexpr int kSoundRate = 44100;
 
 class ContentLibrary {
 public:
-    /// Builds every mesh, texture and sound; takes some tens of milliseconds.
+    /// Builds every mesh and texture (some tens of milliseconds); sounds are made on first use.
     ContentLibrary();
 
     /// Id of the mesh named `name`, or -1.
@@ -98,13 +98,16 @@ public:
 
     /// Id of the sound named `name` (an AudioClip's name), or -1.
     int FindSound(std::string_view name) const;
-    const SoundData& Sound(int id) const { return sounds_[id]; }
+    /// The sound's samples, synthesised the first time they are asked for
+    /// (milliseconds, some tens for the music); valid as long as the library.
+    const SoundData& Sound(int id) const;
     int SoundCount() const { return static_cast<int>(sounds_.size()); }
 
 private:
     std::vector<MeshData> meshes_;
     std::vector<TextureData> textures_;
-    std::vector<SoundData> sounds_;
+    mutable std::vector<SoundData> sounds_;
+    mutable std::vector<bool> soundsMade_;
 };
 
 }  // namespace engine

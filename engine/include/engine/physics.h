@@ -8,7 +8,10 @@
 // runs inside Bullet. A trigger reports OnTriggerStay every physics step while
 // a collider overlaps it (at least one of the two on a body), and
 // OnTriggerExit once in the step after the overlap ends (or either side is
-// switched off). Trigger-vs-trigger and static-vs-static pairs report nothing.
+// switched off; a handler tells that case by `other.IsActiveAndEnabled()`
+// being false). An exit whose other side was deleted before it could be
+// dispatched is dropped: there is no collider left to pass. Trigger-vs-trigger
+// and static-vs-static pairs report nothing.
 //
 // Who hears an event: for each side, the object of the body the collider
 // belongs to (the collider's own object when it has no body); a trigger's own
@@ -302,6 +305,7 @@ public:
 
     /// Nearest hit along a ray of `maxDistance` world units; only colliders whose
     /// object layer is in `layerMask`, triggers left out when `ignoreTriggers`.
+    /// A box the ray starts inside is not hit. Sees poses set by game code at once.
     bool RayCast(Vec3 origin, Vec3 direction, float maxDistance, RayHit& hit,
                  uint32_t layerMask = 0xffffffffu, bool ignoreTriggers = true) const;
 

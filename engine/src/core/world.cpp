@@ -379,6 +379,8 @@ void World::FlushDestroys() {
             o->UpdateActiveInHierarchy(false);
             collect(o);
         }
+        // Partners of destroyed triggers hear the exit while its collider still exists.
+        physics_->DispatchExits();
         for (Object* o : doomed)
             for (auto& c : o->components_) {
                 if (c->created_) c->OnDestroy();

@@ -5,6 +5,8 @@
 #include <SDL.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <string>
 
 #if defined(__linux__) && !defined(__ANDROID__)
 #include <dlfcn.h>
@@ -61,9 +63,14 @@ void AudioOutput::Open(const ContentLibrary&) {
         audible_ = true;
     } else {
         std::string reason = SDL_GetError();
-        SDL_SetHint("SDL_AUDIODRIVER", "dummy");
+        // The driver is chosen by name through the environment; put it back after.
+        const char* asked = SDL_getenv("SDL_AUDIODRIVER");
+        const std::string previous = asked ? asked : "";
         SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
-        if (!OpenDevice()) {
+        const bool opened = OpenDevice();
+        if (asked) SDL_setenv("SDL_AUDIODRIVER", previous.c_str(), 1);
+        else unsetenv("SDL_AUDIODRIVER");
+        if (!opened) {
             LogInfo("no sound device ({}); the game runs silent", reason);
             return;
         }

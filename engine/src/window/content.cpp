@@ -10,7 +10,20 @@ ContentLibrary::ContentLibrary() {
     content::BuildSceneryMeshes(meshes_);
     content::BuildVehicleMeshes(meshes_);
     content::BuildTextures(textures_);
-    content::BuildSounds(sounds_);
+    for (const content::SoundRecipe& recipe : content::SoundRecipes()) {
+        sounds_.push_back({});
+        sounds_.back().name = recipe.name;
+    }
+    soundsMade_.assign(sounds_.size(), false);
+}
+
+const SoundData& ContentLibrary::Sound(int id) const {
+    const size_t i = static_cast<size_t>(id);
+    if (!soundsMade_[i]) {
+        sounds_[i] = content::SoundRecipes()[i].make();
+        soundsMade_[i] = true;
+    }
+    return sounds_[i];
 }
 
 template <class T> static int FindByName(const std::vector<T>& items, std::string_view name) {

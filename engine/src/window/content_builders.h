@@ -13,7 +13,12 @@ void BuildVehicleMeshes(std::vector<MeshData>& out);
 void BuildSceneryMeshes(std::vector<MeshData>& out);
 /// Ground textures and interface sprites.
 void BuildTextures(std::vector<TextureData>& out);
-/// Engine loops, effects and the two music tracks.
-void BuildSounds(std::vector<SoundData>& out);
+/// A sound the library can make: its name and what synthesises it.
+struct SoundRecipe {
+    const char* name;
+    SoundData (*make)();
+};
+/// Engine loops, effects and the two music tracks, in id order.
+const std::vector<SoundRecipe>& SoundRecipes();
 
 }  // namespace engine::content

@@ -9,6 +9,7 @@
 #include "content_builders.h"
 #include "mesh_builder.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace engine::content {
@@ -51,7 +52,8 @@ void Marking(MeshBuilder& b, float x, float width, float z0, float z1, Color col
 }
 
 void DashedLine(MeshBuilder& b, float x, float dash, float gap, Color color) {
-    for (float z = -kHalfLength; z < kHalfLength; z += dash + gap) Marking(b, x, 0.15f, z, z + dash, color);
+    for (float z = -kHalfLength; z < kHalfLength; z += dash + gap)
+        Marking(b, x, 0.15f, z, std::min(z + dash, kHalfLength), color);
 }
 
 void Ground(MeshBuilder& b, float x0, float x1, float y, Color color) {

@@ -306,51 +306,71 @@ public:
     }
     float Beat() const { return beat_; }
 
-    /// Adds `voice(t)` from beat `at` for `beats` beats plus its tail.
+    /// The per-sample factor of a decay exp(−rate · t).
+    static float Per(float rate) { return std::exp(-rate / kRate); }
+
+    /// Adds `voice(t)` from beat `at` for `beats` beats plus its tail; `voice` is called in time order.
     template <class Voice> void Add(float at, float beats, float tail, float gain, Voice voice) {
         std::vector<float>& out = sound_.samples;
-        size_t first = static_cast<size_t>(at * beat_ * kRate), count = static_cast<size_t>((beats * beat_ + tail) * kRate);
-        for (size_t i = 0; i < count; ++i) {
-            float t = i / kRate;
-            out[(first + i) % out.size()] += gain * voice(t);
+        size_t count = static_cast<size_t>((beats * beat_ + tail) * kRate);
+        size_t at_ = static_cast<size_t>(at * beat_ * kRate) % out.size();
+        for (size_t i = 0; i < count; ++i, ++at_) {
+            if (at_ == out.size()) at_ = 0;
+            out[at_] += gain * voice(i / kRate);
         }
     }
+    // The voices below keep their envelopes as running products, one
+    // multiply per sample: the two songs take millions of samples.
     void Kick(float at, float gain) {
         // The pitch falls from 110 Hz to 50 Hz; the phase is the integral of that.
-        Add(at, 0, 0.35f, gain, [](float t) { return Sine(50 * t + 2 * (1 - std::exp(-30 * t))) * std::exp(-9 * t); });
+        Add(at, 0, 0.35f, gain, [sweep = 1.0f, env = 1.0f, ks = Per(30), ke = Per(9)](float t) mutable {
+            float v = Sine(50 * t + 2 * (1 - sweep)) * env;
+            sweep *= ks, env *= ke;
+            return v;
+        });
     }
     void Snare(float at, float gain) {
-        auto noise = std::make_shared<Noise>(static_cast<uint32_t>(at * 100) + 1);
-        Add(at, 0, 0.2f, gain, [noise](float t) {
-            return (0.7f * noise->Next() + 0.5f * Sine(190 * t)) * std::exp(-22 * t);
+        Add(at, 0, 0.2f, gain, [noise = Noise(static_cast<uint32_t>(at * 100) + 1), env = 1.0f, k = Per(22)](float t) mutable {
+            float v = (0.7f * noise.Next() + 0.5f * Sine(190 * t)) * env;
+            env *= k;
+            return v;
         });
     }
     void Hat(float at, float gain) {
-        auto noise = std::make_shared<Noise>(static_cast<uint32_t>(at * 1000) + 7);
-        auto low = std::make_shared<LowPass>(6000.0f);
-        Add(at, 0, 0.05f, gain, [noise, low](float t) {
-            float n = noise->Next();
-            return (n - low->Step(n)) * std::exp(-70 * t);
-        });
+        Add(at, 0, 0.05f, gain,
+            [noise = Noise(static_cast<uint32_t>(at * 1000) + 7), low = LowPass(6000), env = 1.0f, k = Per(70)](float) mutable {
+                float n = noise.Next();
+                float v = (n - low.Step(n)) * env;
+                env *= k;
+                return v;
+            });
     }
     void Pluck(float at, float beats, int midi, float gain, float brightness) {
         float f = NoteHz(midi), len = beats * beat_;
-        std::array<float, 6> weight{};
-        for (int k = 0; k < 6; ++k) weight[k] = std::pow(brightness, static_cast<float>(k)) / (k + 1);
-        Add(at, beats, 0.15f, gain, [f, len, weight](float t) {
-            float env = std::min(t / 0.005f, 1.0f) * std::exp(-3 * t / std::max(len, 0.05f)) *
-                        (t < len ? 1 : std::exp(-25 * (t - len)));
-            float saw = 0;
-            for (int k = 0; k < 6; ++k) saw += Sine(f * (k + 1) * t) * weight[k];
-            return saw * env;
-        });
+        // One cycle of the note's six harmonics, so a sample is one table look-up.
+        auto wave = std::make_shared<std::array<float, 1025>>();
+        for (size_t i = 0; i < wave->size(); ++i)
+            for (int k = 0; k < 6; ++k)
+                (*wave)[i] += Sine((k + 1) * static_cast<float>(i) / 1024) * std::pow(brightness, static_cast<float>(k)) / (k + 1);
+        Add(at, beats, 0.15f, gain,
+            [f, len, wave, decay = 1.0f, kd = Per(3 / std::max(len, 0.05f)), release = 1.0f, kr = Per(25)](float t) mutable {
+                float x = f * t;
+                x = (x - std::floor(x)) * 1024;
+                int i = static_cast<int>(x);
+                float saw = (*wave)[i] + ((*wave)[i + 1] - (*wave)[i]) * (x - i);
+                float v = saw * std::min(t / 0.005f, 1.0f) * decay * release;
+                decay *= kd;
+                if (t >= len) release *= kr;
+                return v;
+            });
     }
     void Pad(float at, float beats, int midi, float gain) {
         float f = NoteHz(midi), len = beats * beat_;
-        Add(at, beats, 0.4f, gain, [f, len](float t) {
-            float env = std::min(t / 0.3f, 1.0f) * (t < len ? 1 : std::exp(-8 * (t - len)));
+        Add(at, beats, 0.4f, gain, [f, len, release = 1.0f, kr = Per(8)](float t) mutable {
             float detune = Sine(f * 1.003f * t) + Sine(f * 0.997f * t);
-            return (detune + 0.3f * Sine(f * 2 * t)) * env;
+            float v = (detune + 0.3f * Sine(f * 2 * t)) * std::min(t / 0.3f, 1.0f) * release;
+            if (t >= len) release *= kr;
+            return v;
         });
     }
     SoundData Finish(float peak) {
@@ -364,11 +384,11 @@ private:
 };
 
 SoundData MenuMusic() {
-    Song song("menuMusic", 100, 8);
+    Song song("menuMusic", 100, 4);
     // A minor, F, C, G: one chord a bar.
-    const int roots[] = {57, 53, 48, 55, 57, 53, 48, 55};
-    const int thirds[] = {3, 4, 4, 4, 3, 4, 4, 4};
-    for (int bar = 0; bar < 8; ++bar) {
+    const int roots[] = {57, 53, 48, 55};
+    const int thirds[] = {3, 4, 4, 4};
+    for (int bar = 0; bar < 4; ++bar) {
         float at = bar * 4.0f;
         int root = roots[bar];
         for (int n : {0, thirds[bar], 7}) song.Pad(at, 4, root + n + 12, 0.12f);
@@ -385,12 +405,12 @@ SoundData MenuMusic() {
 }
 
 SoundData GameMusic() {
-    Song song("gameMusic", 140, 8);
+    Song song("gameMusic", 140, 4);
     // E minor, C, D, B: driving eighths, four on the floor.
-    const int roots[] = {52, 48, 50, 47, 52, 48, 50, 47};
-    const int thirds[] = {3, 4, 4, 4, 3, 4, 4, 4};
+    const int roots[] = {52, 48, 50, 47};
+    const int thirds[] = {3, 4, 4, 4};
     const int riff[] = {0, 12, 7, 12, 10, 12, 7, 5};
-    for (int bar = 0; bar < 8; ++bar) {
+    for (int bar = 0; bar < 4; ++bar) {
         float at = bar * 4.0f;
         int root = roots[bar];
         for (int e = 0; e < 8; ++e) song.Pluck(at + e * 0.5f, 0.4f, root - 12, 0.4f, 0.55f);
@@ -406,25 +426,28 @@ SoundData GameMusic() {
 
 }  // namespace
 
-void BuildSounds(std::vector<SoundData>& out) {
-    out.push_back(Engine("IdleEngine", 26, 300, 0.15f, 1));
-    out.push_back(Engine("LowEngine", 42, 520, 0.25f, 2));
-    out.push_back(Engine("HighEngine", 70, 1100, 0.35f, 3));
-    out.push_back(Engine("biker", 55, 800, 0.5f, 4));
-    out.push_back(Nitro());
-    out.push_back(Skid());
-    out.push_back(Tyres());
-    out.push_back(SwitchGear());
-    out.push_back(Crash("crash", 1.4f, true));
-    out.push_back(Crash("lowCrash", 0.7f, false));
-    out.push_back(Punch("hitSound", 0.25f, 0));
-    out.push_back(Punch("hitSoundBossLevel", 0.5f, 1));
-    out.push_back(Strike());
-    out.push_back(Coin());
-    out.push_back(ButtonClick());
-    out.push_back(Finish());
-    out.push_back(MenuMusic());
-    out.push_back(GameMusic());
+const std::vector<SoundRecipe>& SoundRecipes() {
+    static const std::vector<SoundRecipe> recipes = {
+        {"IdleEngine", [] { return Engine("IdleEngine", 26, 300, 0.15f, 1); }},
+        {"LowEngine", [] { return Engine("LowEngine", 42, 520, 0.25f, 2); }},
+        {"HighEngine", [] { return Engine("HighEngine", 70, 1100, 0.35f, 3); }},
+        {"biker", [] { return Engine("biker", 55, 800, 0.5f, 4); }},
+        {"nitro", Nitro},
+        {"skid", Skid},
+        {"tyres", Tyres},
+        {"switchGear", SwitchGear},
+        {"crash", [] { return Crash("crash", 1.4f, true); }},
+        {"lowCrash", [] { return Crash("lowCrash", 0.7f, false); }},
+        {"hitSound", [] { return Punch("hitSound", 0.25f, 0); }},
+        {"hitSoundBossLevel", [] { return Punch("hitSoundBossLevel", 0.5f, 1); }},
+        {"strike", Strike},
+        {"coin", Coin},
+        {"button", ButtonClick},
+        {"finish", Finish},
+        {"menuMusic", MenuMusic},
+        {"gameMusic", GameMusic},
+    };
+    return recipes;
 }
 
 }  // namespace engine::content

@@ -60,11 +60,36 @@ void InputDevices::Bind(Input& input) {
     verticalId_ = input.AxisId("Vertical");
 }
 
+namespace {
+
+// The game's name of a key: SDL's name in lower case, except where the two
+// spell it differently.
+std::string KeyName(SDL_Keycode key) {
+    switch (key) {
+        case SDLK_AC_BACK: return "escape";  // a phone's back key
+        case SDLK_PAGEUP: return "page up";
+        case SDLK_PAGEDOWN: return "page down";
+        case SDLK_KP_ENTER: return "enter";
+        case SDLK_KP_PLUS: return "[+]";
+        case SDLK_KP_MINUS: return "[-]";
+        case SDLK_KP_MULTIPLY: return "[*]";
+        case SDLK_KP_DIVIDE: return "[/]";
+        case SDLK_KP_PERIOD: return "[.]";
+        default: break;
+    }
+    if (key >= SDLK_KP_1 && key <= SDLK_KP_9) return "[" + std::to_string(key - SDLK_KP_1 + 1) + "]";
+    if (key == SDLK_KP_0) return "[0]";
+    std::string name = SDL_GetKeyName(key);
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return name;
+}
+
+}  // namespace
+
 int InputDevices::KeyIdOf(SDL_Keycode key, Input& input) {
     auto it = keyIds_.find(key);
     if (it != keyIds_.end()) return it->second;
-    std::string name = key == SDLK_AC_BACK ? "escape" : SDL_GetKeyName(key);
-    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string name = KeyName(key);
     int id = name.empty() ? -1 : input.KeyId(name);
     keyIds_.emplace(key, id);
     return id;

@@ -1,0 +1,660 @@
+// The window layer: what it draws (read back through its screenshots), how
+// pointers, keys and pads reach the scene, the sound it mixes, and the
+// content library it draws from. Runs on the X display when there is one
+// (xvfb-run) and on SDL's window-less "offscreen" driver otherwise.
+
+#include <engine/audio.h>
+#include <engine/content.h>
+#include <engine/input.h>
+#include <engine/render.h>
+#include <engine/ui.h>
+#include <engine/window.h>
+
+#include "scene_fixture.h"
+
+#include <SDL2/SDL.h>
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb/stb_image.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <new>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+// Counts heap allocations made on this thread while `g_counting` is set. The
+// replacements pair malloc with free, which the compiler cannot see through.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+namespace {
+thread_local bool g_counting = false;
+thread_local long g_allocations = 0;
+}  // namespace
+
+void* operator new(std::size_t size) {
+    if (g_counting) ++g_allocations;
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+using engine::Color;
+using engine::Object;
+using engine::Vec2;
+using engine::Vec3;
+using engine::World;
+
+constexpr Color kBackground{0.1f, 0.2f, 0.3f, 1};
+
+/// A screenshot as read back from its PNG.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb;
+    /// The colour at pixel (x, y), y from the top, channels 0 … 1.
+    Color At(int x, int y) const {
+        const unsigned char* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+        return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, 1};
+    }
+};
+
+bool Near(Color a, Color b, float tolerance = 0.02f) {
+    return std::fabs(a.r - b.r) <= tolerance && std::fabs(a.g - b.g) <= tolerance && std::fabs(a.b - b.b) <= tolerance;
+}
+
+std::string Describe(Color c) { return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b); }
+
+/// Counts a button's bindings as they run.
+class Counter : public engine::ComponentOf<Counter> {
+public:
+    static constexpr const char* kTypeName = "WindowTestCounter";
+    int downs = 0, ups = 0, clicks = 0;
+    void Down() { ++downs; }
+    void Up() { ++ups; }
+    void Clicked() { ++clicks; }
+    static void RegisterOperations(engine::ComponentType& type) {
+        type.Add("Down", &Counter::Down);
+        type.Add("Up", &Counter::Up);
+        type.Add("Clicked", &Counter::Clicked);
+    }
+};
+
+class WindowTest : public test::SceneFixture {
+protected:
+    void SetUp() override {
+        // Without an X display the window-less driver stands in.
+        if (!std::getenv("DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        engine::WindowConfig config;
+        config.vsync = false;
+        config.audio = false;
+        std::string error;
+        window = engine::Window::Open(config, error);
+        ASSERT_TRUE(window) << error;
+        ASSERT_EQ(window->PixelWidth(), 1280);
+        ASSERT_EQ(window->PixelHeight(), 720);
+    }
+    void TearDown() override { window.reset(); }
+
+    /// A camera at the origin looking along +z; unlit colours come out exactly
+    /// (full white ambient, no light, no fog).
+    static void AddPlainView(World& w) {
+        Object& eye = w.CreateObject("Camera");
+        auto& camera = eye.Add<engine::Camera>();
+        camera.background = kBackground;
+        camera.fieldOfView = 60;
+        auto& env = w.CreateObject("Environment").Add<engine::Environment>();
+        env.ambient = Color::White();
+        env.fogStart = 5000;
+        env.fogEnd = 6000;
+        w.CreateObject("Sun").Add<engine::Light>().intensity = 0;
+    }
+
+    static engine::MeshRenderer& AddMesh(World& w, const char* mesh, Vec3 at, Color color, Vec3 scale = Vec3::One()) {
+        Object& o = w.CreateObject(mesh);
+        o.SetLocalPosition(at);
+        o.SetLocalScale(scale);
+        auto& r = o.Add<engine::MeshRenderer>();
+        r.mesh = mesh;
+        r.color = color;
+        return r;
+    }
+
+    static Object& AddCanvas(World& w) {
+        Object& canvas = w.CreateObject("Canvas");
+        auto& rect = canvas.Add<engine::RectTransform>();
+        rect.anchor = rect.pivot = {0, 0};
+        rect.size = engine::kReferenceResolution;
+        return canvas;
+    }
+
+    static Object& AddRect(World& w, Object& parent, Vec2 anchor, Vec2 position, Vec2 size) {
+        Object& o = w.CreateObject("Rect", &parent);
+        auto& rect = o.Add<engine::RectTransform>();
+        rect.anchor = anchor;
+        rect.anchoredPosition = position;
+        rect.size = size;
+        return o;
+    }
+
+    /// Runs one frame through the window and reads back what it drew.
+    Picture Capture() {
+        const std::string path = testing::TempDir() + "window_test_shot.png";
+        std::filesystem::remove(path);
+        window->RequestScreenshot(path);
+        world->Frame(test::kFrame, window.get());
+        EXPECT_EQ(window->LastScreenshotError(), "");
+        Picture picture;
+        int channels = 0;
+        unsigned char* data = stbi_load(path.c_str(), &picture.width, &picture.height, &channels, 3);
+        EXPECT_TRUE(data) << "no readable screenshot at " << path;
+        if (data) {
+            picture.rgb.assign(data, data + static_cast<size_t>(picture.width) * picture.height * 3);
+            stbi_image_free(data);
+        }
+        return picture;
+    }
+
+    /// Sends a left-button press or release at window point (x, y), y from the top, into SDL's queue.
+    static void PushMouse(bool down, int x, int y) {
+        SDL_Event e{};
+        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.button.which = 0;
+        e.button.x = x;
+        e.button.y = y;
+        SDL_PushEvent(&e);
+    }
+
+    static void PushKey(bool down, SDL_Keycode key) {
+        SDL_Event e{};
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.sym = key;
+        SDL_PushEvent(&e);
+    }
+
+    std::unique_ptr<engine::Window> window;
+};
+
+// ---- the scene -----------------------------------------------------------------
+
+TEST_F(WindowTest, BoxInFrontOfTheCameraShowsItsColourOverTheBackground) {
+    LoadTestScene([](World& w, engine::Scene&) {
+        AddPlainView(w);
+        AddMesh(w, "box", {0, 0, 10}, Color{0.9f, 0.1f, 0.1f, 1}, {2, 2, 2});
+    });
+    Picture shot = Capture();
+    ASSERT_EQ(shot.width, 1280);
+    ASSERT_EQ(shot.height, 720);
+    std::set<unsigned> colours;
+    for (int y = 0; y < shot.height; y += 8)
+        for (int x = 0; x < shot.width; x += 8) {
+            Color c = shot.At(x, y);
+            colours.insert(unsigned(c.r * 255) << 16 | unsigned(c.g * 255) << 8 | unsigned(c.b * 255));
+        }
+    EXPECT_GT(colours.size(), 1u) << "the frame is one flat colour";
+    EXPECT_TRUE(Near(shot.At(640, 360), {0.9f, 0.1f, 0.1f, 1})) << Describe(shot.At(640, 360));
+    EXPECT_TRUE(Near(shot.At(20, 20), kBackground)) << Describe(shot.At(20, 20));
+}
+
+// Where a box lands on screen follows the world's axes: x right, y up, z ahead.
+TEST_F(WindowTest, BoxesLandWhereTheWorldAxesPutThem) {
+    struct Case {
+        const char* name;
+        Vec3 at;
+        int x, y;  // pixel expected to show it, y from the top
+    } cases[] = {
+        {"right", {3, 0, 10}, 640 + 187, 360},
+        {"left", {-3, 0, 10}, 640 - 187, 360},
+        {"up", {0, 3, 10}, 640, 360 - 187},
+        {"down", {0, -3, 10}, 640, 360 + 187},
+    };
+    // tan(30°) · 10 = 5.77 world units span half the height (360 px): 3 units ≈ 187 px.
+    const Color green{0.1f, 0.9f, 0.2f, 1};
+    for (const Case& c : cases) {
+        LoadTestScene([&](World& w, engine::Scene&) {
+            AddPlainView(w);
+            AddMesh(w, "box", c.at, green);
+        }, c.name);
+        Picture shot = Capture();
+        EXPECT_TRUE(Near(shot.At(c.x, c.y), green)) << c.name << ": " << Describe(shot.At(c.x, c.y));
+        EXPECT_TRUE(Near(shot.At(640, 360), kBackground)) << c.name << ": the centre should stay empty";
+    }
+}
+
+TEST_F(WindowTest, BoxesBehindTheCameraOrSwitchedOffAreNotDrawn) {
+    engine::MeshRenderer* hidden = nullptr;
+    LoadTestScene([&](World& w, engine::Scene&) {
+        AddPlainView(w);
+        AddMesh(w, "box", {0, 0, -10}, Color::Red(), {4, 4, 4});
+        hidden = &AddMesh(w, "box", {0, 0, 10}, Color::Green());
+    });
+    hidden->GetObject().SetActive(false);
+    Picture shot = Capture();
+    EXPECT_TRUE(Near(shot.At(640, 360), kBackground)) << Describe(shot.At(640, 360));
+    EXPECT_EQ(window->Stats().instances, 0);
+}
+
+TEST_F(WindowTest, EmissionAddsToTheLitColour) {
+    LoadTestScene([](World& w, engine::Scene&) {
+        AddPlainView(w);
+        w.FindComponent<engine::Environment>()->ambient = Color{0, 0, 0, 1};
+        auto& lamp = AddMesh(w, "lamp", {0, 0, 10}, Color{0.5f, 0.05f, 0.05f, 1}, {2, 2, 2});
+        lamp.emissive = Color{1, 0.5f, 0, 1};
+        lamp.emissiveIntensity = 0.8f;
+    });
+    Picture shot = Capture();
+    EXPECT_TRUE(Near(shot.At(640, 360), {0.8f, 0.4f, 0, 1})) << Describe(shot.At(640, 360));
+}
+
+TEST_F(WindowTest, FogTurnsDistantMeshesToTheFogColour) {
+    const Color fog{0.7f, 0.7f, 0.75f, 1};
+    LoadTestScene([&](World& w, engine::Scene&) {
+        AddPlainView(w);
+        auto* env = w.FindComponent<engine::Environment>();
+        env->fogColor = fog;
+        env->fogStart = 20;
+        env->fogEnd = 60;
+        AddMesh(w, "box", {0, 0, 100}, Color::Red(), {20, 20, 1});
+        AddMesh(w, "box", {-6, 0, 10}, Color::Red(), {2, 2, 2});
+    });
+    Picture shot = Capture();
+    EXPECT_TRUE(Near(shot.At(640, 360), fog)) << "far: " << Describe(shot.At(640, 360));
+    // 6 units aside at 10 ahead: 6 / 5.77 of the half height, 374 px left of the centre.
+    EXPECT_TRUE(Near(shot.At(640 - 374, 360), Color::Red())) << "near: " << Describe(shot.At(640 - 374, 360));
+}
+
+// A level's worth of renderers goes out as one instanced call per mesh.
+TEST_F(WindowTest, RenderersSharingAMeshShareADrawCall) {
+    LoadTestScene([](World& w, engine::Scene&) {
+        AddPlainView(w);
+        for (int i = 0; i < 100; ++i) AddMesh(w, "box", {(i % 10 - 4.5f) * 1.5f, (i / 10 - 4.5f) * 1.5f, 30}, Color::Red());
+        for (int i = 0; i < 20; ++i) AddMesh(w, "car_sedan", {(i - 10) * 2.5f, -8, 40}, Color::White());
+    });
+    Capture();
+    EXPECT_EQ(window->Stats().instances, 120);
+    EXPECT_EQ(window->Stats().drawCalls, 2);
+}
+
+TEST_F(WindowTest, FramesAllocateNothingOnceTheSceneIsSeen) {
+    LoadTestScene([](World& w, engine::Scene&) {
+        AddPlainView(w);
+        for (int i = 0; i < 50; ++i) AddMesh(w, i % 2 ? "box" : "car_van", {(i % 10 - 4.5f) * 3, 0, 30.0f + i}, Color::White());
+        Object& canvas = AddCanvas(w);
+        for (int i = 0; i < 10; ++i) {
+            Object& r = AddRect(w, canvas, {0.5f, 0.5f}, {i * 40.0f - 200, 0}, {30, 30});
+            r.Add<engine::Image>().fillMethod = engine::FillMethod::Radial360;
+            r.Get<engine::Image>()->fillAmount = 0.3f;
+            r.Add<engine::Text>().text = "LEVEL " + std::to_string(i);
+        }
+        auto& emitter = w.CreateObject("Smoke").Add<engine::ParticleEmitter>();
+        emitter.emitting = true;
+    });
+    for (int i = 0; i < 30; ++i) world->Frame(test::kFrame, window.get());
+    g_allocations = 0;
+    g_counting = true;
+    for (int i = 0; i < 10; ++i) {
+        window->PollInput(*world);
+        window->Render(*world);
+    }
+    g_counting = false;
+    EXPECT_EQ(g_allocations, 0);
+}
+
+// ---- the interface ---------------------------------------------------------------
+
+TEST_F(WindowTest, ImagesFillHorizontallyVerticallyAndRound) {
+    const Color yellow{1, 0.9f, 0.1f, 1};
+    struct Case {
+        engine::FillMethod method;
+        float amount;
+        Vec2 filled, empty;  // offsets from the rectangle's centre, pixels, y up
+    } cases[] = {
+        {engine::FillMethod::None, 0.1f, {-80, -80}, {120, 0}},
+        {engine::FillMethod::Horizontal, 0.5f, {-50, 0}, {50, 0}},
+        {engine::FillMethod::Vertical, 0.25f, {0, -80}, {0, 0}},
+        // Round fills start at the top and run clockwise: a quarter is the top-right.
+        {engine::FillMethod::Radial360, 0.25f, {50, 50}, {-50, 50}},
+        {engine::FillMethod::Radial360, 0.75f, {-50, -50}, {-50, 50}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        LoadTestScene([&](World& w, engine::Scene&) {
+            AddPlainView(w);
+            Object& canvas = AddCanvas(w);
+            auto& image = AddRect(w, canvas, {0.5f, 0.5f}, {0, 0}, {200, 200}).Add<engine::Image>();
+            image.color = yellow;
+            image.fillMethod = c.method;
+            image.fillAmount = c.amount;
+        }, "fill" + std::to_string(n++));
+        Picture shot = Capture();
+        auto at = [&](Vec2 offset) { return shot.At(640 + int(offset.x), 360 - int(offset.y)); };
+        EXPECT_TRUE(Near(at(c.filled), yellow)) << "case " << n << " filled: " << Describe(at(c.filled));
+        EXPECT_TRUE(Near(at(c.empty), kBackground)) << "case " << n << " empty: " << Describe(at(c.empty));
+    }
+}
+
+TEST_F(WindowTest, AnchorsHoldTheirCornersAndChildrenFollowParents) {
+    const Color blue{0.1f, 0.3f, 1, 1}, white{1, 1, 1, 1};
+    LoadTestScene([&](World& w, engine::Scene&) {
+        AddPlainView(w);
+        Object& canvas = AddCanvas(w);
+        Object& corner = AddRect(w, canvas, {1, 1}, {-60, -60}, {80, 80});
+        corner.Add<engine::Image>().color = blue;
+        Object& child = AddRect(w, corner, {0, 0}, {0, 0}, {20, 20});
+        child.Add<engine::Image>().color = white;
+        Object& hidden = AddRect(w, canvas, {0, 0}, {100, 100}, {100, 100});
+        hidden.Add<engine::Image>().color = white;
+        hidden.SetActive(false);
+    });
+    Picture shot = Capture();
+    EXPECT_TRUE(Near(shot.At(1280 - 60 + 25, 60 - 25), blue)) << Describe(shot.At(1245, 35));
+    // The child hangs from its parent's bottom-left corner, drawn over it.
+    EXPECT_TRUE(Near(shot.At(1280 - 100, 100), white)) << Describe(shot.At(1180, 100));
+    EXPECT_TRUE(Near(shot.At(100, 720 - 100), kBackground)) << "switched-off image drawn";
+}
+
+TEST_F(WindowTest, TextDrawsInItsColourInsideItsRectangle) {
+    const Color orange{1, 0.5f, 0, 1};
+    LoadTestScene([&](World& w, engine::Scene&) {
+        AddPlainView(w);
+        Object& canvas = AddCanvas(w);
+        auto& text = AddRect(w, canvas, {0.5f, 0.5f}, {0, 0}, {600, 120}).Add<engine::Text>();
+        text.text = "MOTO BRAWL";
+        text.fontSize = 80;
+        text.color = orange;
+    });
+    Picture shot = Capture();
+    int inside = 0, outside = 0;
+    for (int y = 0; y < shot.height; y += 2)
+        for (int x = 0; x < shot.width; x += 2) {
+            if (!Near(shot.At(x, y), orange, 0.05f)) continue;
+            bool inRect = x >= 340 && x < 940 && y >= 300 && y < 420;
+            (inRect ? inside : outside)++;
+        }
+    EXPECT_GT(inside, 500) << "too few text pixels";
+    EXPECT_EQ(outside, 0);
+}
+
+class ButtonTest : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        if (HasFatalFailure()) return;
+        LoadTestScene([&](World& w, engine::Scene&) {
+            AddPlainView(w);
+            Object& canvas = AddCanvas(w);
+            counter = &canvas.Add<Counter>();
+            Object& o = AddRect(w, canvas, {0.5f, 0.5f}, {0, 0}, {200, 100});
+            o.Add<engine::Image>();
+            button = &o.Add<engine::Button>();
+            const engine::ComponentType& type = counter->Type();
+            button->onDown.push_back({{counter, type.Find("Down")}, {}});
+            button->onUp.push_back({{counter, type.Find("Up")}, {}});
+            button->onClick.push_back({{counter, type.Find("Clicked")}, {}});
+            // A panel to the right that covers a second button.
+            Object& under = AddRect(w, canvas, {0.5f, 0.5f}, {400, 0}, {100, 100});
+            under.Add<engine::Image>();
+            auto& covered = under.Add<engine::Button>();
+            covered.onClick.push_back({{counter, type.Find("Clicked")}, {}});
+            AddRect(w, canvas, {0.5f, 0.5f}, {400, 0}, {300, 300}).Add<engine::Image>().color = Color{0, 0, 0, 0.5f};
+        });
+        world->Frame(test::kFrame, window.get());
+    }
+    void Frame() { world->Frame(test::kFrame, window.get()); }
+
+    Counter* counter = nullptr;
+    engine::Button* button = nullptr;
+};
+
+TEST_F(ButtonTest, PressAndReleaseOverTheButtonClicksIt) {
+    PushMouse(true, 640, 360);
+    Frame();
+    EXPECT_EQ(counter->downs, 1);
+    EXPECT_EQ(counter->clicks, 0);
+    PushMouse(false, 650, 370);
+    Frame();
+    EXPECT_EQ(counter->ups, 1);
+    EXPECT_EQ(counter->clicks, 1);
+}
+
+TEST_F(ButtonTest, ReleasingElsewhereLetsGoWithoutAClick) {
+    PushMouse(true, 640, 360);
+    PushMouse(false, 100, 100);
+    Frame();
+    EXPECT_EQ(counter->downs, 1);
+    EXPECT_EQ(counter->ups, 1);
+    EXPECT_EQ(counter->clicks, 0);
+}
+
+TEST_F(ButtonTest, PressesMissTheButtonOutsideItUnderAPanelOrWhenItCannotBePressed) {
+    PushMouse(true, 300, 360);  // beside it
+    PushMouse(false, 300, 360);
+    PushMouse(true, 1040, 360);  // on the covered button
+    PushMouse(false, 1040, 360);
+    Frame();
+    button->interactable = false;
+    PushMouse(true, 640, 360);
+    PushMouse(false, 640, 360);
+    Frame();
+    EXPECT_EQ(counter->downs, 0);
+    EXPECT_EQ(counter->clicks, 0);
+}
+
+TEST_F(ButtonTest, TabFocusesTheButtonAndEnterClicksIt) {
+    PushKey(true, SDLK_RETURN);  // nothing has focus yet
+    PushKey(false, SDLK_RETURN);
+    PushKey(true, SDLK_TAB);
+    PushKey(false, SDLK_TAB);
+    PushKey(true, SDLK_RETURN);
+    PushKey(false, SDLK_RETURN);
+    Frame();
+    EXPECT_EQ(counter->clicks, 1);
+}
+
+// ---- devices ---------------------------------------------------------------------
+
+TEST_F(WindowTest, KeysArriveUnderTheirNames) {
+    const std::pair<SDL_Keycode, const char*> keys[] = {
+        {SDLK_PAGEUP, "page up"}, {SDLK_PAGEDOWN, "page down"}, {SDLK_SPACE, "space"}, {SDLK_ESCAPE, "escape"},
+        {SDLK_g, "g"},            {SDLK_LSHIFT, "left shift"},  {SDLK_r, "r"},  {SDLK_KP_1, "[1]"},
+    };
+    LoadTestScene([](World& w, engine::Scene&) { AddPlainView(w); });
+    engine::Input& input = world->GetInput();
+    for (const auto& [key, name] : keys) {
+        const int id = input.KeyId(name);
+        PushKey(true, key);
+        window->PollInput(*world);
+        EXPECT_TRUE(input.Key(id)) << name << " not down";
+        PushKey(false, key);
+        window->PollInput(*world);
+        EXPECT_FALSE(input.Key(id)) << name << " still down";
+    }
+}
+
+TEST_F(WindowTest, IdleDevicesLeaveScriptedTiltAlone) {
+    LoadTestScene([](World& w, engine::Scene&) { AddPlainView(w); });
+    world->GetInput().acceleration.x = 0.6f;
+    window->PollInput(*world);
+    EXPECT_FLOAT_EQ(world->GetInput().acceleration.x, 0.6f);
+}
+
+TEST_F(WindowTest, ScreenshotToAnUnwritablePlaceReportsWhy) {
+    LoadTestScene([](World& w, engine::Scene&) { AddPlainView(w); });
+    window->RequestScreenshot("/nonexistent-folder/shot.png");
+    world->Frame(test::kFrame, window.get());
+    EXPECT_NE(window->LastScreenshotError(), "");
+}
+
+// ---- opening ------------------------------------------------------------------------
+
+TEST(WindowOpen, WithoutADisplayItSaysSoAndReturnsNothing) {
+    const char* names[] = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+    std::vector<std::pair<std::string, std::string>> saved;
+    for (const char* n : names)
+        if (const char* v = std::getenv(n)) saved.emplace_back(n, v);
+    for (const char* n : names) unsetenv(n);
+    std::string error;
+    auto window = engine::Window::Open({}, error);
+    for (const auto& [n, v] : saved) setenv(n.c_str(), v.c_str(), 1);
+    EXPECT_FALSE(window);
+    EXPECT_EQ(error, "no display available, try --headless");
+}
+
+// The mixer's output, caught by SDL's "disk" driver, carries a playing source
+// and falls silent at master volume 0.
+TEST(WindowSound, PlayingSourcesReachTheOutputAtTheMasterVolume) {
+    const std::string file = testing::TempDir() + "window_test_audio.raw";
+    std::filesystem::remove(file);
+    if (!std::getenv("DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+    engine::Store store;
+    engine::Platform platform;
+    engine::World world(store, platform);
+    engine::WindowConfig config;
+    config.vsync = false;
+    std::string error;
+    auto window = engine::Window::Open(config, error);
+    unsetenv("SDL_AUDIODRIVER");
+    ASSERT_TRUE(window) << error;
+    engine::AudioSource* source = nullptr;
+    world.RegisterScene("Sound", [&](World& w, engine::Scene&) {
+        source = &w.CreateObject("Music").Add<engine::AudioSource>();
+        source->clip = &w.GetAudio().Clip("gameMusic");
+        source->loop = true;
+        source->playOnAwake = true;
+    });
+    world.LoadScene("Sound");
+    world.ApplyPendingSceneChange();
+
+    // Reads the output written since `from` bytes; returns the loudest sample.
+    auto loudestSince = [&](size_t from, size_t bytes) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline &&
+               (!std::filesystem::exists(file) || std::filesystem::file_size(file) < from + bytes)) {
+            world.Frame(test::kFrame, window.get());
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        std::ifstream in(file, std::ios::binary);
+        std::vector<char> data(std::istreambuf_iterator<char>(in), {});
+        int loudest = 0;
+        for (size_t i = from; i + 1 < data.size() && i < from + bytes; i += 2) {
+            int16_t s = static_cast<int16_t>((static_cast<unsigned char>(data[i + 1]) << 8) | static_cast<unsigned char>(data[i]));
+            loudest = std::max(loudest, std::abs(static_cast<int>(s)));
+        }
+        return loudest;
+    };
+    const size_t second = 44100 * 4;
+    EXPECT_GT(loudestSince(0, second / 4), 3000);
+    world.GetAudio().masterVolume = 0;
+    world.Frame(test::kFrame, window.get());
+    // What was mixed before the change may still be on its way: listen after it.
+    const size_t now = std::filesystem::file_size(file);
+    EXPECT_EQ(loudestSince(now + second / 8, second / 4), 0);
+    window.reset();
+    std::filesystem::remove(file);
+}
+
+// ---- content ----------------------------------------------------------------------------
+
+TEST(ContentLibrary, HasEveryNamedMeshWithGeometry) {
+    engine::ContentLibrary content;
+    std::vector<std::string> names = {"box", "wheel", "lamp", "road_a", "road_b", "road_c", "rider", "car_sedan",
+                                      "car_van", "car_truck", "enemy_rider", "boss_marker", "finish_arch",
+                                      "checkpoint_gate", "coin", "booster", "city_block"};
+    for (int i = 1; i <= 10; ++i) names.push_back("bike_" + std::to_string(i));
+    for (int i = 0; i <= 7; ++i) names.push_back("weapon_" + std::to_string(i));
+    for (const std::string& name : names) {
+        const int id = content.FindMesh(name);
+        ASSERT_GE(id, 0) << name;
+        const engine::MeshData& mesh = content.Mesh(id);
+        EXPECT_FALSE(mesh.indices.empty()) << name;
+        EXPECT_EQ(mesh.indices.size() % 3, 0u) << name;
+        for (uint32_t index : mesh.indices) ASSERT_LT(index, mesh.vertices.size()) << name;
+        EXPECT_LT(mesh.boundsMin.x, mesh.boundsMax.x) << name;
+    }
+    EXPECT_EQ(content.FindMesh("no_such_mesh"), -1);
+}
+
+TEST(ContentLibrary, MeshesFaceOutwardsSoBackFacesCanBeCulled) {
+    // Each triangle's winding (right-hand rule) agrees with its vertex normals.
+    engine::ContentLibrary content;
+    for (int id = 0; id < content.MeshCount(); ++id) {
+        const engine::MeshData& mesh = content.Mesh(id);
+        int against = 0;
+        for (size_t i = 0; i < mesh.indices.size(); i += 3) {
+            const auto& a = mesh.vertices[mesh.indices[i]];
+            const auto& b = mesh.vertices[mesh.indices[i + 1]];
+            const auto& c = mesh.vertices[mesh.indices[i + 2]];
+            if (engine::Dot(engine::Cross(b.position - a.position, c.position - a.position), a.normal) < 0) ++against;
+        }
+        EXPECT_EQ(against, 0) << mesh.name;
+    }
+}
+
+TEST(ContentLibrary, RoadPiecesJoinEndToEndAndTheThreeSetsDiffer) {
+    engine::ContentLibrary content;
+    std::set<size_t> sizes;
+    for (const char* name : {"road_a", "road_b", "road_c"}) {
+        const engine::MeshData& road = content.Mesh(content.FindMesh(name));
+        EXPECT_FLOAT_EQ(road.boundsMin.z, -50) << name;
+        EXPECT_FLOAT_EQ(road.boundsMax.z, 50) << name;
+        // The carriageway's top is at 0 across its width.
+        float top = -1e9f;
+        for (const auto& v : road.vertices)
+            if (std::fabs(v.position.x) < 7 && std::fabs(v.position.z) < 49 && v.normal.y > 0.99f) top = std::max(top, v.position.y);
+        EXPECT_NEAR(top, 0, 0.3f) << name;
+        sizes.insert(road.vertices.size());
+    }
+    EXPECT_EQ(sizes.size(), 3u);
+}
+
+TEST(ContentLibrary, HasEverySoundAndTheLoopsLoop) {
+    engine::ContentLibrary content;
+    const char* loops[] = {"IdleEngine", "LowEngine", "HighEngine", "nitro", "menuMusic", "gameMusic", "biker"};
+    const char* shots[] = {"switchGear", "crash", "lowCrash", "hitSound", "hitSoundBossLevel", "strike", "coin",
+                           "button", "finish"};
+    for (const char* name : loops) {
+        const int id = content.FindSound(name);
+        ASSERT_GE(id, 0) << name;
+        const engine::SoundData& s = content.Sound(id);
+        EXPECT_TRUE(s.loopable) << name;
+        // No click at the seam: the end runs into the start.
+        EXPECT_LT(std::fabs(s.samples.back() - s.samples.front()), 0.1f) << name;
+    }
+    for (const char* name : shots) {
+        const int id = content.FindSound(name);
+        ASSERT_GE(id, 0) << name;
+        const engine::SoundData& s = content.Sound(id);
+        EXPECT_GT(s.Length(), 0.05f) << name;
+        float peak = 0;
+        for (float v : s.samples) peak = std::max(peak, std::fabs(v));
+        EXPECT_GT(peak, 0.3f) << name;
+        EXPECT_LE(peak, 1.0f) << name;
+    }
+}
+
+TEST(ContentLibrary, PicturesAddedAtRunTimeReplaceByNameAndBadSizesAreRefused) {
+    engine::ContentLibrary content;
+    const int id = content.SetTexture("banner", 2, 1, std::vector<uint8_t>(8, 255));
+    ASSERT_GE(id, 0);
+    const unsigned version = content.Texture(id).version;
+    EXPECT_EQ(content.SetTexture("banner", 1, 1, std::vector<uint8_t>(4, 0)), id);
+    EXPECT_GT(content.Texture(id).version, version);
+    EXPECT_EQ(content.Texture(id).width, 1);
+    EXPECT_EQ(content.SetTexture("broken", 4, 4, std::vector<uint8_t>(3)), -1);
+    EXPECT_EQ(content.FindTexture("broken"), -1);
+}
+
+}  // namespace
