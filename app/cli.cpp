@@ -48,6 +48,15 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
                           ->check(CLI::PositiveNumber));
     runOnly.push_back(cli.add_option("--script", run.scriptPath, "Play the timed actions of FILE")
                           ->check(CLI::ExistingFile));
+    runOnly.push_back(cli.add_flag("--autoplay", run.autoplay, "Let the riding bot play the levels"));
+    runOnly.push_back(cli.add_flag("--no-vsync", run.noVsync, "Do not wait for the display's refresh"));
+    runOnly.push_back(cli.add_option("--max-fps", run.maxFps,
+                                     "Frames per second at most (default 0: the display's refresh, with vsync)")
+                          ->check(CLI::NonNegativeNumber));
+    runOnly.push_back(cli.add_flag("--fullscreen", run.fullscreen, "Start in full screen"));
+    runOnly.push_back(cli.add_option("--screenshot", run.screenshotPath,
+                                     "Write the last rendered frame to FILE (PNG) when the run ends by "
+                                     "--seconds, --frames or a script's quit"));
     runOnly.push_back(cli.add_option("--log-level", logLevel, "debug, info, warn, error or off (default info)")
                           ->check(CLI::IsMember({"debug", "info", "warn", "error", "off"})));
 
@@ -78,6 +87,12 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
         store.action = list->parsed() ? StoreAction::List : get->parsed() ? StoreAction::Get : StoreAction::Set;
         store.dataDir = run.dataDir;
         result.store = store;
+        return result;
+    }
+    if (run.headless && !run.screenshotPath.empty()) {
+        // A headless run renders nothing, so there is no frame to write.
+        err << "motobrawl: --screenshot needs a window; it cannot be used with --headless\n";
+        result.exitStatus = kExitUsage;
         return result;
     }
     if (run.assetDir.empty()) run.assetDir = game::DefaultAssetDir();

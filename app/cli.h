@@ -41,6 +41,17 @@ struct RunOptions {
     float frameTime = 1.0f / 60.0f;
     /// Timed actions file; empty for none.
     std::string scriptPath;
+    /// The riding bot plays the levels from the first frame.
+    bool autoplay = false;
+    /// Window only: swaps without waiting for the display, whatever the settings say.
+    bool noVsync = false;
+    /// Window only: frames per second at most; 0 for the display's refresh (with vsync).
+    int maxFps = 0;
+    /// Window only: full screen, whatever the settings say.
+    bool fullscreen = false;
+    /// Window only: a PNG of the last frame rendered when the run ends by a limit
+    /// or a script's quit; empty for none.
+    std::string screenshotPath;
     engine::LogLevel logLevel = engine::LogLevel::Info;
 };
 

@@ -35,6 +35,8 @@ bool CreateDataDir(const std::string& dir, std::string& error) {
 
 std::string ProgressStorePath(const std::string& dataDir) { return dataDir + "/progress.db"; }
 
+std::string SettingsPath(const std::string& dataDir) { return dataDir + "/settings.json"; }
+
 std::string LogFilePath(const std::string& dataDir) { return dataDir + "/game.log"; }
 
 }  // namespace app

@@ -1,5 +1,6 @@
 #pragma once
-// Where the game keeps its files between runs: the progress store and the log.
+// Where the game keeps its files between runs: the progress store, the
+// player's settings and the log.
 
 #include <string>
 
@@ -16,6 +17,8 @@ bool CreateDataDir(const std::string& dir, std::string& error);
 
 /// The progress store file in `dataDir`.
 std::string ProgressStorePath(const std::string& dataDir);
+/// The player's settings file in `dataDir`.
+std::string SettingsPath(const std::string& dataDir);
 /// The diagnostic log file in `dataDir`.
 std::string LogFilePath(const std::string& dataDir);
 

@@ -1,51 +1,84 @@
 #pragma once
-// A game run: start-up (log, store, scene data, scenes, script), then the
-// frame loop until a limit, a quit or a failure.
+// A game run: start-up (log, settings, store, scene data, scenes, script),
+// then the frame loop until a limit, a quit or a failure.
 
 #include "cli.h"
 #include "script.h"
 
+#include <game/core/settings.h>
+#include <game/level/autoplay.h>
+#include <game/level/player_keys.h>
+
+#include <engine/world.h>
+
+#include <functional>
 #include <optional>
+#include <vector>
 
 namespace engine {
 class Window;
-class World;
-struct Scene;
-enum class LoadMode;
 }  // namespace engine
 
 namespace game {
 class BikeControl;
-}
+class GameManager;
+}  // namespace game
 
 namespace app {
 
+class DesktopPlatform;
+
 /// The frame loop of one run. Each frame: the script steps that are due, the
 /// world's frame, the bike report; one catch around it sends a broken level
-/// back to "Menu". Prints "scene <Name>" on stdout at every scene load and,
-/// while the "Game" scene runs, "t=<s> z=<z> speed=<speed>" once per second of
-/// game time since the level loaded.
-class Runner {
+/// back to "Menu". The frame starts with the input step: the window's devices,
+/// then the player's keys, then the riding bot when it is on. Prints
+/// "scene <Name>" on stdout at every scene load and, while the "Game" scene
+/// runs, "t=<s> z=<z> speed=<speed>" once per second of game time since the
+/// level loaded. Without the window's focus a level pauses and any other scene
+/// stops advancing until the focus comes back.
+class Runner : private engine::FrameIO {
 public:
     /// Subscribes to `world`'s scene loads, so it must outlive every later load;
-    /// `options` (limits and frame time) must outlive the runner.
-    Runner(engine::World& world, const RunOptions& options, Script script);
+    /// `options` (limits, frame time, autoplay, screenshot) must outlive the runner.
+    /// `keys` are the player's key bindings.
+    Runner(engine::World& world, const RunOptions& options, Script script,
+           const std::vector<game::KeyBinding>& keys = game::Settings::DefaultKeys());
     Runner(const Runner&) = delete;
     Runner& operator=(const Runner&) = delete;
+
+    /// Shows the store links `platform` keeps as notices, and collects its
+    /// finished openers each frame. `platform` must be the world's and outlive the runner.
+    void UseDesktopPlatform(DesktopPlatform& platform);
+    /// Replaces where the focus is read (by default the window's; always there headless).
+    /// Called once before each frame.
+    void SetFocusQuery(std::function<bool()> query) { focusQuery_ = std::move(query); }
 
     /// Runs frames until a limit of `options`, a script's quit or expect, or the
     /// platform's quit (closing the window is one); returns the exit status.
     /// Headless (`window` null) every frame is the options' frame time; in a
-    /// window it is the real time the window measured.
+    /// window it is the real time the window measured. With a screenshot asked
+    /// for, a run that ends by a limit or a quit ends with kExitFailure when the
+    /// picture could not be written.
     int Run(engine::Window* window);
 
 private:
+    void PollInput(engine::World& world) override;
+    void Render(engine::World& world) override;
+
     void SceneLoaded(engine::Scene& scene, engine::LoadMode mode);
     double Now() const;
     bool LimitReached() const;
+    bool IsLastFrame(float frameTime) const;
+    int Finish(int status);
     std::optional<int> RunDueSteps();
     std::optional<int> RunStep(const ScriptStep& step);
     void Call(const ScriptStep& step, const CallAction& call);
+    void Press(const ScriptStep& step, const PressAction& press);
+    void SetAutoplay(bool on);
+    bool TrackFocus();
+    void WaitForFocus();
+    void RunFrame();
+    game::GameManager* LiveLevel() const;
     game::BikeControl* LiveBike() const;
     void ReportBike();
     bool ReturnToMenu(const char* what);
@@ -54,14 +87,27 @@ private:
     const RunOptions& options_;
     Script script_;
     size_t nextStep_ = 0;
+    /// Real seconds at which the script's first quit is due; infinity without one.
+    double quitAt_;
     bool inGame_ = false;
     /// Whole second of game time since the level loaded at which the next bike line is due.
     int nextReport_ = 1;
+
+    engine::Window* window_ = nullptr;
+    /// Real seconds of the frame being run, for the input step.
+    float frameTime_ = 0;
+    game::PlayerKeys keys_;
+    std::optional<game::Autoplay> autoplay_;
+    DesktopPlatform* desktop_ = nullptr;
+    int noticesShown_ = 0;
+    std::function<bool()> focusQuery_;
+    bool focused_ = true;
+    bool screenshotRequested_ = false;
 };
 
 /// Starts the game as `options` say and runs it to the end; returns the exit status
-/// (see ExitStatus). Bad scene data, an unknown scene or a bad script stop it
-/// before the first frame.
+/// (see ExitStatus). Bad settings, bad scene data, an unknown scene or a bad script
+/// stop it before the first frame.
 int RunGame(const RunOptions& options);
 
 }  // namespace app

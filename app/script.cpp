@@ -155,6 +155,19 @@ std::string ParseQuit(const ActionText& text, engine::Input&, Action& out) {
     return {};
 }
 
+std::string ParsePress(const ActionText& text, engine::Input&, Action& out) {
+    if (text.rest.empty()) return "press takes a button object name, got nothing";
+    out = PressAction{std::string(text.rest)};
+    return {};
+}
+
+std::string ParseAutoplay(const ActionText& text, engine::Input&, Action& out) {
+    if (text.words.size() != 1 || (text.words[0] != "on" && text.words[0] != "off"))
+        return fmt::format("autoplay takes on or off, got \"{}\"", text.rest);
+    out = AutoplayAction{text.words[0] == "on"};
+    return {};
+}
+
 struct ActionEntry {
     std::string_view name;
     ActionParser parse;
@@ -163,6 +176,7 @@ struct ActionEntry {
 constexpr ActionEntry kActions[] = {
     {"call", ParseCall}, {"tilt", ParseTilt},     {"axis", ParseAxis},
     {"key", ParseKey},   {"expect", ParseExpect}, {"quit", ParseQuit},
+    {"press", ParsePress}, {"autoplay", ParseAutoplay},
 };
 
 const ActionEntry* FindAction(std::string_view name) {

@@ -9,6 +9,8 @@
 //   at <seconds> key <name> down|up
 //   at <seconds> expect scene <name>
 //   at <seconds> quit
+//   at <seconds> press <button object name>   a click, as a player makes it
+//   at <seconds> autoplay on|off       the riding bot
 //
 // Seconds are real (unscaled) seconds since the run started, in file order.
 // Names are resolved here, once: component types and operations in the type
@@ -54,8 +56,17 @@ struct ExpectSceneAction {
 };
 /// Ends the run with success.
 struct QuitAction {};
+/// Clicks the first pressable button on an object named `name`, as a player would.
+struct PressAction {
+    std::string name;
+};
+/// Switches the riding bot on or off.
+struct AutoplayAction {
+    bool on = false;
+};
 
-using Action = std::variant<CallAction, TiltAction, AxisAction, KeyAction, ExpectSceneAction, QuitAction>;
+using Action = std::variant<CallAction, TiltAction, AxisAction, KeyAction, ExpectSceneAction, QuitAction,
+                            PressAction, AutoplayAction>;
 
 struct ScriptStep {
     /// Real seconds since the start of the run.

@@ -117,8 +117,14 @@ void BoosterHandler::AddBoosterCount() {
 }
 
 void BoosterHandler::SetTouchable(bool touchable) {
-    if (auto* box = GetObject().Get<engine::BoxCollider>()) box->SetEnabled(touchable);
-    if (Booster) Booster->SetActive(touchable);
+    auto* box = GetObject().Get<engine::BoxCollider>();
+    if (touchable) {
+        if (Booster) Booster->SetActive(true);
+        if (box) box->SetEnabled(true);
+    } else {
+        if (box) box->SetEnabled(false);
+        if (Booster) Booster->SetActive(false);
+    }
 }
 
 void BoosterHandler::PlayPickUpSound() {

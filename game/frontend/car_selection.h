@@ -28,8 +28,10 @@ public:
     int CurIndex = 1;
     /// Coins; bike N costs entry N − 1.
     std::vector<int> CarPrices;
+    /// Price of a bike for sale, on its backing patch.
     engine::Text* PriceText = nullptr;
     engine::Object* PricePatch = nullptr;
+    /// Buy and go-on buttons, lock mark, right and left arrows.
     engine::Object* BuyButton = nullptr;
     engine::Object* PlayButton = nullptr;
     engine::Object* Lock = nullptr;
@@ -41,7 +43,9 @@ public:
 
     /// Steps one bike right (`inc`) or left, stopping at bikes 1 and 10.
     void UpdateIndex(bool inc);
+    /// Shows the current bike, its card, and either the go-on button or its price.
     void UpdateCars();
+    /// Buys the current bike when the balance covers its price.
     void BuyCar();
     /// Takes an owned bike on: stores "SelectedCar" and shows menu page 6.
     void GotoLevel();

@@ -26,21 +26,27 @@ public:
     std::vector<engine::Image*> menuTrackImages;
     /// Select buttons, each an image with a button that calls SelectLevel(its level).
     std::vector<engine::Image*> selectMission;
+    /// Lock marks and progress bar fills, one per level.
     std::vector<engine::Image*> locksIMG;
     std::vector<engine::Image*> barFillings;
+    /// Coin balance, rewritten every frame.
     engine::Text* TOtalMoney = nullptr;
 
     /// "LevelsUnlocked" and "SelectedLevel" as read when the page started.
     int unlockedLevels = 0;
     int myLvl = 0;
 
+    /// Steps picture and button one level on or back, wrapping at both ends.
     void nextArrow();
     void prevArrow();
+    /// Steps the button alone, wrapping at both ends.
     void nextArrowLs();
     void prevArrowLs();
+    /// Shows only the button, the picture or the bar of the current index.
     void MissionSelect();
     void CycleVehicles();
     void BarFilling();
+    /// Opens the levels up to "LevelsUnlocked" and locks the rest.
     void CheckLocks();
     /// Stores `level` (1-based) as "SelectedLevel" and shows the weapon page, when it is open.
     void SelectLevel(int level);

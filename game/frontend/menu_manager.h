@@ -31,23 +31,35 @@ public:
 
     /// The page list; an entry may be null where the numbering has a gap.
     std::vector<engine::Object*> AllMenus;
+    /// Coin balance on the main page, written at the start.
     engine::Text* MoneyAvail = nullptr;
+    /// Menu sounds, switched on at the start; the selection pages' sounds,
+    /// switched on by the bike page.
     engine::Object* menuSounds = nullptr;
     engine::Object* LvlUpgradeSelSounds = nullptr;
+    /// Exit confirmation page, loading overlay, and the camera rig of the bike models.
     engine::Object* Exitpage = nullptr;
     engine::Object* LoadingPanel = nullptr;
     engine::Object* BikeCam = nullptr;
     /// Address opened by Prviacy (a setting).
     std::string privacyUrl;
 
-    /// Hides every page, then shows page `menu` (see the .cpp for the overlay rule).
+    /// Hides every page, then shows page `menu`; pages 1, 2, 6 and 7 open
+    /// behind the loading overlay for kLoadingSeconds and hide the bike camera,
+    /// which page 1 shows again as the overlay closes.
     void ShowMenu(int menu);
+    /// Hides the loading overlay (delayed call).
     void CloseLoading();
+    /// Shows the bike camera (delayed call).
     void ShowBikeCam();
+    /// Shows or hides the exit page; showing it asks for a full-screen advertisement.
     void ShowExit(bool show);
+    /// Ends the application after this frame.
     void Quit();
+    /// Open the privacy page (a setting) and the publisher's store page.
     void Prviacy();
     void moreGames();
+    /// The game-services screens, through the promotion shell.
     void ShowAchievements();
     void ShowLeaderBoard();
 
@@ -63,6 +75,7 @@ public:
     static constexpr const char* kTypeName = "MenuCityMoment";
     /// World units per frame.
     float speed = 3;
+    /// Displacement per frame; its z follows `speed`.
     engine::Vec3 diff{0, 0, 3};
 
     void OnStart() override;

@@ -14,7 +14,7 @@ constexpr float kRightSlide = 1000;
 // nearest curve.
 constexpr engine::Ease kDefaultEase = engine::Ease::OutCubic;
 
-engine::TweenDef Entrance(float delay, engine::Ease ease) {
+engine::TweenDef EntranceTween(float delay, engine::Ease ease) {
     engine::TweenDef def;
     def.duration = kEntranceSeconds;
     def.delay = delay;
@@ -27,8 +27,8 @@ engine::Vec3 ToLocal(const engine::Object& o, engine::Vec3 world) {
     return o.Parent() ? o.Parent()->InverseTransformPoint(world) : world;
 }
 
-void DropFrom(engine::Tweens& tweens, engine::Object& o, engine::Vec3 offset, float delay, engine::Ease ease) {
-    tweens.MoveFrom(o, ToLocal(o, o.Position() + offset), Entrance(delay, ease));
+void MoveInFrom(engine::Tweens& tweens, engine::Object& o, engine::Vec3 offset, float delay, engine::Ease ease) {
+    tweens.MoveFrom(o, ToLocal(o, o.Position() + offset), EntranceTween(delay, ease));
 }
 }  // namespace
 
@@ -38,17 +38,17 @@ void Trackstweener::OnEnable() {
     // An empty slot still advances the delay, leaving a gap in the cascade.
     float delay = 0.1f;
     for (engine::Object* o : movefrom_obj) {
-        if (o) DropFrom(tweens, *o, {0, offset, 0}, delay, kDefaultEase);
+        if (o) MoveInFrom(tweens, *o, {0, offset, 0}, delay, kDefaultEase);
         delay += 0.1f;
     }
     for (engine::Object* o : fromLeft_obj) {
-        if (o) DropFrom(tweens, *o, {-offset, 0, 0}, delay, kDefaultEase);
+        if (o) MoveInFrom(tweens, *o, {-offset, 0, 0}, delay, kDefaultEase);
         delay += 0.1f;
     }
     delay = 0.3f;
     for (engine::Object* o : scalefrom_obj) {
         assert(o && "pop-up entries must not be empty");
-        tweens.ScaleFrom(*o, engine::Vec3::Zero(), Entrance(delay, engine::Ease::OutBack));
+        tweens.ScaleFrom(*o, engine::Vec3::Zero(), EntranceTween(delay, engine::Ease::OutBack));
         delay += 0.1f;
     }
     delay = 0;
@@ -56,12 +56,12 @@ void Trackstweener::OnEnable() {
         assert(o && "rise entries must not be empty");
         const engine::Vec3 p = o->LocalPosition();
         engine::LogDebug("{} :a: ({:.1f}, {:.1f}, {:.1f})", o->Name(), p.x, p.y, p.z);
-        DropFrom(tweens, *o, {0, -offset, 0}, delay, engine::Ease::OutSine);
+        MoveInFrom(tweens, *o, {0, -offset, 0}, delay, engine::Ease::OutSine);
         delay += 0.1f;
     }
     delay = 0.5f;
     for (engine::Object* o : fromRight_obj) {
-        if (o) DropFrom(tweens, *o, {kRightSlide, 0, 0}, delay, kDefaultEase);
+        if (o) MoveInFrom(tweens, *o, {kRightSlide, 0, 0}, delay, kDefaultEase);
         delay += 0.2f;
     }
 }

@@ -27,14 +27,15 @@ void Results::OnStart() {
     engine::World& world = GetWorld();
     engine::Store& store = world.GetStore();
     ShowMediumBanner(world);
-    // With no run behind it (the scene opened on its own) the page shows a failure.
-    const GameManager* run = GameManager::instance;
-    if (!run || !run->LevelCompleted) {
+    // The game scene is gone by now; its controller left the run's outcome
+    // behind. With no run at all (the scene opened on its own) it reads as a failure.
+    const FinishedRun& run = GameManager::lastRun;
+    if (!run.LevelCompleted) {
         ReportLevelFail(world, store.GetInt("SelectedLevel"));
         if (LFPanel) LFPanel->SetActive(true);
         return;
     }
-    const int level = run->SelLevel;
+    const int level = run.SelLevel;
     ReportLevelComplete(world, store.GetInt("SelectedLevel"));
     if (LCPanel) LCPanel->SetActive(true);
     assert(level >= 1 && level <= static_cast<int>(RewardMoney.size()) && level <= static_cast<int>(Score.size()) &&

@@ -18,24 +18,31 @@ public:
     /// Seconds between a button press and the scene change.
     static constexpr float kLeaveSeconds = 1.2f;
 
+    /// Level-complete and level-failed panels.
     engine::Object* LCPanel = nullptr;
     engine::Object* LFPanel = nullptr;
     /// Coins paid and score shown for completing a level; level N at index N − 1.
     std::vector<int> RewardMoney;
     std::vector<int> Score;
+    /// The completed level's reward and score, and the balance after the reward.
     engine::Text* RewardText = nullptr;
     engine::Text* ScoreText = nullptr;
     engine::Text* TotalText = nullptr;
+    /// Full-screen overlay while the next scene is pending.
     engine::Object* LoadingPanel = nullptr;
 
+    /// Buttons: each shows the loading overlay and leaves kLeaveSeconds later,
+    /// retry into the same level, next to the bike page, home to the main page.
     void Retry();
-    void GotoRetry();
     void Next();
     void Home();
+    /// The delayed scene changes: the "Loading" scene for the game, and the menu.
+    void GotoRetry();
     void GotoNext();
+    /// Opens the publisher's store page.
     void MoreGames();
 
-    /// The outcome of the finished run, evaluated once.
+    /// The outcome of the finished run (GameManager::lastRun), evaluated once.
     void OnStart() override;
 
 private:

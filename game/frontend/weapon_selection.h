@@ -21,6 +21,7 @@ public:
     std::vector<engine::Object*> allKnifeNames;
     /// Entry shown in each list, 0 … 6.
     int index = 0, indexSpecification = 0, indexKnifes = 0;
+    /// Coin balance, rewritten every frame.
     engine::Text* MOneyText = nullptr;
 
     /// Steps every list one weapon right (`inc`) or left, stopping at the ends.
@@ -45,11 +46,14 @@ public:
     int WeaponCost = 0;
     /// Selectable; true from the scene for the default weapon, else once bought.
     bool Unlocked = false;
+    /// Buy and select buttons; the price, or "Available" once unlocked.
     engine::Object* Buy = nullptr;
     engine::Object* Select = nullptr;
     engine::Text* PriceText = nullptr;
 
+    /// Shows the select button when unlocked, else the buy button and the price.
     void CheckStatus();
+    /// Buys the weapon when the balance covers its cost.
     void BuyWeapon();
     /// Stores the weapon as the choice and opens the loading scene for the level.
     void SelectWeapon();

@@ -2,6 +2,7 @@
 
 #include <game/combat/bike_control.h>
 #include <game/level/game_manager.h>
+#include <game/story/story_boards.h>
 
 #include <engine/input.h>
 #include <engine/physics.h>
@@ -63,6 +64,8 @@ void Autoplay::Update() {
         if (closeHelp_ && closeHelp_->IsPressable()) closeHelp_->Click();
         return;
     }
+    // Read the story like a player: press each board's OK and Continue as they come.
+    if (PressStoryButton(*gm)) return;
     if (world_.GetTime().timeScale == 0) return;
 
     BikeControl& bike = *gm->Bike_Control;

@@ -177,9 +177,9 @@ public:
     void HideStoryBoard6(); void HideStoryBoard7(); void HideStoryBoard8(); void HideStoryBoard9(); void HideStoryBoard10();
     void HideStoryBoard11(); void HideStoryBoard12(); void HideStoryBoard13(); void HideStoryBoard14(); void HideStoryBoard15();
     void HideStoryBoard16(); void HideStoryBoard17(); void HideStoryBoard18(); void HideStoryBoard19(); void HideStoryBoard20();
-    /// Brings board `board` (1 … 20) up as the show operations do: unless marked seen it hides
-    /// board 1, shows the board, sets time scale 1 and takes control. For boards without a show
-    /// operation that acts; for 2, 3 and 5 it is their show operation.
+    /// Show board for any board `board` (1 … 20), for those whose own show operation does nothing
+    /// or is missing: unseen (mark 0) it hides board 1, comes up, time scale 1, control off; seen
+    /// (mark 1) it stays hidden, time scale 1, control on; any other mark does nothing.
     void BeginStoryBoard(int board);
     /// Closes board `board` (1 … 20) for boards whose close operation does nothing: marks it seen
     /// (board 3 never is), hides its lines, panel and story object, time scale 1, control back.

@@ -61,7 +61,7 @@ class VX_SetLightmapsManually : public engine::ComponentOf<VX_SetLightmapsManual
 public:
     static constexpr const char* kTypeName = "VX_SetLightmapsManually";
 
-    /// The live one of the world; cleared when it is destroyed.
+    /// The one Instance() found or made last; cleared when it is destroyed.
     static inline VX_SetLightmapsManually* _instance = nullptr;
     /// The existing component in the world, or a new object "SetLightmaps" carrying one.
     static VX_SetLightmapsManually& Instance(engine::World& world);

@@ -24,7 +24,7 @@ constexpr Color kBlue{0.3f, 0.3f, 0.8f, 1};
 constexpr Color kGold{1, 0.85f, 0.2f, 1};
 
 // A label on the left of the row and its value on the right; returns the value.
-engine::Text& ResultRow(World& world, Object& panel, const char* name, const WidgetRect& rect, const char* label,
+engine::Text& CreateResultRow(World& world, Object& panel, const char* name, const WidgetRect& rect, const char* label,
                         Object*& row) {
     row = &PlaceRect(world, &panel, name, rect);
     CreateText(world, row, "Label", {0, 0.5f}, {rect.size.x * 0.25f, 0}, {rect.size.x * 0.5f, rect.size.y}, label, 30);
@@ -74,9 +74,9 @@ void BuildResultScene(World& world, engine::Scene&, const GameData& data) {
     Object& complete = PlaceImage(world, &canvas, "LCPanel", l.resultPanel, Color{0, 0, 0, 0.7f}).GetObject();
     Object& completeTitle = PlaceText(world, &complete, "Title", l.resultTitle, "LEVEL COMPLETE", 56, kOrange).GetObject();
     Object *reward = nullptr, *score = nullptr, *total = nullptr;
-    page.RewardText = &ResultRow(world, complete, "Reward", l.resultReward, "REWARD", reward);
-    page.ScoreText = &ResultRow(world, complete, "Score", l.resultScore, "SCORE", score);
-    page.TotalText = &ResultRow(world, complete, "Total", l.resultTotal, "COINS", total);
+    page.RewardText = &CreateResultRow(world, complete, "Reward", l.resultReward, "REWARD", reward);
+    page.ScoreText = &CreateResultRow(world, complete, "Score", l.resultScore, "SCORE", score);
+    page.TotalText = &CreateResultRow(world, complete, "Total", l.resultTotal, "COINS", total);
     Object& next = button(complete, "NextButton", l.resultNext, "NEXT", kGreen, "Next");
     next.Add<ButtonHighLightScript>();
     Object& replay = button(complete, "RetryButton", l.resultRetry, "REPLAY", kOrange, "Retry");

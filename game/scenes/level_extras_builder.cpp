@@ -27,7 +27,6 @@ namespace {
 
 using engine::Color;
 using engine::Object;
-using engine::Vec2;
 using engine::Vec3;
 using engine::World;
 

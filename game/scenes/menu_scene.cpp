@@ -43,7 +43,7 @@ constexpr int kBriefingPage = 6;
 constexpr int kOffersPage = 7;
 constexpr int kPageCount = 8;
 
-std::string Upper(std::string s) {
+std::string ToUpper(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     return s;
 }
@@ -172,7 +172,7 @@ Object& BuildBikePage(const MenuBuild& b, Object& bikesParent) {
         Object& card = CreateImage(b.world, &specs, "Spec_" + std::to_string(i + 1), kCentre, {0, 0}, l.bikeSpecs.size,
                                    kDark)
                            .GetObject();
-        CreateText(b.world, &card, "Name", {0.5f, 1}, {0, -40}, {l.bikeSpecs.size.x, 50}, Upper(def.name), 36, kOrange);
+        CreateText(b.world, &card, "Name", {0.5f, 1}, {0, -40}, {l.bikeSpecs.size.x, 50}, ToUpper(def.name), 36, kOrange);
         const std::string lines[] = {"POWER " + std::to_string(static_cast<int>(def.setting.bikePower)),
                                      "TOP SPEED " + std::to_string(static_cast<int>(def.setting.LimitForwardSpeed)),
                                      "MASS " + std::to_string(static_cast<int>(def.mass)) + " KG"};
@@ -349,7 +349,7 @@ Object& BuildWeaponPage(const MenuBuild& b) {
         weapons.allSpecifications.push_back(&card);
 
         Object& name = CreateText(b.world, &names, "Name_" + number, kCentre, {0, 0}, l.weaponName.size,
-                                  Upper(def.name), 44, kOrange)
+                                  ToUpper(def.name), 44, kOrange)
                            .GetObject();
         name.SetActive(false);
         weapons.allKnifeNames.push_back(&name);

@@ -69,7 +69,10 @@ void SetShown(engine::Object* object, bool shown) {
 void SetTimeOne(GameManager& gm) { gm.GetWorld().GetTime().timeScale = 1; }
 
 void SetControl(GameManager& gm, bool on) {
-    if (gm.Bike_Control) gm.Bike_Control->activeControl = on;
+    if (!gm.Bike_Control) return;
+    // A rider past the finish stays off the throttle, whatever a board closing says.
+    if (on && gm.Bike_Control->IsFinishTriggered) return;
+    gm.Bike_Control->activeControl = on;
 }
 
 // Show board: a board not seen yet comes up and takes control; a seen one

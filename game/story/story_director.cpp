@@ -50,7 +50,7 @@ std::vector<int> StoryDirector::BoardsOfLevel(int level) {
     if (level == 1) return {1};
     if (level == 2 || level == 5) return {};
     if (level >= 3 && level <= 10) return {level};
-    // The last five levels open with a second board, the gang's side of the story.
+    // The last five levels end with a second board, the gang's side of the story.
     if (level >= 11 && level <= 15) return {level, level + 5};
     return {};
 }
@@ -68,7 +68,12 @@ void StoryDirector::OnStart() {
         // gives control back when closed; the board then takes it again.
         steps.Until([help] { return help->ActiveSelf(); }).Until([help] { return !help->ActiveSelf(); }).Wait(boardGap);
     } else {
-        steps.Wait(boardDelay);
+        // The later levels' boards tell what the win meant: they come up once
+        // the finish is crossed with the target met. The results wait for
+        // them, because the delayed LevelComplete runs in game time, which a
+        // board stops.
+        GameManager* gm = manager;
+        steps.Until([gm] { return gm->LevelCompleted; }).Wait(boardGap);
     }
     for (size_t i = 0; i < boards.size(); ++i) {
         const int board = boards[i];

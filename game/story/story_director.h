@@ -6,8 +6,10 @@
 // Which boards a level opens with:
 //   level 1       board 1, once the controls help has been closed
 //   levels 2, 5   boards 2 and 5, started by the level set-up itself
-//   levels 3-10   board N, 1 s into the level
-//   levels 11-15  board N, 1 s into the level, then board N + 5
+//   levels 3-10   board N, once the level is won at the finish
+//   levels 11-15  board N, then board N + 5, once the level is won
+// The boards at the finish hold the results back while they are up, and
+// leave the rider off the throttle when they close.
 // Every board ends in a close that gives control back with time scale 1:
 // HideStoryBoard1, 2 and 5 for their boards, EndStoryBoard for the rest.
 
@@ -69,8 +71,6 @@ public:
     static constexpr const char* kTypeName = "StoryDirector";
 
     GameManager* manager = nullptr;
-    /// Seconds of game time from the level's start to its first board, as for the set-up's boards.
-    float boardDelay = 1;
     /// Seconds of game time between one board's end and the next board or the help's close.
     /// Game time, so no board comes up (and unpauses the game) behind the pause menu.
     float boardGap = 0.5f;

@@ -257,7 +257,7 @@ TEST_F(WindowTest, EmissionAddsToTheLitColour) {
     EXPECT_TRUE(Near(shot.At(640, 360), {0.8f, 0.4f, 0, 1})) << Describe(shot.At(640, 360));
 }
 
-TEST_F(WindowTest, FogTurnsDistantMeshesToTheFogColour) {
+TEST_F(WindowTest, FogTurnsDistantMeshesToTheFogColourAndHidesThoseBeyondIt) {
     const Color fog{0.7f, 0.7f, 0.75f, 1};
     LoadTestScene([&](World& w, engine::Scene&) {
         AddPlainView(w);
@@ -265,13 +265,16 @@ TEST_F(WindowTest, FogTurnsDistantMeshesToTheFogColour) {
         env->fogColor = fog;
         env->fogStart = 20;
         env->fogEnd = 60;
-        AddMesh(w, "box", {0, 0, 100}, Color::Red(), {20, 20, 1});
+        AddMesh(w, "box", {0, 0, 76}, Color::Red(), {20, 20, 30});  // front face 61 ahead
         AddMesh(w, "box", {-6, 0, 10}, Color::Red(), {2, 2, 2});
+        AddMesh(w, "box", {30, 0, 200}, Color::Red(), {2, 2, 2});  // all of it past the fog
     });
     Picture shot = Capture();
     EXPECT_TRUE(Near(shot.At(640, 360), fog)) << "far: " << Describe(shot.At(640, 360));
     // 6 units aside at 10 ahead: 6 / 5.77 of the half height, 374 px left of the centre.
     EXPECT_TRUE(Near(shot.At(640 - 374, 360), Color::Red())) << "near: " << Describe(shot.At(640 - 374, 360));
+    EXPECT_EQ(window->Stats().instances, 2);
+    EXPECT_EQ(window->Stats().culled, 1);
 }
 
 // A level's worth of renderers goes out as one instanced call per mesh.

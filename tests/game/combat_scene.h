@@ -29,6 +29,47 @@
 
 namespace test {
 
+struct VehicleSpec {
+    engine::Vec3 position{};
+    engine::Vec3 bodySize{2, 1, 4};
+    float bodyY = 0.8f;
+    float maximumSpeed = 20;
+    bool bike = false;
+    int wheels = 0;
+    std::vector<engine::Object*> lines;
+};
+
+/// A vehicle as the builder makes one: a body box above the road, an enemy's
+/// boss marker first, four signal lamps at the corners, a head and a brake lamp.
+inline game::VX_TrafficCar& TrafficVehicle(engine::World& w, const VehicleSpec& s, engine::Object* parent = nullptr) {
+    engine::Object& v = w.CreateObject("Vehicle", parent);
+    v.SetPosition(s.position);
+    auto& rb = v.Add<engine::RigidBody>();
+    rb.mass = 1000;
+    rb.useGravity = false;
+    auto& box = v.Add<engine::BoxCollider>();
+    box.center = {0, s.bodyY, 0};
+    box.size = s.bodySize;
+    // An enemy's first child is its boss marker.
+    if (s.bike) w.CreateObject("Marker", &v).SetActive(false);
+    auto& car = v.Add<game::VX_TrafficCar>();
+    car.isBike = s.bike;
+    car.maximumSpeed = s.maximumSpeed;
+    car.lines = s.lines;
+    car.engineSound = &w.GetAudio().Clip("IdleEngine");
+    auto lamp = [&](engine::Vec3 at) {
+        engine::Object& o = w.CreateObject("Lamp", &v);
+        o.SetLocalPosition(at);
+        return &o.Add<engine::MeshRenderer>();
+    };
+    for (float x : {-1.0f, 1.0f})
+        for (float z : {-2.0f, 2.0f}) car.signalLights.push_back(lamp({x, 0.6f, z}));
+    car.headLights.push_back(lamp({0, 0.6f, 2}));
+    car.brakeLights.push_back(lamp({0, 0.6f, -2}));
+    for (int i = 0; i < s.wheels; ++i) car.wheelModels.push_back(&w.CreateObject("Wheel", &v));
+    return car;
+}
+
 struct MiniLevelDef {
     /// Stored as "SelectedLevel".
     int level = 2;
@@ -40,6 +81,8 @@ struct MiniLevelDef {
     std::vector<int> bossHealth;
     int currentLevel = 0;
     float restTime = 5;
+    /// The camera follows the bike; without, it stays at (0, 3, 0).
+    bool followCamera = true;
     /// Builds more of the scene; runs before anything comes alive.
     std::function<void(engine::World&, game::GameManager&)> extra = nullptr;
 };
@@ -90,8 +133,9 @@ protected:
             gm.PlayerBikes.push_back(&bikeObject);
 
             engine::Object& cam = w.CreateObject("PlayerCamera");
+            cam.SetPosition({0, 3, 0});
             cam.Add<engine::Camera>();
-            gm.PlayerCam = &cam.Add<game::BikeCamera>();
+            if (def_.followCamera) gm.PlayerCam = &cam.Add<game::BikeCamera>();
 
             engine::Object& blood = w.CreateObject("BloodHUD");
             blood.SetActive(false);
@@ -162,6 +206,7 @@ protected:
             part.Add<engine::BoxCollider>().size = {0.3f, 0.3f, 0.3f};
         }
         auto& dummy = dbl.Add<game::DummyPlayer>();
+        dummy.dummyBikeTextureChange = &w.CreateObject("Bike", &dbl).Add<engine::MeshRenderer>();
         dummy.rider = &figure;
         dummy.spine = spine;
         dummy.detachedParent = &fallen;

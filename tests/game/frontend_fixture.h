@@ -30,9 +30,9 @@ protected:
         world->OnSceneLoaded([this](engine::Scene& s, engine::LoadMode) { loads.push_back(s.name); });
         game::frontend::MenuManager::DefaultMenu = game::frontend::Menu::MainMenu;
         game::Loading::LevelToLoad = "Menu";
-        game::GameManager::instance = nullptr;
+        game::GameManager::lastRun = {};
     }
-    ~FrontendFixture() override { game::GameManager::instance = nullptr; }
+    ~FrontendFixture() override { game::GameManager::lastRun = {}; }
 
     /// Opens the "Menu" scene and runs its first frame (the menu start).
     game::frontend::MenuManager& OpenMenu() {

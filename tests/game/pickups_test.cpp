@@ -6,7 +6,10 @@
 
 #include <game/combat/pickups.h>
 #include <game/combat/traffic_car.h>
+#include <game/level/game_manager.h>
+#include <game/level/level_data.h>
 #include <game/scenes/build.h>
+#include <game/scenes/scenes.h>
 
 #include <engine/audio.h>
 #include <engine/physics.h>
@@ -357,6 +360,40 @@ TEST_F(BoosterTest, ACopiedPickUpVolumeCallsTheCopysOwnBooster) {
     Touch(*player, {0, 1, 40});
     EXPECT_FALSE(copy.FindChild("Boost")->ActiveSelf());
     EXPECT_TRUE(visible->ActiveSelf()) << "the original was not touched";
+}
+
+// ---- the game scene -------------------------------------------------------------------------------------
+
+class CelebrationGameSceneTest : public test::SceneFixture {
+protected:
+    CelebrationGameSceneTest() : data(game::LoadGameData(game::DefaultAssetDir())) {
+        game::RegisterGameTypes();
+        game::RegisterScenes(*world, data);
+    }
+    game::GameData data;
+};
+
+TEST_F(CelebrationGameSceneTest, EveryFinishCelebrationSwitchesItsEffectsOnInTurnWhenShown) {
+    store.SetInt("SelectedLevel", 2);
+    world->LoadScene("Game");
+    world->ApplyPendingSceneChange();
+    game::GameManager& gm = *game::GameManager::instance;
+    for (Object* level : gm.Levels) {
+        Object* celebration = level->Get<game::LevelData>()->FinishObject->Child(0);
+        ASSERT_NE(celebration, nullptr);
+        const auto* win = celebration->Get<game::WinPartiles>();
+        ASSERT_NE(win, nullptr) << level->Name();
+        EXPECT_EQ(win->AllParticles.size(), static_cast<size_t>(data.extras.celebration.effects));
+        for (const Object* effect : win->AllParticles) EXPECT_FALSE(effect->ActiveSelf());
+    }
+    Object* celebration = gm.FinishPoint->Child(0);
+    celebration->SetActive(true);  // as the finish does on a win
+    const auto& effects = celebration->Get<game::WinPartiles>()->AllParticles;
+    Step();
+    EXPECT_TRUE(effects.front()->ActiveSelf());
+    EXPECT_FALSE(effects.back()->ActiveSelf());
+    StepSeconds(game::WinPartiles::kSpacingSeconds * effects.size());
+    for (const Object* effect : effects) EXPECT_TRUE(effect->ActiveSelf());
 }
 
 }  // namespace

@@ -20,9 +20,7 @@ class ResultsTest : public test::FrontendFixture {
 protected:
     // The finished run as the level controller leaves it for the results page.
     Results& OpenResults(bool completed, int level) {
-        run.LevelCompleted = completed;
-        run.SelLevel = level;
-        GameManager::instance = &run;
+        GameManager::lastRun = {level, completed};
         store.SetInt("SelectedLevel", level);
         world->LoadScene("Result");
         world->ApplyPendingSceneChange();
@@ -34,7 +32,6 @@ protected:
         store.SetInt("popUp", value);
         for (int board = 2; board <= 20; ++board) store.SetInt("popUp" + std::to_string(board), value);
     }
-    GameManager run;
 };
 
 TEST_F(ResultsTest, CompletionPaysTheLevelsRewardAndUnlocksOnlyFromTheHighestLevel) {
@@ -53,6 +50,38 @@ TEST_F(ResultsTest, CompletionPaysTheLevelsRewardAndUnlocksOnlyFromTheHighestLev
         EXPECT_EQ(page.ScoreText->text, std::to_string(data.frontend.levels[c.level - 1].score));
         EXPECT_EQ(page.TotalText->text, std::to_string(100 + Reward(c.level)));
     }
+}
+
+TEST_F(ResultsTest, ALevelWonInTheGameSceneIsPaidOnTheResultsPage) {
+    store.SetInt("SelectedLevel", 3);
+    store.SetInt("LevelsUnlocked", 3);
+    world->LoadScene("Game");
+    world->ApplyPendingSceneChange();
+    Step();
+    GameManager& level = *GameManager::instance;
+    level.LevelCompleted = true;
+    level.LevelComplete();
+    Step();
+    ASSERT_EQ(loads.back(), "Result");
+    Step();
+    Results& page = *world->FindComponent<Results>();
+    EXPECT_TRUE(page.LCPanel->ActiveSelf());
+    EXPECT_EQ(store.GetInt("TotalMoney"), Reward(3));
+    EXPECT_EQ(store.GetInt("LevelsUnlocked"), 4);
+}
+
+TEST_F(ResultsTest, ALevelFailedInTheGameSceneShowsTheFailurePanel) {
+    store.SetInt("SelectedLevel", 2);
+    store.SetInt("LevelsUnlocked", 2);
+    world->LoadScene("Game");
+    world->ApplyPendingSceneChange();
+    Step();
+    GameManager::instance->LevelFail();
+    StepSeconds(0.1f);
+    Results& page = *world->FindComponent<Results>();
+    EXPECT_TRUE(page.LFPanel->ActiveSelf());
+    EXPECT_EQ(store.GetInt("TotalMoney"), 0);
+    EXPECT_EQ(store.GetInt("LevelsUnlocked"), 2);
 }
 
 TEST_F(ResultsTest, TheOutcomeIsPaidOnceHoweverLongThePageStays) {

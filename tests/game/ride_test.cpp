@@ -55,7 +55,12 @@ protected:
 };
 
 TEST_F(RideTest, TheBikeRidesForwardOnItsOwnAndTheBrakeStopsIt) {
-    GameManager& gm = StartLevel(3);
+    // Level 1 has no traffic to run into; its help panel is closed as a
+    // player would, and its story board counts as seen.
+    store.SetInt("popUp", 1);
+    GameManager& gm = StartLevel(1);
+    ASSERT_TRUE(StepUntil([&] { return gm.HelpPanel->ActiveSelf(); }, 3));
+    gm.closeHelp();
     StepSeconds(10);
     game::BikeControl& bike = *gm.Bike_Control;
     const float z = bike.GetObject().Position().z;
@@ -81,11 +86,14 @@ TEST_F(RideTest, TheSameRideTwiceGivesTheSameWorld) {
         // A fresh world each time: nothing of the first ride may leak into the second.
         world = std::make_unique<engine::World>(store, platform);
         game::RegisterScenes(*world, data);
-        StartLevel(3);
+        StartLevel(4);
         for (int frame = 0; frame < 600; ++frame) {
             world->GetInput().acceleration.x = frame < 200 ? 0.3f : (frame < 400 ? -0.3f : 0.0f);
-            if (frame == 300) GameManager::instance->Boost();
-            if (frame == 450) GameManager::instance->Brake(true);
+            // A crash into traffic may end the level on the way; the ride goes on on the results.
+            if (GameManager* gm = GameManager::instance) {
+                if (frame == 300) gm->Boost();
+                if (frame == 450) gm->Brake(true);
+            }
             Step();
         }
         return StateHash(*world);

@@ -47,17 +47,18 @@ TEST_F(SoundSettingsTest, ALevelPlaysTheInGameMusic) {
     EXPECT_FALSE(sound->audio_menu->IsPlaying());
 }
 
-TEST_F(SoundSettingsTest, TheResultsPageStartsNoMusicThoughTheLastLevelControllerIsStillNamed) {
-    game::GameManager finished;
-    game::GameManager::instance = &finished;
-    world->LoadScene("Result");
+TEST_F(SoundSettingsTest, AfterALevelTheResultsPageStartsNoMusic) {
+    store.SetInt("SelectedLevel", 2);
+    world->LoadScene("Game");
     world->ApplyPendingSceneChange();
     Step();
+    game::GameManager::instance->LevelFail();
+    StepSeconds(0.1f);
+    ASSERT_EQ(loads.back(), "Result");
     SoundManager* sound = world->FindComponent<SoundManager>();
     ASSERT_NE(sound, nullptr);
-    EXPECT_FALSE(sound->audio_inGame->IsPlaying()) << "a controller of an earlier scene does not count";
+    EXPECT_FALSE(sound->audio_inGame->IsPlaying()) << "the level's controller went with its scene";
     EXPECT_FALSE(sound->audio_menu->IsPlaying());
-    game::GameManager::instance = nullptr;
 }
 
 TEST_F(SoundSettingsTest, TheFirstActiveSoundManagerRegistersAndAnyThatGoesClearsTheRegistration) {

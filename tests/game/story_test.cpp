@@ -326,13 +326,26 @@ TEST_F(StoryTest, BoardTwoPlaysThroughItsButtonsAndOnlyItsCloseGivesControlBack)
 
 // Rides every level's opening to its end, pressing OK and Continue (and the
 // help's close on level 1) as soon as they can be pressed.
-TEST_F(StoryTest, EveryLevelsBoardsEndWithControlBackAndTimeScaleOne) {
+// Crossing the finish with the kill target met, as the bike does it.
+void WinAtTheFinish(game::GameManager& gm) {
+    gm.Bike_Control->IsFinishTriggered = true;
+    gm.Bike_Control->activeControl = false;
+    gm.LevelCompleted = true;
+}
+
+bool BoardsComeAtTheFinish(int level) { return level >= 3 && level != 5; }
+
+TEST_F(StoryTest, EveryLevelsBoardsEndWithTimeScaleOneAndControlWhereItBelongs) {
     for (int level = 1; level <= 15; ++level) {
         SCOPED_TRACE("level " + std::to_string(level));
         world = std::make_unique<engine::World>(store, platform);
         game::RegisterScenes(*world, data);
         ClearMarks();
         StartLevel(level);
+        if (BoardsComeAtTheFinish(level)) {
+            Step();
+            WinAtTheFinish(gm());
+        }
         std::vector<int> expected = game::StoryDirector::BoardsOfLevel(level);
         if (level == 2 || level == 5) expected = {level};
         engine::Button* closeHelp = gm().HelpPanel->FindDescendant("CloseHelpButton")->Get<engine::Button>();
@@ -354,7 +367,7 @@ TEST_F(StoryTest, EveryLevelsBoardsEndWithControlBackAndTimeScaleOne) {
         EXPECT_FALSE(controlWhileUp) << "the rider has no control while a board is up";
         StepSeconds(1);
         EXPECT_FALSE(AnyBoardUp());
-        EXPECT_TRUE(Control());
+        EXPECT_EQ(Control(), !BoardsComeAtTheFinish(level)) << "past the finish the rider stays off the throttle";
         EXPECT_EQ(TimeScale(), 1);
         for (int n : expected) EXPECT_EQ(Mark(n), n == 3 ? 0 : 1) << "board " << n;
     }
@@ -370,9 +383,14 @@ TEST_F(StoryTest, ABoardSeenOrMarkedOddStaysAwayAndLeavesControlOn) {
         ClearMarks();
         store.SetInt(game::StorySeenMarkKey(c.board), c.mark);
         StartLevel(c.level);
+        const bool atFinish = BoardsComeAtTheFinish(c.level);
+        if (atFinish) {
+            Step();
+            WinAtTheFinish(gm());
+        }
         StepSeconds(1.2f);
         EXPECT_EQ(Shown(Board(c.board).panel), c.up);
-        EXPECT_EQ(Control(), !c.up);
+        EXPECT_EQ(Control(), !c.up && !atFinish);
         EXPECT_EQ(TimeScale(), 1);
     }
 }
@@ -408,6 +426,8 @@ TEST_F(StoryTest, PlayingLevelFiveMarksBoardTwoSeenForLevelTwo) {
 
 TEST_F(StoryTest, TheNextBoardDoesNotComeUpBehindThePauseMenu) {
     StartLevel(11);
+    Step();
+    WinAtTheFinish(gm());
     ASSERT_TRUE(StepUntil([&] { game::PressStoryButton(gm()); return Mark(11) == 1; }, 15));
     gm().Pause(true);
     Step(120);

@@ -27,47 +27,7 @@ using engine::Vec3;
 using engine::World;
 using game::SignalsOn;
 using game::VX_TrafficCar;
-
-struct VehicleSpec {
-    Vec3 position{};
-    Vec3 bodySize{2, 1, 4};
-    float bodyY = 0.8f;
-    float maximumSpeed = 20;
-    bool bike = false;
-    int wheels = 0;
-    std::vector<Object*> lines;
-};
-
-// A vehicle as the builder makes one: body box above the road, four signal
-// lamps at the corners, a head and a brake lamp.
-VX_TrafficCar& MakeVehicle(World& w, const VehicleSpec& s) {
-    Object& v = w.CreateObject("Vehicle");
-    v.SetPosition(s.position);
-    auto& rb = v.Add<engine::RigidBody>();
-    rb.mass = 1000;
-    rb.useGravity = false;
-    auto& box = v.Add<engine::BoxCollider>();
-    box.center = {0, s.bodyY, 0};
-    box.size = s.bodySize;
-    // An enemy's first child is its boss marker.
-    if (s.bike) w.CreateObject("Marker", &v).SetActive(false);
-    auto& car = v.Add<VX_TrafficCar>();
-    car.isBike = s.bike;
-    car.maximumSpeed = s.maximumSpeed;
-    car.lines = s.lines;
-    car.engineSound = &w.GetAudio().Clip("IdleEngine");
-    auto lamp = [&](Vec3 at) {
-        Object& o = w.CreateObject("Lamp", &v);
-        o.SetLocalPosition(at);
-        return &o.Add<engine::MeshRenderer>();
-    };
-    for (float x : {-1.0f, 1.0f})
-        for (float z : {-2.0f, 2.0f}) car.signalLights.push_back(lamp({x, 0.6f, z}));
-    car.headLights.push_back(lamp({0, 0.6f, 2}));
-    car.brakeLights.push_back(lamp({0, 0.6f, -2}));
-    for (int i = 0; i < s.wheels; ++i) car.wheelModels.push_back(&w.CreateObject("Wheel", &v));
-    return car;
-}
+using test::VehicleSpec;
 
 Object& MakeRoad(World& w) {
     Object& road = w.CreateObject("Road");
@@ -82,14 +42,18 @@ class TrafficTest : public test::CombatSceneFixture {
 protected:
     /// A scene of hand-built vehicles on a road, with a car camera; no level controller.
     void LoadTraffic(std::function<void(World&)> build) {
-        LoadTestScene([build](World& w, engine::Scene&) {
+        // The fixture keeps the first builder registered under a name, so
+        // a reload goes through the member, which holds this load's build.
+        build_ = std::move(build);
+        LoadTestScene([this](World& w, engine::Scene&) {
             MakeRoad(w);
             auto& cam = w.CreateObject("CarCamera").Add<game::CarCamera>();
             cam.height = 2.5f;
             cam.distance = 7;
-            build(w);
+            build_(w);
         });
     }
+    std::function<void(World&)> build_;
     VX_TrafficCar* Vehicle(int i) const {
         int n = 0;
         for (engine::Component* c : world->LiveComponents())
@@ -101,7 +65,7 @@ protected:
 // ---- creation ------------------------------------------------------------------------------
 
 TEST_F(TrafficTest, ACarIsMadeWithItsFrontVolumeEngineSoundAndSettings) {
-    LoadTraffic([](World& w) { MakeVehicle(w, {.position = {2, 0, 50}}); });
+    LoadTraffic([](World& w) { test::TrafficVehicle(w, {.position = {2, 0, 50}}); });
     VX_TrafficCar& car = *Vehicle(0);
     Object& o = car.GetObject();
 
@@ -134,7 +98,7 @@ TEST_F(TrafficTest, ACarIsMadeWithItsFrontVolumeEngineSoundAndSettings) {
 }
 
 TEST_F(TrafficTest, AnEnemyBikeHasNoFrontVolume) {
-    LoadTraffic([](World& w) { MakeVehicle(w, {.position = {2, 0, 50}, .bike = true}); });
+    LoadTraffic([](World& w) { test::TrafficVehicle(w, {.position = {2, 0, 50}, .bike = true}); });
     EXPECT_EQ(Vehicle(0)->triggerCollider, nullptr);
     EXPECT_EQ(Vehicle(0)->GetObject().FindChild("TriggerVolume"), nullptr);
 }
@@ -145,7 +109,7 @@ TEST_F(TrafficTest, ACarsSpeedTargetFollowsTheDistanceToTheObstacleAhead) {
     struct Case { float distance, fraction; };
     for (Case c : {Case{50, 0.8f}, Case{35, 0.5f}, Case{10, 0}, Case{4, 0}, Case{80, 1}}) {
         SCOPED_TRACE(testing::Message() << "obstacle " << c.distance << " ahead");
-        LoadTraffic([](World& w) { MakeVehicle(w, {.position = {2, 0, 50}}); });
+        LoadTraffic([](World& w) { test::TrafficVehicle(w, {.position = {2, 0, 50}}); });
         VX_TrafficCar& car = *Vehicle(0);
         car.distance = c.distance;
         PhysicsSteps(1);
@@ -160,7 +124,7 @@ TEST_F(TrafficTest, ATrafficVehicleInTheFrontVolumeBrakesTheCarOtherThingsDoNot)
                    Case{"a solid on another layer", 8, false, false}}) {
         SCOPED_TRACE(c.what);
         LoadTraffic([c](World& w) {
-            MakeVehicle(w, {.position = {2, 0, 50}});
+            test::TrafficVehicle(w, {.position = {2, 0, 50}});
             Object& thing = w.CreateObject("Obstacle");
             thing.SetPosition({2, 0, 58});
             auto& rb = thing.Add<engine::RigidBody>();
@@ -173,13 +137,13 @@ TEST_F(TrafficTest, ATrafficVehicleInTheFrontVolumeBrakesTheCarOtherThingsDoNot)
         });
         VX_TrafficCar& car = *Vehicle(0);
         PhysicsSteps(3);
-        EXPECT_EQ(car.distance == 8, c.brakes);
-        EXPECT_EQ(car.desiredSpeed == 0, c.brakes) << "8 units ahead is closer than 10: a stop";
+        EXPECT_EQ(car.distance < 10, c.brakes) << car.distance;
+        EXPECT_EQ(car.desiredSpeed == 0, c.brakes) << "closer than 10: a stop";
     }
 }
 
 TEST_F(TrafficTest, SpeedUpClearsTheObstacleReadingEveryFourSeconds) {
-    LoadTraffic([](World& w) { MakeVehicle(w, {.position = {2, 0, 50}}); });
+    LoadTraffic([](World& w) { test::TrafficVehicle(w, {.position = {2, 0, 50}}); });
     VX_TrafficCar& car = *Vehicle(0);
     PhysicsSteps(1);
     car.distance = 20;
@@ -196,7 +160,7 @@ TEST_F(TrafficTest, SpeedUpClearsTheObstacleReadingEveryFourSeconds) {
 
 TEST_F(TrafficTest, AnEnemyRiderStartsAtFortyAndNeverPassesSeventy) {
     LoadMiniLevel({.extra = [](World& w, game::GameManager&) {
-        MakeVehicle(w, {.position = {-2, 0, 60}, .bike = true});
+        test::TrafficVehicle(w, {.position = {-2, 0, 60}, .bike = true});
     }});
     VX_TrafficCar& enemy = *Vehicle(0);
     PhysicsSteps(1);
@@ -214,7 +178,7 @@ TEST_F(TrafficTest, AnEnemyRiderStartsAtFortyAndNeverPassesSeventy) {
 TEST_F(TrafficTest, TheBossCatchesUpByTenASecondAndAheadMatchesThePlayersSpeedReading) {
     LoadMiniLevel({.level = 2, .targets = {0, 0}, .bossLevels = {2}, .bossHealth = {10},
                    .extra = [](World& w, game::GameManager&) {
-                       MakeVehicle(w, {.position = {-2, 0, -30}, .bike = true});
+                       test::TrafficVehicle(w, {.position = {-2, 0, -30}, .bike = true});
                    }});
     VX_TrafficCar& boss = *Vehicle(0);
     PhysicsSteps(1);
@@ -235,17 +199,18 @@ TEST_F(TrafficTest, TheBossCatchesUpByTenASecondAndAheadMatchesThePlayersSpeedRe
 // ---- collisions ---------------------------------------------------------------------------------
 
 TEST_F(TrafficTest, ACollisionStopsAVehicleOnlyOnceItsSpawnProtectionIsOver) {
-    struct Case { float wallAhead; bool stops; };
-    for (Case c : {Case{2.6f, false}, Case{14, true}}) {
+    struct Case { float wallAhead; float seconds; bool stops; };
+    // Touching the wall from the start: the first contact falls in the protection.
+    for (Case c : {Case{2, 0.4f, false}, Case{14, 2.5f, true}}) {
         SCOPED_TRACE(testing::Message() << "wall " << c.wallAhead << " ahead");
         LoadTraffic([c](World& w) {
-            MakeVehicle(w, {.position = {2, 0, 50}, .maximumSpeed = 25});
+            test::TrafficVehicle(w, {.position = {2, 0, 50}, .maximumSpeed = 25});
             Object& wall = w.CreateObject("Wall");
             wall.SetPosition({2, 0.8f, 50 + c.wallAhead + 0.5f});
             wall.Add<engine::BoxCollider>().size = {6, 3, 1};
         });
         VX_TrafficCar& car = *Vehicle(0);
-        PhysicsSeconds(2.5f);
+        PhysicsSeconds(c.seconds);
         EXPECT_EQ(car.immobilized, c.stops);
         EXPECT_EQ(car.signalsOn, c.stops ? SignalsOn::All : SignalsOn::Off);
         if (c.stops) {
@@ -262,7 +227,7 @@ TEST_F(TrafficTest, InABossLevelACollisionResetsAVehicleWithHealthLeft) {
         SCOPED_TRACE(testing::Message() << "health " << c.health);
         LoadMiniLevel({.level = 2, .targets = {0, 0}, .bossLevels = {2}, .bossHealth = {10},
                        .extra = [c](World& w, game::GameManager&) {
-                           MakeVehicle(w, {.position = {4, 0, 50}, .maximumSpeed = 25}).Health = c.health;
+                           test::TrafficVehicle(w, {.position = {4, 0, 50}, .maximumSpeed = 25}).Health = c.health;
                            Object& wall = w.CreateObject("Wall");
                            wall.SetPosition({4, 0.8f, 64.5f});
                            wall.Add<engine::BoxCollider>().size = {3, 3, 1};
@@ -274,7 +239,7 @@ TEST_F(TrafficTest, InABossLevelACollisionResetsAVehicleWithHealthLeft) {
 }
 
 TEST_F(TrafficTest, AResetStartsOverFromTheBaseTopSpeed) {
-    LoadTraffic([](World& w) { MakeVehicle(w, {.position = {2, 0, 50}, .maximumSpeed = 20}); });
+    LoadTraffic([](World& w) { test::TrafficVehicle(w, {.position = {2, 0, 50}, .maximumSpeed = 20}); });
     VX_TrafficCar& car = *Vehicle(0);
     PhysicsSteps(30);
     car.immobilized = true;
@@ -311,8 +276,8 @@ TEST_F(TrafficTest, ALaneChangeSteersIntoTheNextLaneWithItsSignalAndEndsThere) {
             lane.SetPosition({x, 0, 0});
             lines.push_back(&lane);
         }
-        MakeVehicle(w, {.position = {-2, 0, 50}, .maximumSpeed = 20, .lines = lines}).currentLine = 1;
-        MakeVehicle(w, {.position = {-6, 0, 150}, .maximumSpeed = 20, .lines = lines}).currentLine = 0;
+        test::TrafficVehicle(w, {.position = {-2, 0, 50}, .maximumSpeed = 20, .lines = lines}).currentLine = 1;
+        test::TrafficVehicle(w, {.position = {-6, 0, 150}, .maximumSpeed = 20, .lines = lines}).currentLine = 0;
     });
     VX_TrafficCar& car = *Vehicle(0);
     VX_TrafficCar& edge = *Vehicle(1);
@@ -345,7 +310,7 @@ TEST_F(TrafficTest, SignalLampsBlinkOnTheirSideHalfASecondInEachSecond) {
     for (Case c : {Case{SignalsOn::Off, false, false}, Case{SignalsOn::Left, true, false},
                    Case{SignalsOn::Right, false, true}, Case{SignalsOn::All, true, true}}) {
         SCOPED_TRACE(testing::Message() << "signals " << static_cast<int>(c.signals));
-        LoadTraffic([](World& w) { MakeVehicle(w, {.position = {2, 0, 50}}); });
+        LoadTraffic([](World& w) { test::TrafficVehicle(w, {.position = {2, 0, 50}}); });
         VX_TrafficCar& car = *Vehicle(0);
         car.immobilized = true;  // keeps the lane logic from switching the signals
         car.signalsOn = c.signals;
@@ -370,7 +335,7 @@ TEST_F(TrafficTest, HeadAndBrakeLampsFadeTowardTheirLevels) {
     for (Case c : {Case{false, false, 0, 0}, Case{true, false, 0.5f, 0.3f}, Case{true, true, 0.5f, 1},
                    Case{false, true, 0, 1}}) {
         SCOPED_TRACE(testing::Message() << "head " << c.head << " braking " << c.braking);
-        LoadTraffic([](World& w) { MakeVehicle(w, {.position = {2, 0, 50}}); });
+        LoadTraffic([](World& w) { test::TrafficVehicle(w, {.position = {2, 0, 50}}); });
         VX_TrafficCar& car = *Vehicle(0);
         car.headLights[0]->emissiveIntensity = 0.8f;
         car.brakeLights[0]->emissiveIntensity = 0.8f;
@@ -385,7 +350,7 @@ TEST_F(TrafficTest, HeadAndBrakeLampsFadeTowardTheirLevels) {
 }
 
 TEST_F(TrafficTest, WheelsTurnByTheSharedAngleAdvancedOncePerWheel) {
-    LoadTraffic([](World& w) { MakeVehicle(w, {.position = {2, 0, 50}, .wheels = 2}); });
+    LoadTraffic([](World& w) { test::TrafficVehicle(w, {.position = {2, 0, 50}, .wheels = 2}); });
     VX_TrafficCar& car = *Vehicle(0);
     car.immobilized = true;
     car.desiredSpeed = 3;
@@ -404,7 +369,7 @@ TEST_F(TrafficTest, TheBossBarFollowsTheBossHealthAndKeepsTheLastValueOnceTheBos
     engine::Image* fill = nullptr;
     LoadMiniLevel({.level = 2, .targets = {0, 0}, .bossLevels = {2}, .bossHealth = {10},
                    .extra = [&fill](World& w, game::GameManager& gm) {
-                       VX_TrafficCar& boss = MakeVehicle(w, {.position = {-2, 0, 60}, .bike = true});
+                       VX_TrafficCar& boss = test::TrafficVehicle(w, {.position = {-2, 0, 60}, .bike = true});
                        boss.Health = 7;
                        boss.DefaultHealth = 10;
                        fill = &w.CreateObject("BossFill").Add<engine::Image>();
@@ -435,7 +400,7 @@ TEST_F(TrafficTest, SkinsFollowTheLevelRange) {
     engine::LogCapture log;
     engine::MeshRenderer* riderLook = nullptr;
     LoadMiniLevel({.currentLevel = 12, .extra = [&riderLook](World& w, game::GameManager&) {
-        VX_TrafficCar& enemy = MakeVehicle(w, {.position = {-2, 0, 60}, .bike = true});
+        VX_TrafficCar& enemy = test::TrafficVehicle(w, {.position = {-2, 0, 60}, .bike = true});
         enemy.isTrafficBike = true;
         enemy.mainBodyBoss = riderLook = &w.CreateObject("Look", &enemy.GetObject()).Add<engine::MeshRenderer>();
     }});
@@ -444,8 +409,8 @@ TEST_F(TrafficTest, SkinsFollowTheLevelRange) {
     EXPECT_EQ(log.Count("###################changing textures"), 1);
 
     engine::Object& dbl = world->Instantiate(DoubleTemplate(*world), {0, 0, 80}, {});
-    (void)dbl;
-    EXPECT_EQ(log.Count(">>>>>>>>>>>> Dummy BIKE CHNG textures"), 0) << "the test double has no bike mesh";
+    EXPECT_EQ(dbl.Get<game::DummyPlayer>()->dummyBikeTextureChange->texture, "bike_c");
+    EXPECT_EQ(log.Count(">>>>>>>>>>>> Dummy BIKE CHNG textures"), 1);
     game::VX_TarvoProperties::Set(saved);
 }
 

@@ -60,14 +60,25 @@ void Ground(MeshBuilder& b, float x0, float x1, float y, Color color) {
     b.Quad({x0, y, -kHalfLength}, {x1, y, -kHalfLength}, {x1, y, kHalfLength}, {x0, y, kHalfLength}, color, Vec3::Up());
 }
 
-// An office block with a band of windows per floor on every face.
-void Building(MeshBuilder& b, Vec3 base, Vec3 size, Color wall, bool litWindows) {
+// An office block with a band of windows per floor. `towardRoad` (−1 or +1
+// along x) leaves out the bands on the side that faces away from a road and
+// is never seen; 0 puts them on all four sides.
+void Building(MeshBuilder& b, Vec3 base, Vec3 size, Color wall, bool litWindows, float towardRoad = 0) {
     b.Box(base + Vec3{0, size.y * 0.5f, 0}, size, wall);
     const Color glass = litWindows ? Rgb(1, 0.85f, 0.55f) : Rgb(0.2f, 0.3f, 0.42f);
     const float glow = litWindows ? 0.5f : 0;
+    const float hx = size.x * 0.5f + 0.03f, hz = size.z * 0.5f + 0.03f;
+    const float wx = size.x * 0.45f, wz = size.z * 0.45f;
     for (float y = 2.2f; y < size.y - 1; y += 3.2f) {
-        b.Box(base + Vec3{0, y, 0}, {size.x + 0.06f, 1.3f, size.z * 0.9f}, glass, glow);
-        b.Box(base + Vec3{0, y, 0}, {size.x * 0.9f, 1.3f, size.z + 0.06f}, glass, glow);
+        const float y0 = base.y + y - 0.65f, y1 = base.y + y + 0.65f;
+        for (float side : {-1.0f, 1.0f}) {
+            const float x = base.x + side * hx, z = base.z + side * hz;
+            if (towardRoad == 0 || side == towardRoad)
+                b.Quad({x, y0, base.z - wz}, {x, y0, base.z + wz}, {x, y1, base.z + wz}, {x, y1, base.z - wz}, glass,
+                       {side, 0, 0}, glow);
+            b.Quad({base.x - wx, y0, z}, {base.x + wx, y0, z}, {base.x + wx, y1, z}, {base.x - wx, y1, z}, glass,
+                   {0, 0, side}, glow);
+        }
     }
     b.Box(base + Vec3{0, size.y + 0.3f, 0}, {size.x * 0.5f, 0.6f, size.z * 0.4f}, Shade(wall, 0.7f));  // roof plant
 }
@@ -98,7 +109,7 @@ MeshData CityHighway() {
             length = std::min(length, kHalfLength - z);
             float depth = rng.Range(10, 16), height = rng.Range(10, 42);
             Color wall = walls[static_cast<int>(rng.Range(0, 4.99f))];
-            Building(b, {side * (15 + depth * 0.5f), 0, z + length * 0.5f}, {depth, height, length - 2}, wall, false);
+            Building(b, {side * (15 + depth * 0.5f), 0, z + length * 0.5f}, {depth, height, length - 2}, wall, false, -side);
             z += length;
         }
     }
@@ -108,7 +119,7 @@ MeshData CityHighway() {
 void Tree(MeshBuilder& b, Vec3 at, float height, bool round) {
     b.Cylinder(at, at + Vec3{0, height * 0.4f, 0}, 0.18f * height / 6, 6, Rgb(0.4f, 0.27f, 0.15f));
     if (round) {
-        b.Sphere(at + Vec3{0, height * 0.62f, 0}, Vec3{1, 1, 1} * (height * 0.3f), 4, 7, Rgb(0.22f, 0.5f, 0.18f));
+        b.Sphere(at + Vec3{0, height * 0.62f, 0}, Vec3{1, 1, 1} * (height * 0.3f), 3, 6, Rgb(0.22f, 0.5f, 0.18f));
     } else {
         b.Cone(at + Vec3{0, height * 0.25f, 0}, at + Vec3{0, height * 0.8f, 0}, height * 0.28f, 0, 7,
                Rgb(0.12f, 0.38f, 0.16f));
@@ -128,8 +139,8 @@ MeshData CountryRoad() {
         Ground(b, std::min(inner, shoulder), std::max(inner, shoulder), -0.01f, Rgb(0.6f, 0.52f, 0.38f));  // gravel
         Ground(b, side > 0 ? 9.5f : -90, side > 0 ? 90 : -9.5f, -0.02f, Rgb(0.32f, 0.55f, 0.22f));          // grass
         // Guard rail on posts.
-        for (float z = -kHalfLength; z < kHalfLength; z += 4)
-            b.Box({side * 9.1f, 0.4f, z + 2}, {0.12f, 0.8f, 0.12f}, Rgb(0.45f, 0.45f, 0.48f));
+        for (float z = -kHalfLength; z < kHalfLength; z += 6.25f)
+            b.Box({side * 9.1f, 0.4f, z + 3.125f}, {0.12f, 0.8f, 0.12f}, Rgb(0.45f, 0.45f, 0.48f));
         b.Box({side * 9.05f, 0.7f, 0}, {0.06f, 0.3f, 2 * kHalfLength}, Rgb(0.8f, 0.82f, 0.85f));
         // Crop rows farther out, then trees.
         for (int row = 0; row < 4; ++row) {
@@ -137,11 +148,11 @@ MeshData CountryRoad() {
             b.Box({x, 0.3f, 0}, {1.2f, 0.6f, 2 * kHalfLength - 4}, Rgb(0.55f, 0.62f, 0.2f));
         }
         Scatter rng(side > 0 ? 5 : 9);
-        for (int i = 0; i < 9; ++i) {
+        for (int i = 0; i < 7; ++i) {
             float x = side * rng.Range(12, 20), z = rng.Range(-kHalfLength + 3, kHalfLength - 3);
             Tree(b, {x, 0, z}, rng.Range(4, 8), i % 3 == 0);
         }
-        for (int i = 0; i < 6; ++i) {
+        for (int i = 0; i < 4; ++i) {
             float x = side * rng.Range(38, 70), z = rng.Range(-kHalfLength + 5, kHalfLength - 5);
             Tree(b, {x, 0, z}, rng.Range(6, 11), i % 2 == 0);
         }
@@ -163,8 +174,8 @@ MeshData SeaBridge() {
     b.Box({0, -1.0f, 0}, {20, 1.98f, 2 * kHalfLength}, concrete);  // deck
     for (float side : {-1.0f, 1.0f}) {
         b.Box({side * 9, 0.12f, 0}, {2, 0.24f, 2 * kHalfLength}, Rgb(0.7f, 0.7f, 0.7f));  // walkway
-        for (float z = -kHalfLength; z < kHalfLength; z += 2)
-            b.Box({side * 9.9f, 0.7f, z + 1}, {0.08f, 1.0f, 0.08f}, white);
+        for (float z = -kHalfLength; z < kHalfLength; z += 4)
+            b.Box({side * 9.9f, 0.7f, z + 2}, {0.08f, 1.0f, 0.08f}, white);
         b.Box({side * 9.9f, 1.2f, 0}, {0.12f, 0.1f, 2 * kHalfLength}, white);
         // Pylon with stay cables fanning out both ways.
         Vec3 top{side * 10.5f, 28, 0};

@@ -318,8 +318,8 @@ MeshData BossMarker() {
 MeshData Coin() {
     MeshBuilder b("coin");
     const Color gold = Rgb(1, 0.78f, 0.15f);
-    b.Cylinder({0, 0, -0.05f}, {0, 0, 0.05f}, 0.5f, 20, gold, 0.25f);
-    b.Cylinder({0, 0, -0.07f}, {0, 0, 0.07f}, 0.32f, 16, Rgb(0.95f, 0.65f, 0.1f), 0.3f);
+    b.Cylinder({0, 0, -0.05f}, {0, 0, 0.05f}, 0.5f, 14, gold, 0.25f);
+    b.Cylinder({0, 0, -0.07f}, {0, 0, 0.07f}, 0.32f, 10, Rgb(0.95f, 0.65f, 0.1f), 0.3f);
     b.Box({0, 0, 0}, {0.12f, 0.4f, 0.16f}, Rgb(1, 0.9f, 0.4f), 0.4f);  // embossed mark
     return b.Finish();
 }

@@ -6,11 +6,11 @@ namespace engine::gfx {
 
 namespace {
 
-GLuint Compile(GLenum kind, bool gles, const char* source, std::string& error) {
+GLuint Compile(GLenum kind, bool gles, const char* source, const char* defines, std::string& error) {
     const char* header = gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n";
-    const char* parts[] = {header, source};
+    const char* parts[] = {header, defines, source};
     GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 2, parts, nullptr);
+    glShaderSource(shader, 3, parts, nullptr);
     glCompileShader(shader);
     GLint ok = 0;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -28,10 +28,11 @@ GLuint Compile(GLenum kind, bool gles, const char* source, std::string& error) {
 
 }  // namespace
 
-GLuint CreateProgram(bool gles, const char* vertexSource, const char* fragmentSource, std::string& error) {
-    GLuint vs = Compile(GL_VERTEX_SHADER, gles, vertexSource, error);
+GLuint CreateProgram(bool gles, const char* vertexSource, const char* fragmentSource, std::string& error,
+                     const char* defines) {
+    GLuint vs = Compile(GL_VERTEX_SHADER, gles, vertexSource, defines, error);
     if (!vs) return 0;
-    GLuint fs = Compile(GL_FRAGMENT_SHADER, gles, fragmentSource, error);
+    GLuint fs = Compile(GL_FRAGMENT_SHADER, gles, fragmentSource, defines, error);
     if (!fs) {
         glDeleteShader(vs);
         return 0;

@@ -9,8 +9,10 @@
 
 namespace engine::gfx {
 
-/// Compiles and links a program; 0 with `error` set when it fails.
-GLuint CreateProgram(bool gles, const char* vertexSource, const char* fragmentSource, std::string& error);
+/// Compiles and links a program, with `defines` ("#define X\n" lines) put
+/// before both sources; 0 with `error` set when it fails.
+GLuint CreateProgram(bool gles, const char* vertexSource, const char* fragmentSource, std::string& error,
+                     const char* defines = "");
 /// Grows `buffer` (bound to `target`) to hold at least `bytes`, keeping capacity in `capacity`.
 void ReserveBuffer(GLenum target, GLuint buffer, size_t bytes, size_t& capacity);
 

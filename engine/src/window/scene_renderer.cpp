@@ -10,6 +10,9 @@ namespace engine::gfx {
 
 namespace {
 
+// Meshes are flat-shaded (each face has its own vertices), so lighting per
+// vertex is lighting per face; only the fog, which follows the distance
+// across large faces such as a road piece, is worked out per pixel.
 const char* kVertexShader = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -24,8 +27,11 @@ layout(location = 9) in vec4 iColor;
 layout(location = 10) in vec4 iEmissive;
 uniform mat4 uViewProj;
 uniform vec3 uCamera;
-out vec3 vNormal;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
 out vec4 vColor;
+out vec3 vLight;
 out vec2 vUV;
 out vec3 vEmissive;
 out float vDistance;
@@ -35,7 +41,8 @@ void main() {
     // Normals through a scaled model matrix: divide by the scale twice over,
     // which is the inverse transpose for a rotation times a scale.
     vec3 s = vec3(dot(iModel0.xyz, iModel0.xyz), dot(iModel1.xyz, iModel1.xyz), dot(iModel2.xyz, iModel2.xyz));
-    vNormal = mat3(model) * (aNormal / max(s, vec3(1e-8)));
+    vec3 n = normalize(mat3(model) * (aNormal / max(s, vec3(1e-8))));
+    vLight = uAmbient + uLightColor * max(dot(n, -uLightDir), 0.0);
     vColor = aColor * iColor;
     vUV = aUV;
     vEmissive = iEmissive.rgb + aColor.rgb * aGlow;
@@ -44,30 +51,34 @@ void main() {
 }
 )";
 
+// Compiled twice: with TEXTURED for renderers that name a texture, without
+// for the rest, which then skip the texture fetch.
 const char* kFragmentShader = R"(
-in vec3 vNormal;
 in vec4 vColor;
+in vec3 vLight;
 in vec2 vUV;
 in vec3 vEmissive;
 in float vDistance;
 uniform sampler2D uTex;
-uniform vec3 uLightDir;
-uniform vec3 uLightColor;
-uniform vec3 uAmbient;
 uniform vec3 uFogColor;
 uniform vec2 uFog;
 out vec4 fragColor;
 void main() {
-    vec3 n = normalize(vNormal);
+#ifdef TEXTURED
     vec4 albedo = vColor * texture(uTex, vUV);
-    float diffuse = max(dot(n, -uLightDir), 0.0);
-    vec3 lit = albedo.rgb * (uAmbient + uLightColor * diffuse) + vEmissive;
+#else
+    vec4 albedo = vColor;
+#endif
+    vec3 lit = albedo.rgb * vLight + vEmissive;
     float fog = clamp((vDistance - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0);
     fragColor = vec4(mix(lit, uFogColor, fog), albedo.a);
 }
 )";
 
+// Draw keys: see-through last, then mesh, texture and distance.
 constexpr uint64_t kTransparentBit = uint64_t{1} << 62;
+constexpr int kMeshShift = 36, kTextureShift = 16;
+constexpr uint64_t kDepthSteps = 0xFFFF;
 constexpr int kMaxParticles = 1024;
 
 void SetPlane(float (&p)[4], float a, float b, float c, float d) {
@@ -79,17 +90,20 @@ void SetPlane(float (&p)[4], float a, float b, float c, float d) {
 }  // namespace
 
 bool SceneRenderer::Create(const ContentLibrary& content, bool gles, std::string& error) {
-    program_ = CreateProgram(gles, kVertexShader, kFragmentShader, error);
-    if (!program_) return false;
-    viewProjLoc_ = glGetUniformLocation(program_, "uViewProj");
-    cameraLoc_ = glGetUniformLocation(program_, "uCamera");
-    lightDirLoc_ = glGetUniformLocation(program_, "uLightDir");
-    lightColorLoc_ = glGetUniformLocation(program_, "uLightColor");
-    ambientLoc_ = glGetUniformLocation(program_, "uAmbient");
-    fogColorLoc_ = glGetUniformLocation(program_, "uFogColor");
-    fogLoc_ = glGetUniformLocation(program_, "uFog");
-    glUseProgram(program_);
-    glUniform1i(glGetUniformLocation(program_, "uTex"), 0);
+    for (int textured = 0; textured < 2; ++textured) {
+        Program& p = programs_[textured];
+        p.id = CreateProgram(gles, kVertexShader, kFragmentShader, error, textured ? "#define TEXTURED\n" : "");
+        if (!p.id) return false;
+        p.viewProj = glGetUniformLocation(p.id, "uViewProj");
+        p.camera = glGetUniformLocation(p.id, "uCamera");
+        p.lightDir = glGetUniformLocation(p.id, "uLightDir");
+        p.lightColor = glGetUniformLocation(p.id, "uLightColor");
+        p.ambient = glGetUniformLocation(p.id, "uAmbient");
+        p.fogColor = glGetUniformLocation(p.id, "uFogColor");
+        p.fog = glGetUniformLocation(p.id, "uFog");
+        glUseProgram(p.id);
+        glUniform1i(glGetUniformLocation(p.id, "uTex"), 0);
+    }
 
     glGenBuffers(1, &instanceBuffer_);
     meshes_.resize(static_cast<size_t>(content.MeshCount()));
@@ -143,28 +157,38 @@ void SceneRenderer::Destroy() {
     }
     meshes_.clear();
     if (instanceBuffer_) glDeleteBuffers(1, &instanceBuffer_);
-    if (program_) glDeleteProgram(program_);
-    instanceBuffer_ = program_ = 0;
+    instanceBuffer_ = 0;
+    for (Program& p : programs_) {
+        if (p.id) glDeleteProgram(p.id);
+        p = {};
+    }
 }
 
 void SceneRenderer::AddInstance(int mesh, int texture, const Mat4& model, Color color, Vec3 emissive, float maxScale,
-                                RenderStats& stats) {
+                                Vec3 eye, float reach, RenderStats& stats) {
     const GpuMesh& m = meshes_[static_cast<size_t>(mesh)];
     Vec3 c{model.m[0] * m.centre.x + model.m[4] * m.centre.y + model.m[8] * m.centre.z + model.m[12],
            model.m[1] * m.centre.x + model.m[5] * m.centre.y + model.m[9] * m.centre.z + model.m[13],
            model.m[2] * m.centre.x + model.m[6] * m.centre.y + model.m[10] * m.centre.z + model.m[14]};
     float r = m.radius * maxScale;
-    for (const auto& p : planes_)
-        if (p[0] * c.x + p[1] * c.y + p[2] * c.z + p[3] < -r) {
-            ++stats.culled;
-            return;
-        }
+    const float distance = Length(c - eye);
+    bool outside = distance - r > reach;
+    for (const auto& p : planes_) outside = outside || p[0] * c.x + p[1] * c.y + p[2] * c.z + p[3] < -r;
+    if (outside) {
+        ++stats.culled;
+        return;
+    }
     Instance inst;
     std::copy(model.m, model.m + 16, inst.model);
     inst.color[0] = color.r, inst.color[1] = color.g, inst.color[2] = color.b, inst.color[3] = color.a;
     inst.emissive[0] = emissive.x, inst.emissive[1] = emissive.y, inst.emissive[2] = emissive.z, inst.emissive[3] = 0;
-    uint64_t key = (static_cast<uint64_t>(mesh) << 20) | static_cast<uint64_t>(texture + 1);
-    if (color.a < 0.999f) key |= kTransparentBit;
+    // Within a group, opaque instances go nearest first so hidden pixels
+    // fail the depth test before they are shaded; see-through ones farthest first.
+    const bool transparent = color.a < 0.999f;
+    uint64_t depth = static_cast<uint64_t>(Clamp01(distance / std::max(reach, 1.0f)) * kDepthSteps);
+    if (transparent) depth = kDepthSteps - depth;
+    uint64_t key = (static_cast<uint64_t>(mesh) << kMeshShift) | (static_cast<uint64_t>(texture + 1) << kTextureShift) | depth;
+    if (transparent) key |= kTransparentBit;
     items_.push_back({key, static_cast<uint32_t>(instances_.size())});
     instances_.push_back(inst);
 }
@@ -205,11 +229,15 @@ void SceneRenderer::StepParticles(const SceneView& view, float dt) {
 
 void SceneRenderer::DrawItems(size_t begin, size_t end, GpuTextures& textures, const ContentLibrary& content,
                               RenderStats& stats) {
+    GLuint currentProgram = 0;
     for (size_t i = begin; i < end;) {
         size_t j = i;
-        while (j < end && items_[j].key == items_[i].key) ++j;
-        const int mesh = static_cast<int>((items_[i].key >> 20) & 0xFFFFF);
-        const int texture = static_cast<int>(items_[i].key & 0xFFFFF) - 1;
+        const uint64_t group = items_[i].key >> kTextureShift;
+        while (j < end && items_[j].key >> kTextureShift == group) ++j;
+        const int mesh = static_cast<int>((items_[i].key >> kMeshShift) & 0xFFFFF);
+        const int texture = static_cast<int>((items_[i].key >> kTextureShift) & 0xFFFFF) - 1;
+        const GLuint program = programs_[texture >= 0 ? 1 : 0].id;
+        if (program != currentProgram) glUseProgram(currentProgram = program);
         const GpuMesh& m = meshes_[static_cast<size_t>(mesh)];
         glBindVertexArray(m.vao);
         glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
@@ -221,7 +249,7 @@ void SceneRenderer::DrawItems(size_t begin, size_t end, GpuTextures& textures, c
         glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(Instance, color)));
         glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, stride,
                               reinterpret_cast<void*>(base + offsetof(Instance, emissive)));
-        glBindTexture(GL_TEXTURE_2D, textures.Get(content, texture));
+        if (texture >= 0) glBindTexture(GL_TEXTURE_2D, textures.Get(content, texture));
         glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(j - i));
         ++stats.drawCalls;
         i = j;
@@ -251,6 +279,10 @@ void SceneRenderer::Draw(const SceneView& view, const ContentLibrary& content, G
                  row(3, 3) - row(k, 3));
     }
 
+    // Past the fog's end everything is fog colour: such meshes are left out,
+    // as if the far plane stood there.
+    const Environment& env = view.environment ? *view.environment : defaultEnvironment_;
+    const float reach = env.fogEnd > env.fogStart ? std::min(camera->farClip, env.fogEnd) : camera->farClip;
     instances_.clear();
     items_.clear();
     for (const MeshRenderer* r : view.meshes) {
@@ -263,7 +295,8 @@ void SceneRenderer::Draw(const SceneView& view, const ContentLibrary& content, G
         Vec3 scale = o.LossyScale();
         float maxScale = std::max({std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)});
         Vec3 emissive = Vec3{r->emissive.r, r->emissive.g, r->emissive.b} * r->emissiveIntensity;
-        AddInstance(mesh, texture, FromPose(o.Position(), o.Rotation(), scale), r->color, emissive, maxScale, stats);
+        AddInstance(mesh, texture, FromPose(o.Position(), o.Rotation(), scale), r->color, emissive, maxScale, eyePosition,
+                    reach, stats);
     }
     meshNames_.Trim(view.meshes.size());
     textureNames_.Trim(view.meshes.size());
@@ -273,7 +306,8 @@ void SceneRenderer::Draw(const SceneView& view, const ContentLibrary& content, G
             float size = p.size * (0.4f + 0.6f * k);
             Color c{p.color.r, p.color.g, p.color.b, p.color.a * k * 0.9f};
             Vec3 glow = Vec3{p.color.r, p.color.g, p.color.b} * 0.6f;
-            AddInstance(boxMesh_, -1, FromPose(p.position, {}, {size, size, size}), c, glow, size, stats);
+            AddInstance(boxMesh_, -1, FromPose(p.position, {}, {size, size, size}), c, glow, size, eyePosition,
+                        reach, stats);
         }
     std::sort(items_.begin(), items_.end());
     sorted_.clear();
@@ -281,8 +315,7 @@ void SceneRenderer::Draw(const SceneView& view, const ContentLibrary& content, G
     stats.instances = static_cast<int>(sorted_.size());
     if (sorted_.empty()) return;
 
-    // Light and environment: the first active ones, else gentle defaults.
-    const Environment& env = view.environment ? *view.environment : defaultEnvironment_;
+    // The light: the first active one, else a gentle one from above.
     Vec3 lightDir = Normalize(Vec3{0.3f, -1, 0.5f});
     Vec3 lightColor{0.8f, 0.8f, 0.8f};
     if (view.light) {
@@ -290,14 +323,16 @@ void SceneRenderer::Draw(const SceneView& view, const ContentLibrary& content, G
         const Color& c = view.light->color;
         lightColor = Vec3{c.r, c.g, c.b} * view.light->intensity;
     }
-    glUseProgram(program_);
-    glUniformMatrix4fv(viewProjLoc_, 1, GL_FALSE, viewProj.m);
-    glUniform3f(cameraLoc_, eyePosition.x, eyePosition.y, eyePosition.z);
-    glUniform3f(lightDirLoc_, lightDir.x, lightDir.y, lightDir.z);
-    glUniform3f(lightColorLoc_, lightColor.x, lightColor.y, lightColor.z);
-    glUniform3f(ambientLoc_, env.ambient.r, env.ambient.g, env.ambient.b);
-    glUniform3f(fogColorLoc_, env.fogColor.r, env.fogColor.g, env.fogColor.b);
-    glUniform2f(fogLoc_, env.fogStart, env.fogEnd);
+    for (const Program& p : programs_) {
+        glUseProgram(p.id);
+        glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, viewProj.m);
+        glUniform3f(p.camera, eyePosition.x, eyePosition.y, eyePosition.z);
+        glUniform3f(p.lightDir, lightDir.x, lightDir.y, lightDir.z);
+        glUniform3f(p.lightColor, lightColor.x, lightColor.y, lightColor.z);
+        glUniform3f(p.ambient, env.ambient.r, env.ambient.g, env.ambient.b);
+        glUniform3f(p.fogColor, env.fogColor.r, env.fogColor.g, env.fogColor.b);
+        glUniform2f(p.fog, env.fogStart, env.fogEnd);
+    }
 
     ReserveBuffer(GL_ARRAY_BUFFER, instanceBuffer_, sorted_.size() * sizeof(Instance), instanceCapacity_);
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(sorted_.size() * sizeof(Instance)), sorted_.data());

@@ -54,15 +54,19 @@ private:
     };
 
     void AddInstance(int mesh, int texture, const Mat4& model, Color color, Vec3 emissive, float maxScale,
-                     RenderStats& stats);
+                     Vec3 eye, float farClip, RenderStats& stats);
     void StepParticles(const SceneView& view, float dt);
     void DrawItems(size_t begin, size_t end, GpuTextures& textures, const ContentLibrary& content, RenderStats& stats);
 
+    struct Program {
+        GLuint id = 0;
+        GLint viewProj = -1, camera = -1, lightDir = -1, lightColor = -1, ambient = -1, fogColor = -1, fog = -1;
+    };
+
     std::vector<GpuMesh> meshes_;
-    GLuint program_ = 0, instanceBuffer_ = 0;
+    Program programs_[2];  // untextured, textured
+    GLuint instanceBuffer_ = 0;
     size_t instanceCapacity_ = 0;
-    GLint viewProjLoc_ = -1, cameraLoc_ = -1, lightDirLoc_ = -1, lightColorLoc_ = -1, ambientLoc_ = -1,
-          fogColorLoc_ = -1, fogLoc_ = -1;
     NameCache meshNames_, textureNames_;
     int boxMesh_ = -1;
 

@@ -1,0 +1,48 @@
+#pragma once
+// The platform of a desktop run in a window: web links open in the desktop's
+// browser through xdg-open, store links (market:) show as a notice because a
+// desktop has no store app to hand them to, and every other kind of link is
+// refused. Every URL asked for is still recorded in OpenedURLs().
+
+#include <engine/platform.h>
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace app {
+
+class DesktopPlatform : public engine::Platform {
+public:
+    /// Program that opens web links, looked up in PATH when a link is opened.
+    static constexpr const char* kOpener = "xdg-open";
+
+    DesktopPlatform() = default;
+    /// Reaps the openers that have ended; one still running is left to finish on its own.
+    ~DesktopPlatform() override;
+    DesktopPlatform(const DesktopPlatform&) = delete;
+    DesktopPlatform& operator=(const DesktopPlatform&) = delete;
+
+    /// http and https: runs xdg-open with `url` as its one argument, without a
+    /// shell and without waiting for it. market: keeps `url` as the notice.
+    /// Anything else: refused with a log line.
+    void OpenURL(const std::string& url) override;
+
+    /// Collects the openers that have ended, without blocking; returns how many still run.
+    int ReapOpeners();
+
+    /// The last store link asked for, as the player should see it; empty before the first.
+    const std::string& NoticeText() const { return noticeText_; }
+    /// Counts notices asked for, so a caller sees a new one even when its text repeats.
+    int NoticeCount() const { return noticeCount_; }
+
+private:
+    void SpawnOpener(const std::string& url);
+
+    std::vector<pid_t> openers_;
+    std::string noticeText_;
+    int noticeCount_ = 0;
+};
+
+}  // namespace app
