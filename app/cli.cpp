@@ -29,7 +29,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
     // Run options; the store subcommand takes none of them but --data-dir.
     std::vector<CLI::Option*> runOnly;
     cli.add_option("--data-dir", run.dataDir,
-                   "Folder of the progress store and game.log (default $XDG_DATA_HOME/motobrawl "
+                   "Folder of the progress store, settings.json and game.log (default $XDG_DATA_HOME/motobrawl "
                    "or ~/.local/share/motobrawl)");
     runOnly.push_back(cli.add_flag("--headless", run.headless, "Run without a window or audio"));
     runOnly.push_back(cli.add_option("--asset-dir", run.assetDir, "Folder of the scene data files")

@@ -1,8 +1,11 @@
 #include "runner.h"
 
 #include "data_dir.h"
+#include "desktop_platform.h"
 
 #include <game/combat/bike_control.h>
+#include <game/frontend/notice.h>
+#include <game/level/game_manager.h>
 #include <game/scenes/data.h>
 #include <game/scenes/scenes.h>
 
@@ -10,14 +13,18 @@
 #include <engine/log.h>
 #include <engine/platform.h>
 #include <engine/store.h>
+#include <engine/ui.h>
 #include <engine/window.h>
 #include <engine/world.h>
 
 #include <fmt/format.h>
 
+#include <chrono>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 
 namespace app {
 namespace {
@@ -28,6 +35,10 @@ constexpr double kTimeSlack = 1e-6;
 
 constexpr const char* kMenuScene = "Menu";
 constexpr const char* kGameScene = "Game";
+
+// While a scene waits for the focus, the window is still read this often
+// (real time) so the focus, a close or a quit is noticed.
+constexpr auto kFocusPoll = std::chrono::milliseconds(50);
 
 template <class... F> struct Overloaded : F... {
     using F::operator()...;
@@ -46,22 +57,62 @@ std::string KnownScenes(const engine::World& world) {
     return names;
 }
 
+// The window layer has no focus query yet (`bool HasFocus() const` is asked
+// for); until it has one a window counts as always focused.
+template <class W> bool WindowHasFocus(const W& window) {
+    if constexpr (requires { window.HasFocus(); }) return window.HasFocus();
+    else return true;
+}
+
+double FirstQuitAt(const Script& script) {
+    for (const ScriptStep& step : script.steps)
+        if (std::holds_alternative<QuitAction>(step.action)) return step.at;
+    return std::numeric_limits<double>::infinity();
+}
+
+/// The first button of `world` on an object named `name`, pressable ones first;
+/// null when no object of that name has a button.
+engine::Button* FindButton(engine::World& world, std::string_view name) {
+    const engine::ComponentType* buttonType = &engine::Button::StaticType();
+    engine::Button* unpressable = nullptr;
+    for (engine::Component* c : world.LiveComponents()) {
+        if (&c->Type() != buttonType || c->IsDestroyed() || c->GetObject().Name() != name) continue;
+        auto* button = static_cast<engine::Button*>(c);
+        if (button->IsPressable()) return button;
+        if (!unpressable) unpressable = button;
+    }
+    return unpressable;
+}
+
 }  // namespace
 
-Runner::Runner(engine::World& world, const RunOptions& options, Script script)
-    : world_(world), options_(options), script_(std::move(script)) {
+Runner::Runner(engine::World& world, const RunOptions& options, Script script,
+               const std::vector<game::KeyBinding>& keys)
+    : world_(world),
+      options_(options),
+      script_(std::move(script)),
+      quitAt_(FirstQuitAt(script_)),
+      keys_(world, keys) {
+    if (options_.autoplay) autoplay_.emplace(world_);
     world_.OnSceneLoaded([this](engine::Scene& scene, engine::LoadMode mode) { SceneLoaded(scene, mode); });
 }
 
+void Runner::UseDesktopPlatform(DesktopPlatform& platform) {
+    desktop_ = &platform;
+    noticesShown_ = platform.NoticeCount();
+}
+
 int Runner::Run(engine::Window* window) {
+    window_ = window;
+    if (!focusQuery_ && window) focusQuery_ = [window] { return WindowHasFocus(*window); };
     for (;;) {
         // The one catch at the top of the frame: whatever a level throws
         // while it runs ends up here, and the run goes back to the menu.
         try {
-            if (std::optional<int> end = RunDueSteps()) return *end;
-            if (LimitReached()) return kExitOk;
-            world_.Frame(window ? window->TakeFrameTime() : options_.frameTime, window);
-            ReportBike();
+            if (std::optional<int> end = RunDueSteps()) return Finish(*end);
+            if (LimitReached()) return Finish(kExitOk);
+            if (TrackFocus()) RunFrame();
+            else WaitForFocus();
         } catch (const std::exception& e) {
             if (!ReturnToMenu(e.what())) return kExitFailure;
         }
@@ -69,11 +120,79 @@ int Runner::Run(engine::Window* window) {
     }
 }
 
+void Runner::RunFrame() {
+    frameTime_ = window_ ? window_->TakeFrameTime() : options_.frameTime;
+    if (window_ && !options_.screenshotPath.empty() && !screenshotRequested_ && IsLastFrame(frameTime_)) {
+        // Written when this frame is presented, before the run ends after it.
+        window_->RequestScreenshot(options_.screenshotPath);
+        screenshotRequested_ = true;
+    }
+    world_.Frame(frameTime_, this);
+    ReportBike();
+}
+
+void Runner::PollInput(engine::World& world) {
+    // The devices first, so a bound key and the bot have the last word on the tilt.
+    if (window_) window_->PollInput(world);
+    keys_.Update(frameTime_);
+    if (autoplay_) autoplay_->Update();
+    if (desktop_) {
+        desktop_->ReapOpeners();
+        if (desktop_->NoticeCount() != noticesShown_) {
+            noticesShown_ = desktop_->NoticeCount();
+            game::frontend::ShowNotice(world, desktop_->NoticeText());
+        }
+    }
+}
+
+void Runner::Render(engine::World& world) {
+    if (window_) window_->Render(world);
+}
+
+int Runner::Finish(int status) {
+    if (options_.screenshotPath.empty() || !window_) return status;
+    if (!screenshotRequested_) {
+        std::fprintf(stderr, "motobrawl: no frame was rendered, so no screenshot was written to %s\n",
+                     options_.screenshotPath.c_str());
+        return status == kExitOk ? kExitFailure : status;
+    }
+    const std::string& error = window_->LastScreenshotError();
+    if (error.empty()) return status;
+    std::fprintf(stderr, "motobrawl: screenshot %s: %s\n", options_.screenshotPath.c_str(), error.c_str());
+    return status == kExitOk ? kExitFailure : status;
+}
+
+bool Runner::TrackFocus() {
+    const bool focused = focusQuery_ ? focusQuery_() : true;
+    if (focused != focused_) {
+        focused_ = focused;
+        game::GameManager* level = focused ? nullptr : LiveLevel();
+        if (level && !(level->PausePanel && level->PausePanel->ActiveInHierarchy())) {
+            engine::LogInfo("focus lost: level paused");
+            level->Pause(true);
+        } else if (!focused) {
+            engine::LogDebug("focus lost: waiting for it");
+        }
+    }
+    // A paused level goes on running frames, so its pause panel shows and works.
+    return focused_ || LiveLevel() != nullptr;
+}
+
+void Runner::WaitForFocus() {
+    if (!window_) return;
+    // The window is still read (focus, close) but the world does not move on;
+    // the wait does not count as frame time when the frames resume.
+    window_->PollInput(world_);
+    std::this_thread::sleep_for(kFocusPoll);
+    window_->TakeFrameTime();
+}
+
 void Runner::SceneLoaded(engine::Scene& scene, engine::LoadMode mode) {
     PrintLine("scene " + scene.name);
     if (mode != engine::LoadMode::Single) return;
     inGame_ = scene.name == kGameScene;
     nextReport_ = 1;
+    keys_.BindScene();
 }
 
 double Runner::Now() const { return world_.GetTime().unscaledTime + kTimeSlack; }
@@ -81,6 +200,13 @@ double Runner::Now() const { return world_.GetTime().unscaledTime + kTimeSlack; 
 bool Runner::LimitReached() const {
     if (options_.frames >= 0) return world_.GetTime().frameCount >= static_cast<uint64_t>(options_.frames);
     return options_.seconds >= 0 && Now() >= options_.seconds;
+}
+
+bool Runner::IsLastFrame(float frameTime) const {
+    if (options_.frames >= 0 && world_.GetTime().frameCount + 1 >= static_cast<uint64_t>(options_.frames)) return true;
+    // The same sum LimitReached and the due steps will see once this frame ran.
+    const double after = world_.GetTime().unscaledTime + frameTime + kTimeSlack;
+    return (options_.seconds >= 0 && after >= options_.seconds) || after >= quitAt_;
 }
 
 std::optional<int> Runner::RunDueSteps() {
@@ -124,6 +250,15 @@ std::optional<int> Runner::RunStep(const ScriptStep& step) {
                 engine::LogDebug("{}:{}: quit", script_.fileName, step.line);
                 return kExitOk;
             },
+            [&](const PressAction& a) -> std::optional<int> {
+                Press(step, a);
+                return std::nullopt;
+            },
+            [&](const AutoplayAction& a) -> std::optional<int> {
+                engine::LogDebug("{}:{}: autoplay {}", script_.fileName, step.line, a.on ? "on" : "off");
+                SetAutoplay(a.on);
+                return std::nullopt;
+            },
         },
         step.action);
 }
@@ -137,6 +272,43 @@ void Runner::Call(const ScriptStep& step, const CallAction& call) {
     }
     engine::LogInfo("{}:{}: no live {} for {}.{}; skipped", script_.fileName, step.line, call.type->Name(),
                     call.type->Name(), call.op->name);
+}
+
+void Runner::Press(const ScriptStep& step, const PressAction& press) {
+    engine::Button* button = FindButton(world_, press.name);
+    if (!button) {
+        engine::LogInfo("{}:{}: press {}: no such button; skipped", script_.fileName, step.line, press.name);
+        return;
+    }
+    if (!button->IsPressable()) {
+        engine::LogInfo("{}:{}: press {}: not pressable (hidden or not interactable)", script_.fileName, step.line,
+                        press.name);
+        return;
+    }
+    engine::LogDebug("{}:{}: press {}", script_.fileName, step.line, press.name);
+    button->Click();
+}
+
+void Runner::SetAutoplay(bool on) {
+    if (on == autoplay_.has_value()) return;
+    if (on) {
+        // A fresh bot: it finds the level's buttons again and holds nothing yet.
+        autoplay_.emplace(world_);
+        return;
+    }
+    autoplay_.reset();
+    // The bot may be holding brake or boost and leaning; a rider who lets go does neither.
+    for (const char* held : {"BrakeButton", "BoostButton"})
+        if (engine::Button* button = FindButton(world_, held)) button->PointerUp();
+    world_.GetInput().acceleration.x = 0;
+}
+
+game::GameManager* Runner::LiveLevel() const {
+    game::GameManager* level = game::GameManager::instance;
+    const engine::Scene* scene = world_.ActiveScene();
+    if (!level || !scene || level->IsDestroyed() || level->GetObject().GetScene() != scene || !level->Bike_Control)
+        return nullptr;
+    return level;
 }
 
 game::BikeControl* Runner::LiveBike() const {
@@ -193,8 +365,25 @@ int RunGame(const RunOptions& options) {
     }
     engine::InitLog(LogFilePath(options.dataDir), options.logLevel);
 
+    game::Settings settings;
+    try {
+        settings = game::LoadSettings(SettingsPath(options.dataDir));
+    } catch (const game::DataError& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return kExitUsage;
+    }
+
     engine::Store store(ProgressStorePath(options.dataDir));
-    engine::Platform platform;
+    // Links open on the desktop only when there is a desktop to show them on.
+    std::unique_ptr<engine::Platform> platform;
+    DesktopPlatform* desktop = nullptr;
+    if (options.headless) {
+        platform = std::make_unique<engine::Platform>();
+    } else {
+        auto owned = std::make_unique<DesktopPlatform>();
+        desktop = owned.get();
+        platform = std::move(owned);
+    }
     game::RegisterGameTypes();
     game::GameData data;
     try {
@@ -203,8 +392,10 @@ int RunGame(const RunOptions& options) {
         std::fprintf(stderr, "%s\n", e.what());
         return kExitUsage;
     }
+    // The player's scheme replaces the scene data's default before any bike is built.
+    data.controlMode = settings.controlMode;
 
-    engine::World world(store, platform);
+    engine::World world(store, *platform);
     game::RegisterScenes(world, data);
     if (world.SceneCount() == 0) {
         std::fprintf(stderr, "motobrawl: the game has no scenes\n");
@@ -232,7 +423,15 @@ int RunGame(const RunOptions& options) {
 
     std::unique_ptr<engine::Window> window;
     if (!options.headless) {
-        window = engine::Window::Open(engine::WindowConfig{}, error);
+        engine::WindowConfig config;
+        config.width = settings.windowWidth;
+        config.height = settings.windowHeight;
+        config.fullscreen = settings.fullscreen || options.fullscreen;
+        config.vsync = settings.vsync && !options.noVsync;
+        config.maxFps = options.maxFps;
+        config.tiltSensitivity = settings.tiltSensitivity;
+        config.tiltDeadZone = settings.tiltDeadZone;
+        window = engine::Window::Open(config, error);
         if (!window) {
             std::fprintf(stderr, "%s\n", error.c_str());
             return kExitUsage;
@@ -244,7 +443,8 @@ int RunGame(const RunOptions& options) {
         store.Commit();
     }
 
-    Runner runner(world, options, std::move(script));
+    Runner runner(world, options, std::move(script), settings.keys);
+    if (desktop) runner.UseDesktopPlatform(*desktop);
     try {
         world.LoadScene(firstScene);
         world.ApplyPendingSceneChange();
@@ -254,6 +454,8 @@ int RunGame(const RunOptions& options) {
         std::fprintf(stderr, "motobrawl: scene %s broke while loading: %s\n", name.c_str(), e.what());
         return kExitFailure;
     }
+    // Every frame ran to its end (and committed the store) before Run returns;
+    // the window closes after that, when it goes out of scope.
     return runner.Run(window.get());
 }
 

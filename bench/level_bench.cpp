@@ -1,8 +1,10 @@
-// A level with the bike riding at speed: one 60 Hz frame of physics and
-// frame steps, in microseconds.
+// Frames of a level, in microseconds per 60 Hz frame (physics steps and
+// frame steps): the bike riding at speed on an empty road, and the busiest
+// level with the autoplay rider among the full traffic pool.
 
-#include <game/level/game_manager.h>
 #include <game/combat/bike_control.h>
+#include <game/level/autoplay.h>
+#include <game/level/game_manager.h>
 #include <game/scenes/scenes.h>
 
 #include <engine/platform.h>
@@ -13,30 +15,90 @@
 
 namespace {
 
-void RidingFrame(benchmark::State& state) {
+constexpr float kFrame = 1.0f / 60;
+
+struct Level {
     engine::Store store;
     engine::Platform platform;
-    engine::World world(store, platform);
-    game::RegisterGameTypes();
+    engine::World world{store, platform};
     game::GameData data = game::LoadGameData(MOTOBRAWL_ASSET_DIR);
-    game::RegisterScenes(world, data);
-    store.SetInt("SelectedLevel", static_cast<int>(state.range(0)));
-    world.LoadScene("Game");
-    world.ApplyPendingSceneChange();
-    // Warm up to riding speed before measuring.
-    for (int i = 0; i < 600; ++i) world.Frame(1.0f / 60);
-    for (auto _ : state) {
-        world.Frame(1.0f / 60);
-        // Past the finish the ride would end; hold the bike on the track.
-        engine::Object& bike = game::BikeControl::instance->GetObject();
-        if (bike.Position().z > 1000) {
-            engine::Vec3 p = bike.Position();
-            bike.SetPosition({p.x, p.y, 100});
+    int level;
+
+    explicit Level(int n) : level(n) {
+        game::RegisterGameTypes();
+        game::RegisterScenes(world, data);
+        // Boards and help seen, so nothing stops the ride.
+        store.SetInt("popUp", 1);
+        Start();
+    }
+    void Start() {
+        store.SetInt("SelectedLevel", level);
+        world.LoadScene("Game");
+        world.ApplyPendingSceneChange();
+        game::GameManager::instance->closeHelp();
+        game::GameManager::instance->CancelInvoke("ShowHelp");
+    }
+    bool Running() const { return game::GameManager::instance != nullptr; }
+};
+
+int BusiestLevel(const game::GameData& data) {
+    // The level whose pool holds the most vehicles.
+    int best = 2;
+    size_t most = 0;
+    for (size_t i = 0; i < data.traffic.levelPools.size(); ++i) {
+        size_t count = 0;
+        for (const auto& entry : data.traffic.levelPools[i]) count += entry.count;
+        if (count > most) {
+            most = count;
+            best = static_cast<int>(i) + 1;
         }
     }
-    state.counters["speed"] = game::BikeControl::instance->speed;
+    return best;
 }
-BENCHMARK(RidingFrame)->Arg(3)->Unit(benchmark::kMicrosecond);
+
+void RidingFrame(benchmark::State& state) {
+    Level run(1);
+    auto warmUp = [&] {
+        for (int i = 0; i < 600; ++i) run.world.Frame(kFrame);
+    };
+    warmUp();
+    float speed = 0;
+    for (auto _ : state) {
+        run.world.Frame(kFrame);
+        // The road is laid ahead of the bike as it goes, so the ride starts
+        // over short of the finish rather than jumping back.
+        const game::BikeControl* bike = game::BikeControl::instance;
+        if (!bike || bike->GetObject().Position().z > 1000) {
+            state.PauseTiming();
+            if (bike) speed = bike->speed;
+            run.Start();
+            warmUp();
+            state.ResumeTiming();
+        }
+    }
+    state.counters["speed"] = speed;
+}
+BENCHMARK(RidingFrame)->Unit(benchmark::kMicrosecond);
+
+void BusiestLevelWithBot(benchmark::State& state) {
+    game::GameData probe = game::LoadGameData(MOTOBRAWL_ASSET_DIR);
+    Level run(BusiestLevel(probe));
+    game::Autoplay bot(run.world);
+    int restarts = 0;
+    for (auto _ : state) {
+        if (!run.Running() || run.world.ActiveScene()->name != "Game") {
+            state.PauseTiming();
+            run.Start();
+            ++restarts;
+            state.ResumeTiming();
+        }
+        bot.Update();
+        run.world.Frame(kFrame);
+    }
+    state.counters["level"] = run.level;
+    state.counters["restarts"] = restarts;
+}
+BENCHMARK(BusiestLevelWithBot)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

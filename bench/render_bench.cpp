@@ -4,6 +4,7 @@
 // xvfb-run -a -s "-screen 0 1280x720x24" (or with SDL_VIDEODRIVER=offscreen).
 
 #include <game/combat/bike_control.h>
+#include <game/level/autoplay.h>
 #include <game/scenes/scenes.h>
 
 #include <engine/platform.h>
@@ -49,8 +50,14 @@ void RenderedFrame(benchmark::State& state) {
     store.SetInt("SelectedLevel", static_cast<int>(state.range(0)));
     world.LoadScene("Game");
     world.ApplyPendingSceneChange();
-    // Ride into the traffic before measuring; the first drawn frames compile shaders.
-    for (int i = 0; i < 600; ++i) world.Frame(1.0f / 60);
+    // The riding bot keeps the level going; ride into the traffic before
+    // measuring. The first drawn frames compile shaders.
+    game::Autoplay autoplay(world);
+    auto step = [&] {
+        autoplay.Update();
+        world.Frame(1.0f / 60);  // the game's step is not part of the drawing
+    };
+    for (int i = 0; i < 600; ++i) step();
     for (int i = 0; i < 10; ++i) window->Render(world);
 
     const engine::Color black{0, 0, 0, 1};
@@ -58,7 +65,7 @@ void RenderedFrame(benchmark::State& state) {
     double drawn = 0;
     int64_t frames = 0;
     for (auto _ : state) {
-        world.Frame(1.0f / 60);  // the game's step is not part of the drawing
+        step();
         if (game::BikeControl::instance) {
             // Past the finish the ride would end; hold the bike on the track.
             engine::Object& bike = game::BikeControl::instance->GetObject();
@@ -74,6 +81,8 @@ void RenderedFrame(benchmark::State& state) {
         drawn += seconds;
         ++frames;
     }
+    const engine::Scene* scene = world.ActiveScene();
+    if (!scene || scene->name != "Game") state.SkipWithError("the level ended while it was measured");
     const engine::RenderStats& stats = window->Stats();
     state.counters["empty_ms"] = empty * 1000;
     state.counters["frame_ms"] = frames ? drawn / frames * 1000 : 0;

@@ -150,8 +150,12 @@ void Rotate::OnFrameStep(float dt) {
     if (speed == 0) return;
     engine::Object& o = GetObject();
     const float k = dt * static_cast<float>(speed);
-    const engine::Quat turn = engine::Quat::Euler(static_cast<float>(xRotation) * k, static_cast<float>(yRotation) * k,
-                                                  static_cast<float>(zRotation) * k);
+    // Coins turn about one axis; skip the three-axis composition for them.
+    const engine::Quat turn =
+        xRotation == 0 && zRotation == 0
+            ? engine::Quat::AngleAxis(static_cast<float>(yRotation) * k, engine::Vec3::Up())
+            : engine::Quat::Euler(static_cast<float>(xRotation) * k, static_cast<float>(yRotation) * k,
+                                  static_cast<float>(zRotation) * k);
     // Renormalised so rounding does not build up over a long level.
     o.SetLocalRotation(engine::Normalize(o.LocalRotation() * turn));
 }

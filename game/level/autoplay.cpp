@@ -24,18 +24,32 @@ engine::Button* FindButton(engine::World& world, const char* name) {
 }
 }  // namespace
 
-float Autoplay::Clearance(float laneX, float bikeZ, const engine::Object& bikeRoot) const {
-    float nearest = kLookAhead;
-    for (engine::Component* c : world_.LiveComponents()) {
-        auto* body = dynamic_cast<engine::RigidBody*>(c);
-        if (!body || !c->IsActiveAndEnabled()) continue;
-        engine::Object& o = c->GetObject();
+void Autoplay::ScanAhead(const engine::Object& bikeRoot) {
+    // A level holds thousands of components and few bodies: find the bodies
+    // once, and again only when components came or went.
+    if (bodiesVersion_ != world_.ComponentsVersion()) {
+        bodiesVersion_ = world_.ComponentsVersion();
+        bodies_.clear();
+        for (engine::Component* c : world_.LiveComponents())
+            if (auto* body = dynamic_cast<const engine::RigidBody*>(c)) bodies_.push_back(body);
+    }
+    const float bikeZ = bikeRoot.Position().z;
+    ahead_.clear();
+    for (const engine::RigidBody* body : bodies_) {
+        if (!body->IsActiveAndEnabled()) continue;
+        const engine::Object& o = body->GetObject();
         if (bikeRoot.IsAncestorOf(o)) continue;
         engine::Vec3 p = o.Position();
         float ahead = p.z - bikeZ;
-        if (ahead < -4 || ahead > nearest || std::fabs(p.x - laneX) > kHalfLane) continue;
-        nearest = std::max(ahead, 0.0f);
+        if (ahead < -4 || ahead > kLookAhead) continue;
+        ahead_.push_back({p.x, std::max(ahead, 0.0f)});
     }
+}
+
+float Autoplay::Clearance(float laneX) const {
+    float nearest = kLookAhead;
+    for (const Obstacle& o : ahead_)
+        if (std::fabs(o.x - laneX) <= kHalfLane) nearest = std::min(nearest, o.ahead);
     return nearest;
 }
 
@@ -78,12 +92,13 @@ void Autoplay::Update() {
     // react; then take the clearest lane, preferring the nearer ones.
     laneTimer_ = std::max(0.0f, laneTimer_ - world_.GetTime().unscaledDeltaTime);
     const float react = std::max(25.0f, speedUnits * 1.6f);
-    const float own = Clearance(kLanes[lane_], pos.z, root);
+    ScanAhead(root);
+    const float own = Clearance(kLanes[lane_]);
     if (own < react && laneTimer_ == 0) {
         int best = lane_;
         float bestScore = own;
         for (int i = 0; i < 4; ++i) {
-            float score = Clearance(kLanes[i], pos.z, root) - 4.0f * std::abs(i - lane_);
+            float score = Clearance(kLanes[i]) - 4.0f * std::abs(i - lane_);
             if (score > bestScore + 5) {
                 best = i;
                 bestScore = score;
@@ -102,7 +117,7 @@ void Autoplay::Update() {
     world_.GetInput().acceleration.x = tilt;
 
     // Brake only when the own lane is blocked close ahead.
-    const bool brake = Clearance(kLanes[lane_], pos.z, root) < std::max(8.0f, speedUnits * 0.6f);
+    const bool brake = Clearance(kLanes[lane_]) < std::max(8.0f, speedUnits * 0.6f);
     if (brake != brakeHeld_) {
         Press(brake_, brake);
         brakeHeld_ = brake;

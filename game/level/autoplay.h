@@ -7,9 +7,18 @@
 #include <engine/ui.h>
 #include <engine/world.h>
 
+#include <vector>
+
 namespace game {
 
 class GameManager;
+}  // namespace game
+
+namespace engine {
+class RigidBody;
+}  // namespace engine
+
+namespace game {
 
 class Autoplay {
 public:
@@ -26,7 +35,10 @@ public:
     int Lane() const { return lane_; }
 
 private:
-    float Clearance(float laneX, float bikeZ, const engine::Object& bikeRoot) const;
+    /// Nearest distance ahead to anything in the lane, up to the look-ahead.
+    float Clearance(float laneX) const;
+    /// Gathers what rides ahead of the bike this frame.
+    void ScanAhead(const engine::Object& bikeRoot);
     void Press(engine::Button* button, bool down);
 
     engine::World& world_;
@@ -38,6 +50,12 @@ private:
     bool brakeHeld_ = false;
     int lane_ = 1;
     float laneTimer_ = 0;
+    /// Bodies near the road ahead: world x and distance ahead; kept between frames so it stops allocating.
+    struct Obstacle { float x, ahead; };
+    std::vector<Obstacle> ahead_;
+    /// Every rigid body of the world, found again only when components come or go.
+    std::vector<const engine::RigidBody*> bodies_;
+    unsigned bodiesVersion_ = ~0u;
 };
 
 }  // namespace game

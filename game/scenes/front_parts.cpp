@@ -18,16 +18,16 @@ SoundManager& BuildSoundManager(World& world, Object* parent) {
         engine::AudioSource* SoundManager::*field;
     };
     const Player players[] = {
-        {"MenuMusic", "menu_music", true, &SoundManager::audio_menu},
-        {"InGameMusic", "ingame_music", true, &SoundManager::audio_inGame},
+        {"MenuMusic", "menuMusic", true, &SoundManager::audio_menu},
+        {"InGameMusic", "gameMusic", true, &SoundManager::audio_inGame},
         {"Ambience", "ambience", true, &SoundManager::audio_ambience},
-        {"Button", "button_click", false, &SoundManager::audio_btn},
-        {"LevelSelection", "level_selection", false, &SoundManager::audio_levelSelection},
-        {"CarSelection", "car_selection", false, &SoundManager::audio_carSelection},
-        {"LevelWin", "level_win", false, &SoundManager::audio_levelWin},
-        {"LevelFail", "level_fail", false, &SoundManager::audio_levelFail},
-        {"Park", "park_complete", false, &SoundManager::audio_park},
-        {"Timer", "timer_tick", false, &SoundManager::audio_timer},
+        {"Button", "button", false, &SoundManager::audio_btn},
+        {"LevelSelection", "nitro", false, &SoundManager::audio_levelSelection},
+        {"CarSelection", "switchGear", false, &SoundManager::audio_carSelection},
+        {"LevelWin", "finish", false, &SoundManager::audio_levelWin},
+        {"LevelFail", "lowCrash", false, &SoundManager::audio_levelFail},
+        {"Park", "coin", false, &SoundManager::audio_park},
+        {"Timer", "timer", false, &SoundManager::audio_timer},
         {"Reverse", "reverse", false, &SoundManager::audio_reverse},
     };
     for (const Player& p : players) {

@@ -95,7 +95,8 @@ void BuildResultScene(World& world, engine::Scene&, const GameData& data) {
         PlaceText(world, &failed, "Title", l.resultTitle, "LEVEL FAILED", 56, Color{0.9f, 0.2f, 0.15f, 1}).GetObject();
     Object& retry = button(failed, "RetryButton", l.resultRetry, "RETRY", kOrange, "Retry");
     retry.Add<ButtonHighLightScript>();
-    Object& failedHome = button(failed, "HomeButton", l.resultHome, "HOME", kBlue, "Home");
+    // No next button after a failure: home takes its place.
+    Object& failedHome = button(failed, "HomeButton", l.resultNext, "HOME", kBlue, "Home");
     Object& failedMore =
         button(failed, "MoreGamesButton", l.resultMoreGames, "MORE GAMES", Color{0, 0, 0, 0.6f}, "MoreGames");
     auto& failedEntrance = failed.Add<Trackstweener>();

@@ -3,6 +3,7 @@
 // settings, weapon page, the mission briefing (6) and the offers page (7),
 // with the exit page and the loading overlay above them.
 
+#include <game/scenes/bike_builder.h>
 #include <game/scenes/build.h>
 #include <game/scenes/front_parts.h>
 #include <game/scenes/scene_builders.h>
@@ -37,6 +38,9 @@ constexpr Color kBlue{0.2f, 0.35f, 0.8f, 1};
 constexpr Color kDark{0, 0, 0, 0.6f};
 constexpr Color kGold{1, 0.85f, 0.2f, 1};
 constexpr Vec2 kCentre{0.5f, 0.5f};
+// Level pictures take the tint of the level's road set (three in turn), boss levels a red one.
+constexpr Color kRoadTints[] = {{0.35f, 0.45f, 0.6f, 1}, {0.55f, 0.45f, 0.3f, 1}, {0.3f, 0.5f, 0.35f, 1}};
+constexpr Color kBossTint{0.6f, 0.15f, 0.12f, 1};
 // The city's buildings repeat every stretch this long, so its jump back to z 0 is not seen.
 constexpr float kCityRepeat = 650;
 constexpr int kBriefingPage = 6;
@@ -75,6 +79,12 @@ struct MenuBuild {
         b.onClick.push_back(Bind(menu, "ShowMenu", page));
         return b;
     }
+    // An arrow drawn by its picture, pointing right when `right`.
+    engine::Button& Arrow(Object& page, const WidgetRect& rect, bool right) const {
+        engine::Button& arrow = Button(page, right ? "NextButton" : "PrevButton", rect, "", Color::White());
+        arrow.GetObject().Get<engine::Image>()->sprite = right ? "arrow_right" : "arrow_left";
+        return arrow;
+    }
     engine::Button& BackButton(Object& page, int to) const {
         return PageButton(page, "BackButton", layout.pageBack, "BACK", kBlue, to);
     }
@@ -100,20 +110,26 @@ Object& BuildBikeDisplay(World& world, const GameData& data, Object*& bikesParen
     Object& rig = world.CreateObject("BikeCam");
     rig.SetLocalPosition({500, 0, 0});
     Object& eye = world.CreateObject("Camera", &rig);
-    eye.SetLocalPosition({0, 1.4f, -4.5f});
+    eye.SetLocalPosition({0, 1.3f, -3.8f});
     eye.SetLocalRotation(engine::Quat::Euler(10, 0, 0));
     eye.Add<engine::Camera>();
-    CreateProp(world, &rig, "Turntable", "box", {0, -0.05f, 0}, {4, 0.1f, 4}, Color{0.2f, 0.2f, 0.24f, 1});
+    CreateProp(world, &rig, "Turntable", "box", {0, -0.05f, 0}, {3, 0.1f, 3}, Color{0.2f, 0.2f, 0.24f, 1});
     Object& bikes = world.CreateObject("Bikes", &rig);
-    bikes.SetLocalRotation(engine::Quat::Euler(0, 150, 0));
+    bikes.SetLocalRotation(engine::Quat::Euler(0, 120, 0));
     for (size_t i = 0; i < data.bikes.size(); ++i) {
         const BikeDef& def = data.bikes[i];
-        Object& bike = CreateProp(world, &bikes, "Bike_" + std::to_string(i + 1), def.mesh, {0, 0.4f, 0}, Vec3::One(),
+        // Body, wheels and rider where the level's bike carries them, resting on the turntable.
+        const float rest = BikeRestHeight(def);
+        Object& bike = CreateProp(world, &bikes, "Bike_" + std::to_string(i + 1), def.mesh, {0, rest, 0}, Vec3::One(),
                                   def.color);
+        const float diameter = def.wheels.Radius * 2;
+        for (float z : {def.wheelBase * 0.5f, -def.wheelBase * 0.5f})
+            CreateProp(world, &bike, "Wheel", "wheel", {0, def.wheels.Radius - rest, z}, {0.15f, diameter, diameter},
+                       Color{0.1f, 0.1f, 0.1f, 1});
         Object& rider = CreateProp(world, &bike, "Rider", "rider", {0, def.bodySize.y * 0.6f, -0.1f}, Vec3::One(),
                                    Color::White());
         auto& skin = rider.Add<TextureTest>();
-        skin.charText = "rider_menu";
+        skin.charText = "checker";
         skin.skinMat = rider.Get<engine::MeshRenderer>();
         bike.SetActive(false);
     }
@@ -187,10 +203,10 @@ Object& BuildBikePage(const MenuBuild& b, Object& bikesParent) {
     CreateText(b.world, &balance, "Label", {0, 0.5f}, {90, 0}, {160, 40}, "COINS", 26);
     cars.MoneyAvail = &CreateText(b.world, &balance, "Value", {1, 0.5f}, {-90, 0}, {160, 40}, "0", 30, kGold);
 
-    engine::Button& prev = b.Button(page, "PrevButton", l.bikePrev, "<", kDark);
+    engine::Button& prev = b.Arrow(page, l.bikePrev, false);
     prev.onClick.push_back(Bind(cars, "UpdateIndex", false));
     cars.PrevImag = &prev.GetObject();
-    engine::Button& next = b.Button(page, "NextButton", l.bikeNext, ">", kDark);
+    engine::Button& next = b.Arrow(page, l.bikeNext, true);
     next.onClick.push_back(Bind(cars, "UpdateIndex", true));
     cars.NextImg = &next.GetObject();
 
@@ -236,8 +252,9 @@ Object& BuildLevelPage(const MenuBuild& b) {
     Object& buttons = PlaceRect(b.world, &page, "SelectButtons", l.levelSelect);
     for (int n = 1; n <= static_cast<int>(b.data.levels.levels.size()); ++n) {
         const std::string number = std::to_string(n);
-        engine::Image& picture = CreateImage(b.world, &pictures, "Level_" + number, kCentre, {0, 0}, size, Color::White());
-        picture.sprite = "level_" + number;
+        const bool boss = std::find(bosses.begin(), bosses.end(), n) != bosses.end();
+        engine::Image& picture = CreateImage(b.world, &pictures, "Level_" + number, kCentre, {0, 0}, size,
+                                             boss ? kBossTint : kRoadTints[(n - 1) % 3]);
         Object& p = picture.GetObject();
         // Child 0 veils a locked level, child 1 marks an open one.
         CreateImage(b.world, &p, "LockedShade", kCentre, {0, 0}, size, Color{0, 0, 0, 0.55f});
@@ -250,8 +267,13 @@ Object& BuildLevelPage(const MenuBuild& b) {
         engine::Image& frame = CreateImage(b.world, &p, "BarFrame", {0.5f, 0}, {0, 24}, {size.x - 60, 16}, kDark);
         levels.barFillings.push_back(
             &CreateImage(b.world, &frame.GetObject(), "BarFill", kCentre, {0, 0}, {size.x - 64, 12}, kGreen));
-        const bool boss = std::find(bosses.begin(), bosses.end(), n) != bosses.end();
         CreateText(b.world, &p, "Name", {0.5f, 1}, {0, -30}, {size.x, 50}, "LEVEL " + number + (boss ? "  BOSS" : ""), 40);
+        // The level's objective, as its heads-up display states it.
+        const int target = b.data.levels.levels[n - 1].killTarget;
+        const std::string goal = boss     ? "BEAT THE BOSS RIDER"
+                                 : n == 1 ? "REACH THE FINISH"
+                                          : "TAKE DOWN " + std::to_string(target) + " RIDERS";
+        CreateText(b.world, &p, "Goal", kCentre, {0, 10}, {size.x, 50}, goal, 34, kGold);
         p.SetActive(false);
         levels.menuTrackImages.push_back(&picture);
 
@@ -262,9 +284,9 @@ Object& BuildLevelPage(const MenuBuild& b) {
         levels.selectMission.push_back(select.GetObject().Get<engine::Image>());
     }
 
-    engine::Button& prev = b.Button(page, "PrevButton", l.levelPrev, "<", kDark);
+    engine::Button& prev = b.Arrow(page, l.levelPrev, false);
     prev.onClick.push_back(Bind(levels, "prevArrow"));
-    engine::Button& next = b.Button(page, "NextButton", l.levelNext, ">", kDark);
+    engine::Button& next = b.Arrow(page, l.levelNext, true);
     next.onClick.push_back(Bind(levels, "nextArrow"));
 
     auto& entrance = page.Add<Trackstweener>();
@@ -282,16 +304,21 @@ Object& BuildSettingsPage(const MenuBuild& b) {
     auto& settings = page.Add<Settings>();
     engine::Text& title = b.Title(page, "SETTINGS");
     engine::Button& back = b.BackButton(page, static_cast<int>(Menu::MainMenu));
-    settings.SoundSprites = {"sound_off", "sound_on"};
-    settings.MusicSprites = {"music_off", "music_on"};
-    engine::Button& sound = b.Button(page, "SoundButton", l.settingsSound, "SOUND", kDark);
-    sound.onClick.push_back(Bind(settings, "Mute"));
+    settings.SoundSprites = {"icon_sound_off", "icon_sound_on"};
+    settings.MusicSprites = {"icon_music_off", "icon_music_on"};
+    // An icon button with its name underneath.
+    auto iconButton = [&](const char* name, const WidgetRect& rect, const char* label, const char* operation,
+                          const std::string& icon) -> engine::Button& {
+        engine::Button& button = b.Button(page, name, rect, "", Color::White());
+        button.onClick.push_back(Bind(settings, operation));
+        button.GetObject().Get<engine::Image>()->sprite = icon;
+        CreateText(b.world, &button.GetObject(), "Label", {0.5f, 0}, {0, -30}, {rect.size.x + 80, 40}, label, 30);
+        return button;
+    };
+    engine::Button& sound = iconButton("SoundButton", l.settingsSound, "SOUND", "Mute", settings.SoundSprites[1]);
     settings.SoundButn = sound.GetObject().Get<engine::Image>();
-    settings.SoundButn->sprite = settings.SoundSprites[1];
-    engine::Button& music = b.Button(page, "MusicButton", l.settingsMusic, "MUSIC", kDark);
-    music.onClick.push_back(Bind(settings, "Mute1"));
+    engine::Button& music = iconButton("MusicButton", l.settingsMusic, "MUSIC", "Mute1", settings.MusicSprites[1]);
     settings.MusicButn = music.GetObject().Get<engine::Image>();
-    settings.MusicButn->sprite = settings.MusicSprites[1];
 
     auto& entrance = page.Add<Trackstweener>();
     entrance.movefrom_obj = {&title.GetObject()};
@@ -315,10 +342,9 @@ Object& BuildWeaponPage(const MenuBuild& b) {
     for (size_t i = 0; i < defs.size(); ++i) {
         const WeaponDef& def = defs[i];
         const std::string number = std::to_string(i + 1);
-        engine::Image& preview =
-            CreateImage(b.world, &previews, "Weapon_" + number, kCentre, {0, 0}, l.weaponPreview.size, Color::White());
-        preview.sprite = "weapon_" + number;
-        Object& p = preview.GetObject();
+        Object& p = CreateImage(b.world, &previews, "Weapon_" + number, kCentre, {0, 0}, l.weaponPreview.size, kDark)
+                        .GetObject();
+        CreateText(b.world, &p, "Number", {0.5f, 1}, {0, -60}, {200, 80}, number, 64, kGold);
         auto& panel = p.Add<WeaponPanel>();
         panel.WeaponNum = static_cast<int>(i) + 1;
         panel.WeaponCost = def.price;
@@ -338,10 +364,10 @@ Object& BuildWeaponPage(const MenuBuild& b) {
         const std::pair<const char*, int> stats[] = {{"DAMAGE", def.damage}, {"SPEED", def.speed}, {"REACH", def.reach}};
         for (int k = 0; k < 3; ++k) {
             const float y = 60.0f - 60 * k;
-            CreateText(b.world, &card, std::string(stats[k].first), {0, 0.5f}, {90, y}, {150, 40}, stats[k].first, 26);
+            CreateText(b.world, &card, std::string(stats[k].first), {0, 0.5f}, {70, y}, {120, 40}, stats[k].first, 24);
             // The stat out of 10 as a bar growing from its left end.
-            const float full = l.weaponSpecs.size.x - 200;
-            engine::Image& bar = CreateImage(b.world, &card, std::string(stats[k].first) + "Bar", {0, 0.5f}, {180, y},
+            const float full = l.weaponSpecs.size.x - 160;
+            engine::Image& bar = CreateImage(b.world, &card, std::string(stats[k].first) + "Bar", {0, 0.5f}, {140, y},
                                              {full * stats[k].second / 10.0f, 14}, kOrange);
             bar.GetObject().Get<engine::RectTransform>()->pivot = {0, 0.5f};
         }
@@ -355,9 +381,9 @@ Object& BuildWeaponPage(const MenuBuild& b) {
         weapons.allKnifeNames.push_back(&name);
     }
 
-    engine::Button& prev = b.Button(page, "PrevButton", l.weaponPrev, "<", kDark);
+    engine::Button& prev = b.Arrow(page, l.weaponPrev, false);
     prev.onClick.push_back(Bind(weapons, "ChangeWeapon", false));
-    engine::Button& next = b.Button(page, "NextButton", l.weaponNext, ">", kDark);
+    engine::Button& next = b.Arrow(page, l.weaponNext, true);
     next.onClick.push_back(Bind(weapons, "ChangeWeapon", true));
 
     auto& entrance = page.Add<Trackstweener>();
@@ -375,10 +401,10 @@ Object& BuildBriefingPage(const MenuBuild& b) {
     engine::Button& back = b.BackButton(page, static_cast<int>(Menu::CarSelection));
     std::string bosses;
     for (int level : b.data.levels.bossLevels) bosses += (bosses.empty() ? "" : ", ") + std::to_string(level);
-    Object& text = CreateRect(b.world, &page, "Briefing", kCentre, {0, 40}, {1000, 200});
+    Object& text = CreateImage(b.world, &page, "Briefing", kCentre, {0, 40}, {1000, 220}, kDark).GetObject();
     CreateText(b.world, &text, "Line1", kCentre, {0, 50}, {1000, 50}, "Take down the enemy riders, then reach the finish.",
                32);
-    CreateText(b.world, &text, "Line2", kCentre, {0, -10}, {1000, 50}, "Checkpoints keep your ride going after a crash.",
+    CreateText(b.world, &text, "Line2", kCentre, {0, -10}, {1000, 50}, "Pass a checkpoint to earn a second chance after a crash.",
                28);
     if (!bosses.empty())
         CreateText(b.world, &text, "Line3", kCentre, {0, -70}, {1000, 50}, "Boss riders wait in levels " + bosses + ".",
@@ -400,8 +426,9 @@ Object& BuildOffersPage(const MenuBuild& b) {
     Object& page = b.Page("OffersPage");
     engine::Text& title = b.Title(page, "OFFERS");
     engine::Button& back = b.BackButton(page, static_cast<int>(Menu::MainMenu));
-    engine::Text& text =
-        CreateText(b.world, &page, "Offer", kCentre, {0, 40}, {1000, 60}, "More rides from the makers of Moto Brawl", 34);
+    engine::Image& text = CreateImage(b.world, &page, "Offer", kCentre, {0, 40}, {1000, 120}, kDark);
+    CreateText(b.world, &text.GetObject(), "Line", kCentre, {0, 0}, {1000, 60}, "More rides from the makers of Moto Brawl",
+               34);
     engine::Button& more = b.Button(page, "MoreGamesButton", b.layout.pageAction, "MORE GAMES", kOrange);
     more.onClick.push_back(Bind(b.menu, "moreGames"));
 
@@ -442,7 +469,7 @@ void BuildMenuScene(World& world, engine::Scene&, const GameData& data) {
     menu.menuSounds = &menuSounds;
     Object& selectionSounds = world.CreateObject("LvlUpgradeSelSounds");
     auto& garage = selectionSounds.Add<engine::AudioSource>();
-    garage.clip = &world.GetAudio().Clip("garage_ambience");
+    garage.clip = &world.GetAudio().Clip("IdleEngine");
     garage.loop = true;
     garage.playOnAwake = true;
     selectionSounds.SetActive(false);

@@ -25,6 +25,7 @@
 #include <game/frontend/level_selection.h>
 #include <game/frontend/menu_manager.h>
 #include <game/frontend/motion.h>
+#include <game/frontend/notice.h>
 #include <game/frontend/results.h>
 #include <game/frontend/sound_manager.h>
 #include <game/frontend/weapon_selection.h>
@@ -90,6 +91,7 @@ void RegisterGameTypes() {
     frontend::ButtonHighLightScript::StaticType();
     frontend::ScaleObj::StaticType();
     frontend::TextureTest::StaticType();
+    frontend::Notice::StaticType();
 }
 
 void RegisterScenes(engine::World& world, const GameData& data) {

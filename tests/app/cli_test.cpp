@@ -86,6 +86,22 @@ protected:
         return Run(args);
     }
 
+    void WriteSettings(const std::string& json) {
+        fs::create_directories(dataDir);
+        std::ofstream(dataDir / "settings.json") << json;
+    }
+
+    /// The z of each "t=<s> z=<z> ..." line of `out`, in order.
+    static std::vector<double> ReportedZ(const std::string& out) {
+        const std::regex report(R"(t=(\d+) z=(-?[0-9.]+) speed=(-?[0-9.]+))");
+        std::vector<double> z;
+        for (const std::string& line : Lines(out)) {
+            std::smatch m;
+            if (std::regex_match(line, m, report)) z.push_back(std::stod(m[2]));
+        }
+        return z;
+    }
+
     fs::path WriteScript(const std::string& text) {
         fs::path path = root / "ride.txt";
         std::ofstream(path) << text;
@@ -110,11 +126,15 @@ TEST_F(CommandLineTest, UsageErrorsExitWithTwoMessageAndUsage) {
         {"--dt", "0"},
         {"--log-level", "loud"},
         {"--script", "/nonexistent/ride.txt"},
+        {"--max-fps", "-1"},
+        {"--max-fps", "fast"},
+        {"--screenshot"},
         {"store"},
         {"store", "drop"},
         {"store", "get"},
         {"store", "set", "Coins", "float", "1"},
         {"store", "list", "--headless"},
+        {"store", "list", "--autoplay"},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(args[0] + (args.size() > 1 ? " " + args[1] : ""));
@@ -123,6 +143,14 @@ TEST_F(CommandLineTest, UsageErrorsExitWithTwoMessageAndUsage) {
         EXPECT_NE(r.err.find("Usage:"), std::string::npos) << r.err;
         EXPECT_EQ(r.out, "");
     }
+}
+
+TEST_F(CommandLineTest, ScreenshotNeedsAWindow) {
+    Result r = RunIn({"--headless", "--scene", "Menu", "--frames", "2", "--screenshot", (root / "shot.png").string()});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "motobrawl: --screenshot needs a window; it cannot be used with --headless\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_FALSE(fs::exists(root / "shot.png"));
 }
 
 TEST_F(CommandLineTest, UnknownOptionIsNamed) {
@@ -244,11 +272,74 @@ TEST_F(CommandLineTest, BadSceneDataStopsWithOneLine) {
     EXPECT_EQ(r.out, "");
 }
 
+TEST_F(CommandLineTest, BadSettingsStopWithTheirMessage) {
+    struct Case {
+        const char* json;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"({"windowWidth": 100})", "settings.json: windowWidth: 100 is outside 320 … 7680"},
+        {R"({"controlMode": "tilt"})", "settings.json: controlMode: must be \"touch\" or \"simple\", found \"tilt\""},
+        {R"({"vsync": "yes"})", "settings.json: vsync: must be true or false, found \"yes\""},
+        {R"({"sound": true})", "settings.json: sound: unknown setting"},
+        {R"({"keys": [{"action": "jump", "key": "j"}]})", "settings.json: keys[0].action: unknown action \"jump\""},
+        {R"([1, 2])", "settings.json: (top level): must be an object"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        WriteSettings(c.json);
+        Result r = RunIn({"--headless", "--scene", "Menu", "--level", "5", "--frames", "1"});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, std::string(c.message) + "\n");
+        EXPECT_EQ(r.out, "");
+    }
+    WriteSettings("{\"windowWidth\": ");
+    Result broken = RunIn({"--headless", "--scene", "Menu", "--frames", "1"});
+    EXPECT_EQ(broken.status, 2);
+    EXPECT_EQ(broken.err.rfind("settings.json: not valid JSON: ", 0), 0u) << broken.err;
+    // Nothing ran, so the level was not stored either.
+    EXPECT_EQ(RunIn({"store", "get", "SelectedLevel"}).status, 1);
+}
+
+TEST_F(CommandLineTest, SettingsChooseTheControlScheme) {
+    // The simple scheme has no always-on throttle: with nobody at the keys the bike stays put.
+    std::vector<std::string> ride{"--headless", "--scene", "Game", "--level", "3", "--seconds", "3"};
+    WriteSettings(R"({"controlMode": "simple"})");
+    Result simple = RunIn(ride);
+    ASSERT_EQ(simple.status, 0) << simple.err;
+    WriteSettings(R"({"controlMode": "touch"})");
+    Result touch = RunIn(ride);
+    ASSERT_EQ(touch.status, 0) << touch.err;
+
+    std::vector<double> still = ReportedZ(simple.out), riding = ReportedZ(touch.out);
+    ASSERT_EQ(still.size(), 3u) << simple.out;
+    ASSERT_EQ(riding.size(), 3u) << touch.out;
+    EXPECT_LT(std::abs(still[2]), 1.0) << simple.out;
+    EXPECT_GT(riding[2], 10.0) << touch.out;
+}
+
+TEST_F(CommandLineTest, SettingsKeyBindingsDriveTheBike) {
+    // "j" brakes from half a second on; with the default keys it does nothing.
+    fs::path script = WriteScript("at 0.5 key j down\n");
+    std::vector<std::string> ride{"--headless", "--scene", "Game", "--level", "3", "--seconds", "3",
+                                  "--script", script.string()};
+    Result plain = RunIn(ride);
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    WriteSettings(R"({"keys": [{"action": "brake", "key": "j"}]})");
+    Result braking = RunIn(ride);
+    ASSERT_EQ(braking.status, 0) << braking.err;
+
+    std::vector<double> free = ReportedZ(plain.out), braked = ReportedZ(braking.out);
+    ASSERT_EQ(free.size(), 3u) << plain.out;
+    ASSERT_EQ(braked.size(), 3u) << braking.out;
+    EXPECT_LT(braked[2] + 5, free[2]) << plain.out << braking.out;
+}
+
 TEST_F(CommandLineTest, BadScriptLineStopsBeforeTheRun) {
     fs::path script = WriteScript("# ride\nat 0 tilt 0.5\nat 1 jump\n");
     Result r = RunIn({"--headless", "--scene", "Menu", "--level", "7", "--seconds", "2", "--script", script.string()});
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, script.string() + ":3: unknown action \"jump\" (known: call, tilt, axis, key, expect, quit)\n");
+    EXPECT_EQ(r.err, script.string() + ":3: unknown action \"jump\" (known: call, tilt, axis, key, expect, quit, press, autoplay)\n");
     EXPECT_EQ(r.out, "");
     // Nothing ran, so the level was not stored either.
     EXPECT_EQ(RunIn({"store", "get", "SelectedLevel"}).status, 1);
@@ -315,6 +406,42 @@ TEST_F(CommandLineTest, HeadlessGameRideReportsTheBikeMovingOn) {
 
     Result level = RunIn({"store", "get", "SelectedLevel"});
     EXPECT_EQ(level.out, "3\n");
+}
+
+TEST_F(CommandLineTest, AutoplayRidesALevel) {
+    std::vector<std::string> ride{"--headless", "--scene", "Game", "--level", "3", "--seconds", "20"};
+    Result plain = RunIn(ride);
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    ride.push_back("--autoplay");
+    Result bot = RunIn(ride);
+    ASSERT_EQ(bot.status, 0) << bot.err;
+    EXPECT_EQ(Lines(bot.out).at(0), "scene Game");
+
+    std::vector<double> z = ReportedZ(bot.out);
+    ASSERT_GE(z.size(), 3u) << bot.out;
+    for (size_t i = 1; i < 3; ++i) EXPECT_LT(z[i - 1], z[i]) << bot.out;
+    EXPECT_GT(z.back(), 50.0) << bot.out;
+    // The bot leans and presses from the first frame, so the ride is its own.
+    EXPECT_NE(bot.out, plain.out);
+}
+
+TEST_F(CommandLineTest, ScreenshotOfTheLastFrameInAWindow) {
+    // SDL's window-less driver, asked for by name, stands in for a display.
+    env["SDL_VIDEODRIVER"] = "offscreen";
+    const fs::path shot = root / "shot.png";
+    Result r = RunIn({"--scene", "Menu", "--frames", "5", "--no-vsync", "--screenshot", shot.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "scene Menu\n");
+    EXPECT_EQ(ReadFile(shot).substr(0, 8), "\x89PNG\r\n\x1a\n");
+
+    // A script's quit ends the run too; a place that cannot be written fails it.
+    fs::path script = WriteScript("at 0.2 quit\n");
+    Result bad = RunIn({"--scene", "Menu", "--max-fps", "30", "--script", script.string(), "--screenshot",
+                        (root / "no-such-folder" / "shot.png").string()});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_NE(bad.err.find("motobrawl: screenshot " + (root / "no-such-folder" / "shot.png").string() + ": "),
+              std::string::npos)
+        << bad.err;
 }
 
 TEST_F(CommandLineTest, SameRideTwiceGivesTheSameOutput) {

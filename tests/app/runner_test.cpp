@@ -1,12 +1,22 @@
-// The frame loop of a run: when script steps land, the run's limits, and the
-// return to the menu when a level breaks — on small scenes of the test's own.
+// The frame loop of a run: when script steps land, the run's limits, the
+// return to the menu when a level breaks, presses, the riding bot, the
+// window's focus and the desktop's notices — on small scenes of the test's
+// own and on the game's level.
 
+#include "desktop_platform.h"
 #include "runner.h"
+
+#include <game/combat/bike_control.h>
+#include <game/frontend/notice.h>
+#include <game/level/game_manager.h>
+#include <game/scenes/data.h>
+#include <game/scenes/scenes.h>
 
 #include <engine/input.h>
 #include <engine/log.h>
 #include <engine/platform.h>
 #include <engine/store.h>
+#include <engine/ui.h>
 #include <engine/world.h>
 
 #include <gtest/gtest.h>
@@ -72,6 +82,29 @@ public:
     std::string next;
 };
 
+/// Opens `url` with the world's platform on frame `atFrame`.
+class LinkOpener : public engine::ComponentOf<LinkOpener> {
+public:
+    static constexpr const char* kTypeName = "LinkOpener";
+    void OnFrameStep(float) override {
+        if (GetWorld().GetTime().frameCount == atFrame) GetWorld().GetPlatform().OpenURL(url);
+    }
+    uint64_t atFrame = 2;
+    std::string url;
+};
+
+/// A button on a new object `name` under `parent` whose click adds `amount` to `recorder`.
+engine::Button& AddButton(engine::World& w, const std::string& name, Recorder& recorder, int amount,
+                          engine::Object* parent = nullptr) {
+    engine::Object& o = w.CreateObject(name, parent);
+    auto& button = o.Add<engine::Button>();
+    engine::ButtonBinding add;
+    add.op = {&recorder, Recorder::StaticType().Find("Add")};
+    add.arg = amount;
+    button.onClick.push_back(std::move(add));
+    return button;
+}
+
 class RunnerTest : public ::testing::Test {
 protected:
     RunnerTest() {
@@ -97,6 +130,7 @@ protected:
         int status = -1;
         {
             app::Runner runner(world, options, parsed.script);
+            if (focus) runner.SetFocusQuery(focus);
             world.LoadScene(scene);
             world.ApplyPendingSceneChange();
             status = runner.Run(nullptr);
@@ -106,6 +140,14 @@ protected:
         return status;
     }
 
+    /// Registers the game's own scenes, with level `level` selected.
+    void UseGameScenes(int level) {
+        game::RegisterGameTypes();
+        data = game::LoadGameData(game::DefaultAssetDir());
+        game::RegisterScenes(world, data);
+        store.SetInt("SelectedLevel", level);
+    }
+
     template <class T> T* Find() { return world.FindComponent<T>(); }
     uint64_t Frames() const { return world.GetTime().frameCount; }
 
@@ -113,7 +155,10 @@ protected:
     engine::Platform platform;
     engine::World world{store, platform};
     app::RunOptions options;
+    game::GameData data;
     std::string out, err;
+    /// When set, answers the runner's focus query.
+    std::function<bool()> focus;
 };
 
 // ---- limits ------------------------------------------------------------------------
@@ -217,6 +262,137 @@ TEST_F(RunnerTest, ExpectSceneChecksTheActiveScene) {
               app::kExitExpectationFailed);
     EXPECT_EQ(err, "test.txt:3: expected scene Menu, but the current scene is Garage\n");
     EXPECT_EQ(Frames(), 5u);
+}
+
+TEST_F(RunnerTest, PressClicksAsAPlayerWouldAndSaysWhyNot) {
+    world.RegisterScene("Menu", [](engine::World& w, engine::Scene&) {
+        Recorder& recorder = w.CreateObject("recorder").Add<Recorder>();
+        AddButton(w, "Go", recorder, 1);
+        engine::Object& hiddenPanel = w.CreateObject("Panel");
+        AddButton(w, "Hidden", recorder, 10, &hiddenPanel);
+        hiddenPanel.SetActive(false);
+        AddButton(w, "Locked", recorder, 100).interactable = false;
+        // Two objects share a name: the player can only reach the one on show.
+        AddButton(w, "Twin", recorder, 1000, &hiddenPanel);
+        AddButton(w, "Twin", recorder, 10000);
+    });
+    engine::LogCapture log;
+    EXPECT_EQ(Run("Menu",
+                  "at 0 press Go\n"
+                  "at 0 press Hidden\n"
+                  "at 0.1 press Locked\n"
+                  "at 0.1 press Twin\n"
+                  "at 0.2 press Nobody\n"
+                  "at 0.3 quit\n"),
+              app::kExitOk);
+    Recorder* recorder = Find<Recorder>();
+    ASSERT_NE(recorder, nullptr);
+    EXPECT_EQ(recorder->total, 1 + 10000);
+    EXPECT_TRUE(log.Contains("test.txt:2: press Hidden: not pressable (hidden or not interactable)"));
+    EXPECT_TRUE(log.Contains("test.txt:3: press Locked: not pressable (hidden or not interactable)"));
+    EXPECT_TRUE(log.Contains("test.txt:5: press Nobody: no such button; skipped"));
+}
+
+TEST_F(RunnerTest, PressOpensTheLevelsPausePanel) {
+    UseGameScenes(3);
+    EXPECT_EQ(Run("Game", "at 1 press PauseButton\nat 1.5 quit\n"), app::kExitOk) << err;
+    ASSERT_NE(game::GameManager::instance, nullptr);
+    ASSERT_NE(game::GameManager::instance->PausePanel, nullptr);
+    EXPECT_TRUE(game::GameManager::instance->PausePanel->ActiveSelf());
+    EXPECT_EQ(world.GetTime().timeScale, 0);
+}
+
+// ---- the riding bot ----------------------------------------------------------------
+
+TEST_F(RunnerTest, AutoplayRidesUntilSwitchedOffAndThenLetsGo) {
+    UseGameScenes(3);
+    const std::string ride = "at 0.5 autoplay on\nat 2.5 autoplay off\nat 3.5 quit\n";
+    EXPECT_EQ(Run("Game", ride), app::kExitOk) << err;
+    const std::string withBot = out;
+    game::BikeControl* bike = game::GameManager::instance ? game::GameManager::instance->Bike_Control : nullptr;
+    ASSERT_NE(bike, nullptr);
+    // Switched off, the bot leaves no lean and no button held.
+    EXPECT_EQ(world.GetInput().acceleration.x, 0);
+    EXPECT_FALSE(bike->reverse);
+    EXPECT_FALSE(bike->shift);
+
+    // The same ride with no bot goes otherwise; a fresh store, so nothing the
+    // first ride stored can be the difference.
+    engine::Store freshStore;
+    freshStore.SetInt("SelectedLevel", 3);
+    engine::World plain(freshStore, platform);
+    game::RegisterScenes(plain, data);
+    app::ScriptParse quit = app::ParseScript("at 3.5 quit\n", "test.txt", plain.GetInput());
+    app::Runner runner(plain, options, quit.script);
+    testing::internal::CaptureStdout();
+    plain.LoadScene("Game");
+    plain.ApplyPendingSceneChange();
+    EXPECT_EQ(runner.Run(nullptr), app::kExitOk);
+    const std::string withoutBot = testing::internal::GetCapturedStdout();
+    EXPECT_NE(withBot, withoutBot);
+    EXPECT_NE(withoutBot.find("t=3 "), std::string::npos) << withoutBot;
+}
+
+// ---- focus --------------------------------------------------------------------------
+
+TEST_F(RunnerTest, LosingTheFocusPausesTheLevel) {
+    UseGameScenes(3);
+    int asked = 0;
+    focus = [&] { return ++asked <= 10; };
+    options.frames = 20;
+    engine::LogCapture log;
+    EXPECT_EQ(Run("Game"), app::kExitOk) << err;
+    game::GameManager* level = game::GameManager::instance;
+    ASSERT_NE(level, nullptr);
+    ASSERT_NE(level->PausePanel, nullptr);
+    EXPECT_TRUE(level->PausePanel->ActiveSelf());
+    EXPECT_EQ(world.GetTime().timeScale, 0);
+    EXPECT_EQ(log.Count("focus lost: level paused"), 1);
+    // The paused level goes on drawing frames: its pause panel is the way back.
+    EXPECT_EQ(Frames(), 20u);
+}
+
+TEST_F(RunnerTest, LosingTheFocusHoldsOtherScenesStill) {
+    AddScene("Menu", [](engine::Object& o) { o.Add<Recorder>(); });
+    // Focused for five frames, away for the next ten questions, then back.
+    int asked = 0;
+    focus = [&] {
+        ++asked;
+        return asked <= 5 || asked > 15;
+    };
+    EXPECT_EQ(Run("Menu", "at 1 quit\n"), app::kExitOk);
+    // Ten frames of 0.1 s reach the quit; the ten questions without focus ran none.
+    EXPECT_EQ(Frames(), 10u);
+    EXPECT_EQ(asked, 20);
+    EXPECT_NEAR(world.GetTime().unscaledTime, 1.0, 1e-6);
+}
+
+// ---- the desktop's notices ------------------------------------------------------------
+
+TEST_F(RunnerTest, StoreLinkShowsAsANoticeForFourSeconds) {
+    app::DesktopPlatform desktop;
+    engine::World w(store, desktop);
+    w.RegisterScene("Menu", [](engine::World& w, engine::Scene&) {
+        w.CreateObject("opener").Add<LinkOpener>().url = "market://details?id=com.motobrawl.game";
+    });
+    app::Runner runner(w, options, {});
+    runner.UseDesktopPlatform(desktop);
+    testing::internal::CaptureStdout();
+    w.LoadScene("Menu");
+    w.ApplyPendingSceneChange();
+    w.GetTime().timeScale = 0;  // the notice counts real time, so a paused game still loses it
+    options.frames = 10;
+    EXPECT_EQ(runner.Run(nullptr), app::kExitOk);
+    engine::Object* shown = w.Find(game::frontend::kNoticeTextName);
+    ASSERT_NE(shown, nullptr);
+    ASSERT_NE(shown->Get<engine::Text>(), nullptr);
+    EXPECT_EQ(shown->Get<engine::Text>()->text, "Store link: market://details?id=com.motobrawl.game");
+    EXPECT_EQ(desktop.OpenedURLs(), std::vector<std::string>{"market://details?id=com.motobrawl.game"});
+
+    options.frames = 60;  // the link came at frame 2, so 4 s later it is gone
+    EXPECT_EQ(runner.Run(nullptr), app::kExitOk);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(w.Find(game::frontend::kNoticeTextName), nullptr);
 }
 
 // ---- broken levels ----------------------------------------------------------------

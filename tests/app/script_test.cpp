@@ -99,6 +99,22 @@ TEST_F(ScriptParseTest, InputActionsResolveIdsInTheGivenInput) {
     EXPECT_FALSE(space.down);
 }
 
+TEST_F(ScriptParseTest, PressAndAutoplayKeepTheirTargets) {
+    app::ScriptParse parsed = Parse(
+        "at 0 autoplay on\n"
+        "at 1 press BoostButton\n"
+        "at 1 press  Big Red Button \n"
+        "at 2 autoplay off\n");
+    ASSERT_TRUE(parsed.IsValid()) << parsed.error;
+    const auto& steps = parsed.script.steps;
+    ASSERT_EQ(steps.size(), 4u);
+    EXPECT_TRUE(std::get<app::AutoplayAction>(steps[0].action).on);
+    EXPECT_EQ(std::get<app::PressAction>(steps[1].action).name, "BoostButton");
+    // An object name may hold blanks; the outer ones are not part of it.
+    EXPECT_EQ(std::get<app::PressAction>(steps[2].action).name, "Big Red Button");
+    EXPECT_FALSE(std::get<app::AutoplayAction>(steps[3].action).on);
+}
+
 TEST_F(ScriptParseTest, StepsKeepFileOrderTimesAndLineNumbers) {
     app::ScriptParse parsed = Parse(
         "# a ride through the menu\r\n"
@@ -145,8 +161,8 @@ TEST_F(ScriptParseTest, BadLinesStopWithFileLineAndProblem) {
         {"at nan quit", "ride.txt:1: seconds must be a non-negative number, got \"nan\""},
         {"at inf quit", "ride.txt:1: seconds must be a non-negative number, got \"inf\""},
         {"at 2 quit\nat 1 quit", "ride.txt:2: at 1 comes before the previous action's 2; actions go in time order"},
-        {"at 1 jump", "ride.txt:1: unknown action \"jump\" (known: call, tilt, axis, key, expect, quit)"},
-        {"at 1 Quit", "ride.txt:1: unknown action \"Quit\" (known: call, tilt, axis, key, expect, quit)"},
+        {"at 1 jump", "ride.txt:1: unknown action \"jump\" (known: call, tilt, axis, key, expect, quit, press, autoplay)"},
+        {"at 1 Quit", "ride.txt:1: unknown action \"Quit\" (known: call, tilt, axis, key, expect, quit, press, autoplay)"},
         {"at 1 quit now", "ride.txt:1: quit takes no argument, got \"now\""},
         {"at 1 call", "ride.txt:1: call needs <Component>.<operation>"},
         {"at 1 call ScriptTarget", "ride.txt:1: call needs <Component>.<operation>, got \"ScriptTarget\""},
@@ -177,6 +193,12 @@ TEST_F(ScriptParseTest, BadLinesStopWithFileLineAndProblem) {
         {"at 1 key space pressed", "ride.txt:1: key takes a name and down or up, got \"space pressed\""},
         {"at 1 expect Menu", "ride.txt:1: expect takes \"scene <name>\", got \"Menu\""},
         {"at 1 expect scene", "ride.txt:1: expect takes \"scene <name>\", got \"scene\""},
+        {"at 1 press", "ride.txt:1: press takes a button object name, got nothing"},
+        {"at 1 press   ", "ride.txt:1: press takes a button object name, got nothing"},
+        {"at 1 autoplay", "ride.txt:1: autoplay takes on or off, got \"\""},
+        {"at 1 autoplay yes", "ride.txt:1: autoplay takes on or off, got \"yes\""},
+        {"at 1 autoplay On", "ride.txt:1: autoplay takes on or off, got \"On\""},
+        {"at 1 autoplay on off", "ride.txt:1: autoplay takes on or off, got \"on off\""},
         // Comments are whole lines, and blank lines count for the line number.
         {"# start\n\nat 0 quit\nat 1 tilt 0.5 # lean right",
          "ride.txt:4: tilt takes one number from -1 to 1, got \"0.5 # lean right\""},

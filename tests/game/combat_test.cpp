@@ -5,7 +5,9 @@
 
 #include "combat_scene.h"
 
+#include <game/level/autoplay.h>
 #include <game/scenes/scenes.h>
+#include <game/story/story_boards.h>
 
 #include <engine/audio.h>
 #include <engine/log.h>
@@ -363,6 +365,38 @@ TEST_F(CombatGameSceneTest, TheStrikeButtonArmsAStrikeOfTheRiderOfTheBikeInUse) 
     button->Get<engine::Button>()->PointerDown();
     EXPECT_TRUE(gm.Bike_Control->CanHit);
     EXPECT_FALSE(gm.Bike_Animation->ikActive) << "no enemy in reach: a swing";
+}
+
+TEST_F(CombatGameSceneTest, TheAutoplayBotReachesTheKillTargetOfTheFirstTrafficLevels) {
+    // A returning player: the story board of level 2 has been seen.
+    store.SetInt(game::StorySeenMarkKey(2), 1);
+    for (int level : {2, 3, 4}) {
+        SCOPED_TRACE(testing::Message() << "level " << level);
+        store.SetInt("SelectedLevel", level);
+        world->LoadScene("Game");
+        world->ApplyPendingSceneChange();
+        game::Autoplay bot(*world);
+        engine::Button& strike = *world->Find("HitButton")->Get<engine::Button>();
+        const int target = data.levels.levels[level - 1].killTarget;
+        int kills = 0;
+        // The bot rides; whenever an enemy is in reach it taps the strike button.
+        const bool left = StepUntil(
+            [&] {
+                game::GameManager* gm = game::GameManager::instance;
+                if (!gm || world->ActiveScene()->name != "Game") return true;
+                kills = gm->KillsCount;
+                bot.Update();
+                if (gm->Bike_Control->EnemyActive) {
+                    strike.PointerDown();
+                    strike.PointerUp();
+                }
+                return false;
+            },
+            90);
+        ASSERT_TRUE(left) << "the level ended";
+        EXPECT_GE(kills, target);
+        EXPECT_TRUE(game::GameManager::lastRun.LevelCompleted);
+    }
 }
 
 }  // namespace

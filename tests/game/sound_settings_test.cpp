@@ -85,32 +85,32 @@ TEST_F(SoundSettingsTest, MenuButtonsClick) {
 
 TEST_F(SoundSettingsTest, TheSoundButtonSilencesEverythingAndRestoresFullVolume) {
     Settings& settings = OpenSettings();
-    EXPECT_EQ(settings.SoundButn->sprite, "sound_on");
+    EXPECT_EQ(settings.SoundButn->sprite, settings.SoundSprites[1]);
     ASSERT_TRUE(Click(Page(kSettingsPage), "SoundButton"));
     EXPECT_EQ(Volume(), 0);
-    EXPECT_EQ(settings.SoundButn->sprite, "sound_off");
+    EXPECT_EQ(settings.SoundButn->sprite, settings.SoundSprites[0]);
     ASSERT_TRUE(Click(Page(kSettingsPage), "SoundButton"));
     EXPECT_EQ(Volume(), 1);
-    EXPECT_EQ(settings.SoundButn->sprite, "sound_on");
+    EXPECT_EQ(settings.SoundButn->sprite, settings.SoundSprites[1]);
 }
 
 TEST_F(SoundSettingsTest, TheMusicButtonSilencesEverythingButSwitchesOnlyItsOwnIcon) {
     Settings& settings = OpenSettings();
     ASSERT_TRUE(Click(Page(kSettingsPage), "MusicButton"));
     EXPECT_EQ(Volume(), 0);
-    EXPECT_EQ(settings.MusicButn->sprite, "music_off");
-    EXPECT_EQ(settings.SoundButn->sprite, "sound_on");
+    EXPECT_EQ(settings.MusicButn->sprite, settings.MusicSprites[0]);
+    EXPECT_EQ(settings.SoundButn->sprite, settings.SoundSprites[1]);
     ASSERT_TRUE(Click(Page(kSettingsPage), "SoundButton"));
     EXPECT_EQ(Volume(), 1);
-    EXPECT_EQ(settings.SoundButn->sprite, "sound_on");
-    EXPECT_EQ(settings.MusicButn->sprite, "music_off") << "the music button keeps its silent icon";
+    EXPECT_EQ(settings.SoundButn->sprite, settings.SoundSprites[1]);
+    EXPECT_EQ(settings.MusicButn->sprite, settings.MusicSprites[0]) << "the music button keeps its silent icon";
 }
 
 TEST_F(SoundSettingsTest, ASettingsPageCreatedWhileSilentShowsTheSilentSoundIcon) {
     Volume() = 0;
     Settings& settings = OpenSettings();
-    EXPECT_EQ(settings.SoundButn->sprite, "sound_off");
-    EXPECT_EQ(settings.MusicButn->sprite, "music_on") << "left as built";
+    EXPECT_EQ(settings.SoundButn->sprite, settings.SoundSprites[0]);
+    EXPECT_EQ(settings.MusicButn->sprite, settings.MusicSprites[1]) << "left as built";
 }
 
 TEST_F(SoundSettingsTest, TheVolumeIsNotStored) {

@@ -571,7 +571,7 @@ TEST_F(TrafficDataTest, BadValuesNameTheFileTheFieldAndTheProblem) {
          "traffic.json: levels[1].pool[0].vehicle: \"bus\" is not one of the vehicles"},
         {"\"vehicle\": \"boss\"", "\"vehicle\": \"truck\"",
          "traffic.json: levels[4].pool[0]: the first entry of a boss level is the boss and must be a bike"},
-        {"\"pool\": [\n        {\n          \"vehicle\": \"sedan\",\n          \"count\": 3",
+        {"\"pool\": [\n        {\n          \"vehicle\": \"sedan\",\n          \"count\": 2",
          "\"pool\": [\n        {\n          \"vehicle\": \"sedan\",\n          \"count\": 0",
          "traffic.json: levels[1].pool[0].count: 0 is outside 1 … 200"},
         {"\"hitZone\": [\n        9,", "\"hitZone\": [\n        -9,",

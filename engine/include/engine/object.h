@@ -259,6 +259,9 @@ public:
     /// Counts transform changes made through the setters; physics uses it to
     /// notice objects moved by game code.
     unsigned MoveCount() const { return moveCount_; }
+    /// Counts re-parentings anywhere in the process; unchanged means every
+    /// object still has the parents it had when the count was read.
+    static unsigned HierarchyVersion() { return hierarchyVersion_; }
 
     // Components ------------------------------------------------------------
     template <class T, class... Args> T& Add(Args&&... args);
@@ -295,6 +298,7 @@ private:
     Quat localRotation_{};
     Vec3 localScale_ = Vec3::One();
     unsigned moveCount_ = 0;
+    static inline unsigned hierarchyVersion_ = 0;
     std::vector<std::unique_ptr<Component>> components_;
 };
 

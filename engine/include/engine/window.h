@@ -5,6 +5,24 @@
 // and Render last; the window only observes the scene and writes Input, so a
 // world runs the same with or without one.
 //
+// What it observes: the first active Camera, Light and Environment, every
+// active MeshRenderer (grouped by mesh and texture into instanced draws;
+// meshes wholly past the fog's end are left out), ParticleEmitters, and the
+// canvases: a RectTransform with no RectTransform above it covers the whole
+// window; the 1280×720 reference is scaled uniformly to fit inside it, so
+// anchored corners stay in the corners at any aspect. Interface objects draw
+// depth first in hierarchy order and also turn (z), scale and move by their
+// object's local rotation, scale and position, about their pivot.
+//
+// What it writes: keys by name (SDL's names in lower case, "page up", "left
+// shift", "g"; pad buttons "pad a" …; pad start and a phone's back key also
+// hold "escape"), the axes "Horizontal" and "Vertical", the tilt in
+// input.acceleration (pad stick over keys A/D or arrows over accelerometer);
+// devices at rest leave scripted values alone. Pointer and touch presses go
+// to the Button under them (the topmost image takes the press); Tab and the
+// pad's d-pad move a focus frame, Enter and pad A press it; F11 toggles full
+// screen, mirrored in Platform::FullScreen() both ways.
+//
 // Typical use by the application:
 //   std::string error;
 //   auto window = engine::Window::Open(config, error);

@@ -165,6 +165,9 @@ public:
 
     /// Every component that is alive, in creation order (destroyed ones removed at frame end).
     const std::vector<Component*>& LiveComponents() const { return components_; }
+    /// Changes whenever a component joins or leaves LiveComponents, so a
+    /// list derived from it can be kept until then.
+    unsigned ComponentsVersion() const { return componentsVersion_; }
 
 private:
     friend class Object;
@@ -212,6 +215,7 @@ private:
     std::vector<Invocation> invocations_;
     std::vector<RunningSequence> sequences_;
     int nextSequenceId_ = 1;
+    unsigned componentsVersion_ = 0;
     uint64_t invokeOrder_ = 0;
 };
 

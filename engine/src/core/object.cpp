@@ -114,6 +114,7 @@ void Object::SetParent(Object* parent, bool keepWorldPose) {
     Vec3 scale = LossyScale();
     if (parent_) std::erase(parent_->children_, this);
     parent_ = parent;
+    ++hierarchyVersion_;
     if (parent_) {
         parent_->children_.push_back(this);
         if (!scene_ && parent_->scene_) scene_ = parent_->scene_;

@@ -126,6 +126,7 @@ Object& World::Instantiate(const Object& original, Vec3 position, Quat rotation,
         return dst;
     };
     Object& root = copyTree(original, nullptr);
+    ++componentsVersion_;
     for (Component* c : copies) {
         components_.push_back(c);
         c->OnCloned(map);
@@ -192,6 +193,7 @@ void World::BringAlive(Object& object) {
 
 void World::ComponentAttached(Component& c) {
     components_.push_back(&c);
+    ++componentsVersion_;
     Object& o = c.GetObject();
     if (!o.activeInHierarchy_) return;
     c.created_ = true;
@@ -395,6 +397,7 @@ void World::FlushDestroys() {
             if (!o->parent_ && o->scene_) std::erase(o->scene_->roots, o);
         }
         std::erase_if(components_, [](Component* c) { return c->destroyed_; });
+        ++componentsVersion_;
         std::erase_if(unstarted_, [](Component* c) { return c->destroyed_; });
         std::erase_if(objects_, [&](const std::unique_ptr<Object>& o) { return gone.count(o.get()) > 0; });
     }

@@ -53,6 +53,7 @@ struct ColliderRec {
     std::unique_ptr<btCollisionObject> object;  // static solids and triggers
     Vec3 center{}, size{};                      // as placed
     unsigned moveCount = 0;                     // of the collider's object when last placed
+    unsigned hierarchyVersion = 0;              // Object::HierarchyVersion() when its owner was last found
     btTransform relative;                       // child pose in the body's frame, before the centre-of-mass shift
     // Retired records wait until no event list refers to them.
     bool collectedSinceRetire = false;
@@ -173,6 +174,8 @@ struct WorldImpl {
     void UpdateJoint(JointRec& j);
     void ReleaseJoint(JointRec& j);
     BodyRec* FindBodyFor(const Object& object) const;
+    /// True when the collider now belongs to another body than `owner` (null: static).
+    bool OwnerChanged(ColliderRec& c, const BodyRec* owner) const;
     BodyRec* FindRegistered(const RigidBody* body) const;
     // The body with its structure and settings applied, or null when it has no Bullet body yet.
     btRigidBody* Ready(BodyRec& b);

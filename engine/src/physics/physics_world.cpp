@@ -355,6 +355,16 @@ BodyRec* WorldImpl::FindBodyFor(const Object& object) const {
     return nullptr;
 }
 
+bool WorldImpl::OwnerChanged(ColliderRec& c, const BodyRec* owner) const {
+    // Walking up to the owning body costs a type check per component per
+    // level, and moving colliders (spinning coins, a leaning rider) ask every
+    // step; the owner can only change when something was re-parented.
+    if (c.hierarchyVersion == Object::HierarchyVersion()) return false;
+    if (FindBodyFor(c.collider->GetObject()) != owner) return true;
+    c.hierarchyVersion = Object::HierarchyVersion();
+    return false;
+}
+
 BodyRec* WorldImpl::FindRegistered(const RigidBody* body) const {
     // Compared by address only: `body` may point at a component already deleted.
     for (auto& b : bodies)
@@ -403,6 +413,7 @@ void WorldImpl::PlaceCollider(ColliderRec& c) {
     c.center = box->center;
     c.size = box->size;
     c.moveCount = o.MoveCount();
+    c.hierarchyVersion = Object::HierarchyVersion();
     BodyRec* owner = FindBodyFor(o);
     c.body = owner;
     if (owner && !owner->body) CreateBody(*owner);
@@ -677,7 +688,7 @@ void WorldImpl::SyncPoses() {
             Vec3 p, s;
             Quat q;
             RelativePose(o, bo, p, q, s);
-            if (FindBodyFor(o) != &b || !SameHalfExtents(*c.shape, HalfExtents(c.size, s))) {
+            if (OwnerChanged(c, &b) || !SameHalfExtents(*c.shape, HalfExtents(c.size, s))) {
                 c.needsPlacing = true;
                 structureDirty = true;
                 continue;
@@ -705,7 +716,7 @@ void WorldImpl::SyncPoses() {
             Vec3 p, s;
             Quat q;
             RelativePose(o, bo, p, q, s);
-            if (FindBodyFor(o) != &b || !SameHalfExtents(*c->shape, HalfExtents(c->size, s))) {
+            if (OwnerChanged(*c, &b) || !SameHalfExtents(*c->shape, HalfExtents(c->size, s))) {
                 c->needsPlacing = true;
                 structureDirty = true;
                 continue;
@@ -726,7 +737,7 @@ void WorldImpl::SyncPoses() {
         const Object& o = c.collider->GetObject();
         if (o.MoveCount() == c.moveCount) continue;
         c.moveCount = o.MoveCount();
-        if (FindBodyFor(o) || !SameHalfExtents(*c.shape, HalfExtents(c.size, o.LossyScale()))) {
+        if (OwnerChanged(c, nullptr) || !SameHalfExtents(*c.shape, HalfExtents(c.size, o.LossyScale()))) {
             c.needsPlacing = true;
             structureDirty = true;
             continue;

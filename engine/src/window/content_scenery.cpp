@@ -171,7 +171,12 @@ MeshData SeaBridge() {
     for (float x : {-7.7f, 7.7f}) Marking(b, x, 0.2f, -kHalfLength, kHalfLength, kWhiteLine);
     b.TaperedBox({0, 0.25f, 0}, {0.7f, 0.5f, 2 * kHalfLength}, 0.5f, 1, Rgb(0.75f, 0.75f, 0.72f));  // median
     const Color white = Rgb(0.93f, 0.93f, 0.95f), concrete = Rgb(0.62f, 0.62f, 0.6f);
-    b.Box({0, -1.0f, 0}, {20, 1.98f, 2 * kHalfLength}, concrete);  // deck
+    // The deck's sides and underside; its top is the road and walkways.
+    for (float side : {-1.0f, 1.0f})
+        b.Quad({side * 10, -2, -kHalfLength}, {side * 10, -2, kHalfLength}, {side * 10, 0, kHalfLength},
+               {side * 10, 0, -kHalfLength}, concrete, {side, 0, 0});
+    b.Quad({-10, -2, -kHalfLength}, {10, -2, -kHalfLength}, {10, -2, kHalfLength}, {-10, -2, kHalfLength}, concrete,
+           {0, -1, 0});
     for (float side : {-1.0f, 1.0f}) {
         b.Box({side * 9, 0.12f, 0}, {2, 0.24f, 2 * kHalfLength}, Rgb(0.7f, 0.7f, 0.7f));  // walkway
         for (float z = -kHalfLength; z < kHalfLength; z += 4)
@@ -191,8 +196,10 @@ MeshData SeaBridge() {
     // Piers into the sea and the water around them.
     for (float x : {-6.0f, 6.0f}) b.Box({x, -6, 0}, {3, 8, 4}, concrete);
     const Color sea = Rgb(0.12f, 0.38f, 0.58f);
-    b.Quad({-250, -9, -kHalfLength}, {250, -9, -kHalfLength}, {250, -9, kHalfLength}, {-250, -9, kHalfLength}, sea,
-           Vec3::Up());
+    // The sea either side of the deck (not under it, where it would never be seen).
+    for (float side : {-1.0f, 1.0f})
+        b.Quad({side * 10, -9, -kHalfLength}, {side * 250, -9, -kHalfLength}, {side * 250, -9, kHalfLength},
+               {side * 10, -9, kHalfLength}, sea, Vec3::Up());
     Scatter rng(3);
     for (int i = 0; i < 10; ++i) {  // caps of foam
         float x = rng.Range(-120, 120), z = rng.Range(-kHalfLength + 2, kHalfLength - 2);

@@ -11,8 +11,9 @@ namespace engine::gfx {
 namespace {
 
 // Meshes are flat-shaded (each face has its own vertices), so lighting per
-// vertex is lighting per face; only the fog, which follows the distance
-// across large faces such as a road piece, is worked out per pixel.
+// vertex is lighting per face. The fog is worked out per pixel from the
+// world position: a road piece's corners can all be 50 away from a camera
+// standing on its middle.
 const char* kVertexShader = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -26,15 +27,18 @@ layout(location = 8) in vec4 iModel3;
 layout(location = 9) in vec4 iColor;
 layout(location = 10) in vec4 iEmissive;
 uniform mat4 uViewProj;
-uniform vec3 uCamera;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
+#ifdef TEXTURED
 out vec4 vColor;
 out vec3 vLight;
-out vec2 vUV;
 out vec3 vEmissive;
-out float vDistance;
+out vec2 vUV;
+#else
+out vec4 vLit;
+#endif
+out vec3 vWorld;
 void main() {
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
     vec4 world = model * vec4(aPos, 1.0);
@@ -42,36 +46,49 @@ void main() {
     // which is the inverse transpose for a rotation times a scale.
     vec3 s = vec3(dot(iModel0.xyz, iModel0.xyz), dot(iModel1.xyz, iModel1.xyz), dot(iModel2.xyz, iModel2.xyz));
     vec3 n = normalize(mat3(model) * (aNormal / max(s, vec3(1e-8))));
-    vLight = uAmbient + uLightColor * max(dot(n, -uLightDir), 0.0);
-    vColor = aColor * iColor;
+    vec3 light = uAmbient + uLightColor * max(dot(n, -uLightDir), 0.0);
+    vec4 color = aColor * iColor;
+    vec3 emissive = iEmissive.rgb + aColor.rgb * aGlow;
+#ifdef TEXTURED
+    vColor = color;
+    vLight = light;
+    vEmissive = emissive;
     vUV = aUV;
-    vEmissive = iEmissive.rgb + aColor.rgb * aGlow;
-    vDistance = length(world.xyz - uCamera);
+#else
+    vLit = vec4(color.rgb * light + emissive, color.a);
+#endif
+    vWorld = world.xyz;
     gl_Position = uViewProj * world;
 }
 )";
 
-// Compiled twice: with TEXTURED for renderers that name a texture, without
-// for the rest, which then skip the texture fetch.
+// Both shaders are compiled twice: with TEXTURED for renderers that name a
+// texture, and without, where the colour is finished per vertex and each
+// pixel only adds the fog.
 const char* kFragmentShader = R"(
+#ifdef TEXTURED
 in vec4 vColor;
 in vec3 vLight;
-in vec2 vUV;
 in vec3 vEmissive;
-in float vDistance;
+in vec2 vUV;
 uniform sampler2D uTex;
+#else
+in vec4 vLit;
+#endif
+in vec3 vWorld;
+uniform vec3 uCamera;
 uniform vec3 uFogColor;
 uniform vec2 uFog;
 out vec4 fragColor;
 void main() {
 #ifdef TEXTURED
     vec4 albedo = vColor * texture(uTex, vUV);
+    vec4 lit = vec4(albedo.rgb * vLight + vEmissive, albedo.a);
 #else
-    vec4 albedo = vColor;
+    vec4 lit = vLit;
 #endif
-    vec3 lit = albedo.rgb * vLight + vEmissive;
-    float fog = clamp((vDistance - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0);
-    fragColor = vec4(mix(lit, uFogColor, fog), albedo.a);
+    float fog = clamp((length(vWorld - uCamera) - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0);
+    fragColor = vec4(mix(lit.rgb, uFogColor, fog), lit.a);
 }
 )";
 
@@ -102,7 +119,7 @@ bool SceneRenderer::Create(const ContentLibrary& content, bool gles, std::string
         p.fogColor = glGetUniformLocation(p.id, "uFogColor");
         p.fog = glGetUniformLocation(p.id, "uFog");
         glUseProgram(p.id);
-        glUniform1i(glGetUniformLocation(p.id, "uTex"), 0);
+        if (textured) glUniform1i(glGetUniformLocation(p.id, "uTex"), 0);
     }
 
     glGenBuffers(1, &instanceBuffer_);
@@ -139,6 +156,7 @@ bool SceneRenderer::Create(const ContentLibrary& content, bool gles, std::string
         glBindVertexArray(0);
         m.indexCount = static_cast<GLsizei>(data.indices.size());
         m.centre = (data.boundsMin + data.boundsMax) * 0.5f;
+        m.halfSize = (data.boundsMax - data.boundsMin) * 0.5f;
         m.radius = Length(data.boundsMax - data.boundsMin) * 0.5f;
     }
     boxMesh_ = content.FindMesh("box");
@@ -170,10 +188,20 @@ void SceneRenderer::AddInstance(int mesh, int texture, const Mat4& model, Color 
     Vec3 c{model.m[0] * m.centre.x + model.m[4] * m.centre.y + model.m[8] * m.centre.z + model.m[12],
            model.m[1] * m.centre.x + model.m[5] * m.centre.y + model.m[9] * m.centre.z + model.m[13],
            model.m[2] * m.centre.x + model.m[6] * m.centre.y + model.m[10] * m.centre.z + model.m[14]};
-    float r = m.radius * maxScale;
+    // The bounds as a box turned with the object: long road pieces behind the
+    // camera are left out, where a bounding sphere would still touch the view.
+    const float r = m.radius * maxScale;
     const float distance = Length(c - eye);
+    const Vec3 ax{model.m[0] * m.halfSize.x, model.m[1] * m.halfSize.x, model.m[2] * m.halfSize.x};
+    const Vec3 ay{model.m[4] * m.halfSize.y, model.m[5] * m.halfSize.y, model.m[6] * m.halfSize.y};
+    const Vec3 az{model.m[8] * m.halfSize.z, model.m[9] * m.halfSize.z, model.m[10] * m.halfSize.z};
     bool outside = distance - r > reach;
-    for (const auto& p : planes_) outside = outside || p[0] * c.x + p[1] * c.y + p[2] * c.z + p[3] < -r;
+    for (const auto& p : planes_) {
+        if (outside) break;
+        const Vec3 n{p[0], p[1], p[2]};
+        const float extent = std::fabs(Dot(n, ax)) + std::fabs(Dot(n, ay)) + std::fabs(Dot(n, az));
+        outside = Dot(n, c) + p[3] < -extent;
+    }
     if (outside) {
         ++stats.culled;
         return;

@@ -34,7 +34,7 @@ private:
     struct GpuMesh {
         GLuint vao = 0, vbo = 0, ibo = 0;
         GLsizei indexCount = 0;
-        Vec3 centre;
+        Vec3 centre, halfSize;  // of the bounds, in the mesh's frame
         float radius = 0;
     };
     struct Instance {

@@ -26,15 +26,24 @@ void main() {
 }
 )";
 
+// Plain rectangles skip the texture fetch (a software rasteriser spends as
+// long on it as on the rest): compiled with and without TEXTURED.
 const char* kFragmentShader = R"(
 in vec2 vUV;
 in vec4 vColor;
 uniform sampler2D uTex;
 out vec4 fragColor;
 void main() {
+#ifdef TEXTURED
     fragColor = texture(uTex, vUV) * vColor;
+#else
+    fragColor = vColor;
+#endif
 }
 )";
+
+// The batch "texture" of plain rectangles, drawn without one.
+constexpr GLuint kSolid = 0;
 
 uint8_t Byte(float v) { return static_cast<uint8_t>(std::lround(Clamp01(v) * 255)); }
 
@@ -51,11 +60,14 @@ Color ButtonTint(const Button* button, const ButtonStates& states, Color c) {
 }  // namespace
 
 bool UiRenderer::Create(const ContentLibrary& content, bool gles, std::string& error) {
-    program_ = CreateProgram(gles, kVertexShader, kFragmentShader, error);
-    if (!program_) return false;
-    projLocation_ = glGetUniformLocation(program_, "uProj");
-    glUseProgram(program_);
-    glUniform1i(glGetUniformLocation(program_, "uTex"), 0);
+    for (int textured = 0; textured < 2; ++textured) {
+        GLuint& program = programs_[textured];
+        program = CreateProgram(gles, kVertexShader, kFragmentShader, error, textured ? "#define TEXTURED\n" : "");
+        if (!program) return false;
+        projLocations_[textured] = glGetUniformLocation(program, "uProj");
+        glUseProgram(program);
+        glUniform1i(glGetUniformLocation(program, "uTex"), 0);
+    }
 
     std::string fontError;
     atlas_.Build(content, fontError);
@@ -91,8 +103,9 @@ void UiRenderer::Destroy() {
     if (vbo_) glDeleteBuffers(1, &vbo_);
     if (vao_) glDeleteVertexArrays(1, &vao_);
     if (atlasTexture_) glDeleteTextures(1, &atlasTexture_);
-    if (program_) glDeleteProgram(program_);
-    vbo_ = vao_ = atlasTexture_ = program_ = 0;
+    for (GLuint& program : programs_)
+        if (program) glDeleteProgram(program), program = 0;
+    vbo_ = vao_ = atlasTexture_ = 0;
 }
 
 void UiRenderer::Push(GLuint texture, const Vertex* v, int count) {
@@ -127,7 +140,7 @@ void UiRenderer::DrawImage(const UiNode& n, const ContentLibrary& content, GpuTe
     const Image& image = *n.image;
     if (color.a <= 0) return;
     int id = sprites_.Resolve(&image, image.sprite, "sprite", [&](const std::string& s) { return content.FindTexture(s); });
-    GLuint texture = atlasTexture_;
+    GLuint texture = id >= 0 ? atlasTexture_ : kSolid;
     UvRect uv = atlas_.White();
     if (id >= 0 && !atlas_.FindSprite(id, uv)) {
         // Too big for the atlas (a downloaded picture): its own texture.
@@ -253,10 +266,10 @@ void UiRenderer::DrawFrame(const UiNode& n, float pixels, Color color) {
     const UvRect w = atlas_.White();
     const float t = pixels / std::max(n.toScreen.Scale(), 1e-3f);
     const float x0 = n.x0 - t, y0 = n.y0 - t, x1 = n.x1 + t, y1 = n.y1 + t;
-    Quad(n.toScreen, x0, y0, x1, y0 + t, w.u0, w.v0, w.u1, w.v1, color, atlasTexture_);
-    Quad(n.toScreen, x0, y1 - t, x1, y1, w.u0, w.v0, w.u1, w.v1, color, atlasTexture_);
-    Quad(n.toScreen, x0, y0 + t, x0 + t, y1 - t, w.u0, w.v0, w.u1, w.v1, color, atlasTexture_);
-    Quad(n.toScreen, x1 - t, y0 + t, x1, y1 - t, w.u0, w.v0, w.u1, w.v1, color, atlasTexture_);
+    Quad(n.toScreen, x0, y0, x1, y0 + t, w.u0, w.v0, w.u1, w.v1, color, kSolid);
+    Quad(n.toScreen, x0, y1 - t, x1, y1, w.u0, w.v0, w.u1, w.v1, color, kSolid);
+    Quad(n.toScreen, x0, y0 + t, x0 + t, y1 - t, w.u0, w.v0, w.u1, w.v1, color, kSolid);
+    Quad(n.toScreen, x1 - t, y0 + t, x1, y1 - t, w.u0, w.v0, w.u1, w.v1, color, kSolid);
 }
 
 void UiRenderer::Draw(const UiLayout& layout, const ContentLibrary& content, GpuTextures& textures, int width,
@@ -280,15 +293,18 @@ void UiRenderer::Draw(const UiLayout& layout, const ContentLibrary& content, Gpu
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(program_);
     Mat4 proj = PixelOrtho(static_cast<float>(width), static_cast<float>(height));
-    glUniformMatrix4fv(projLocation_, 1, GL_FALSE, proj.m);
+    for (int textured = 0; textured < 2; ++textured) {
+        glUseProgram(programs_[textured]);
+        glUniformMatrix4fv(projLocations_[textured], 1, GL_FALSE, proj.m);
+    }
     glBindVertexArray(vao_);
     ReserveBuffer(GL_ARRAY_BUFFER, vbo_, vertices_.size() * sizeof(Vertex), capacity_);
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data());
     glActiveTexture(GL_TEXTURE0);
     for (const Batch& b : batches_) {
-        glBindTexture(GL_TEXTURE_2D, b.texture);
+        glUseProgram(programs_[b.texture == kSolid ? 0 : 1]);
+        if (b.texture != kSolid) glBindTexture(GL_TEXTURE_2D, b.texture);
         glDrawArrays(GL_TRIANGLES, b.first, b.count);
         ++stats.drawCalls;
     }

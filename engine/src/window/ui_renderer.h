@@ -55,8 +55,9 @@ private:
 
     UiAtlas atlas_;
     NameCache sprites_;
-    GLuint atlasTexture_ = 0, program_ = 0, vao_ = 0, vbo_ = 0;
-    GLint projLocation_ = -1;
+    GLuint atlasTexture_ = 0, vao_ = 0, vbo_ = 0;
+    GLuint programs_[2] = {};  // plain, textured
+    GLint projLocations_[2] = {-1, -1};
     size_t capacity_ = 0;
     std::vector<Vertex> vertices_;
     std::vector<Batch> batches_;
