@@ -57,12 +57,6 @@ std::string KnownScenes(const engine::World& world) {
     return names;
 }
 
-// The window layer has no focus query yet (`bool HasFocus() const` is asked
-// for); until it has one a window counts as always focused.
-template <class W> bool WindowHasFocus(const W& window) {
-    if constexpr (requires { window.HasFocus(); }) return window.HasFocus();
-    else return true;
-}
 
 double FirstQuitAt(const Script& script) {
     for (const ScriptStep& step : script.steps)
@@ -104,7 +98,7 @@ void Runner::UseDesktopPlatform(DesktopPlatform& platform) {
 
 int Runner::Run(engine::Window* window) {
     window_ = window;
-    if (!focusQuery_ && window) focusQuery_ = [window] { return WindowHasFocus(*window); };
+    if (!focusQuery_ && window) focusQuery_ = [window] { return window->HasFocus(); };
     for (;;) {
         // The one catch at the top of the frame: whatever a level throws
         // while it runs ends up here, and the run goes back to the menu.
@@ -122,10 +116,10 @@ int Runner::Run(engine::Window* window) {
 
 void Runner::RunFrame() {
     frameTime_ = window_ ? window_->TakeFrameTime() : options_.frameTime;
-    if (window_ && !options_.screenshotPath.empty() && !screenshotRequested_ && IsLastFrame(frameTime_)) {
+    if (window_ && !options_.screenshotPath.empty() && !screenshotAsked_ && IsLastFrame(frameTime_)) {
         // Written when this frame is presented, before the run ends after it.
         window_->RequestScreenshot(options_.screenshotPath);
-        screenshotRequested_ = true;
+        screenshotAsked_ = true;
     }
     world_.Frame(frameTime_, this);
     ReportBike();
@@ -146,12 +140,15 @@ void Runner::PollInput(engine::World& world) {
 }
 
 void Runner::Render(engine::World& world) {
-    if (window_) window_->Render(world);
+    if (!window_) return;
+    window_->Render(world);
+    // A frame that broke before its end drew nothing, and wrote no picture.
+    screenshotRendered_ = screenshotAsked_;
 }
 
 int Runner::Finish(int status) {
     if (options_.screenshotPath.empty() || !window_) return status;
-    if (!screenshotRequested_) {
+    if (!screenshotRendered_) {
         std::fprintf(stderr, "motobrawl: no frame was rendered, so no screenshot was written to %s\n",
                      options_.screenshotPath.c_str());
         return status == kExitOk ? kExitFailure : status;

@@ -102,7 +102,9 @@ private:
     int noticesShown_ = 0;
     std::function<bool()> focusQuery_;
     bool focused_ = true;
-    bool screenshotRequested_ = false;
+    /// The screenshot was asked of the window, and a frame was drawn since.
+    bool screenshotAsked_ = false;
+    bool screenshotRendered_ = false;
 };
 
 /// Starts the game as `options` say and runs it to the end; returns the exit status

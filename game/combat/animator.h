@@ -11,6 +11,7 @@
 
 namespace game {
 
+/// On the rider's body; switched off (SetEnabled) while the rider lies as a ragdoll.
 class Animator : public engine::ComponentOf<Animator> {
 public:
     static constexpr const char* kTypeName = "Animator";
@@ -21,7 +22,9 @@ public:
     /// Name of parameter `id`, for logs and tests.
     static const std::string& ParameterName(int id);
 
+    /// Fires trigger `id` (counted, and remembered as the last one).
     void SetTrigger(int id);
+    /// Sets parameter `id`; `id` comes from ParameterId.
     void SetFloat(int id, float value);
     void SetBool(int id, bool value);
     /// 0 / false for a parameter never set.
@@ -42,7 +45,9 @@ private:
 
 /// Ids of the rider animation names the game uses, resolved once.
 struct RiderAnimationIds {
+    /// Triggers of the strikes; "speed" and "right" floats, "grounded" a bool.
     int HitLeft, HitRight, Hit, speed, right, grounded;
+    /// The ids, resolved on first use; valid for the whole run.
     static const RiderAnimationIds& Get();
 };
 

@@ -35,6 +35,7 @@ public:
     Animator* animator = nullptr;
     /// While true the hands and feet hold the grip points; false while a strike is swung.
     bool ikActive = true;
+    /// The grip points; the engine has no limb targets, so they are held as data only.
     IKPoints ikPoints;
     /// Seconds the rider lies as a ragdoll before being put back on the bike.
     float RestTime = 5;
@@ -42,6 +43,7 @@ public:
     engine::Object* player = nullptr;
     /// Origin of the crash probe ray (a part of the bike).
     engine::Object* eventPoint = nullptr;
+    /// Played when the rider falls off the bike.
     engine::AudioSource* crashSound = nullptr;
     engine::AudioSource* bikerSound = nullptr;
     /// The bike's root object; BikeScript is taken from it at creation.
@@ -49,11 +51,13 @@ public:
     /// A root object of the scene a fallen rider is moved under (the scene's
     /// top level: it keeps the identity pose).
     engine::Object* fallenParent = nullptr;
+    /// The weapon in the left hand, in the right hand and slung on the back; WeaponBack shows at rest.
     engine::Object* WeaponLeft = nullptr;
     engine::Object* WeaponRight = nullptr;
     engine::Object* WeaponBack = nullptr;
 
     // State -------------------------------------------------------------------
+    /// The bike the rider sits on, taken from myBike at creation.
     BikeControl* BikeScript = nullptr;
     /// Ragdoll countdown, seconds; the rider is put back on the bike while it is 0.
     float timer = 0;
@@ -74,8 +78,11 @@ public:
     /// True while the rider sits on the bike (not detached by a fall).
     bool IsAttached() const;
 
+    /// Creation: weapon at rest, seat pose stored, ragdoll on until the first frame.
     void OnCreate() override;
+    /// Registers the rider as the level controller's Bike_Animation.
     void OnStart() override;
+    /// The crash probe, then (timer at 0) the rider back on the bike and the animation parameters.
     void OnFrameStep(float dt) override;
     void OnCloned(const engine::CloneMap& map) override;
 

@@ -63,4 +63,15 @@ private:
     char speedBuffer_[16] = {};
 };
 
+/// On the heads-up display's gauge: runs the camera's ShowBikeUI every frame,
+/// so the speed, gear, needle and boost bar follow the ride.
+class BikeGauge : public engine::ComponentOf<BikeGauge> {
+public:
+    static constexpr const char* kTypeName = "BikeGauge";
+    BikeCamera* camera = nullptr;
+    void OnFrameStep(float) override {
+        if (camera) camera->ShowBikeUI();
+    }
+};
+
 }  // namespace game

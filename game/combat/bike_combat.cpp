@@ -1,6 +1,6 @@
 // The rider's side of the player bike: the finish line with its kill target,
 // checkpoints, strikes dealt in an enemy's strike zone and taken when passing
-// one, and the knock of any collision.
+// one, and the sound of any collision.
 
 #include <game/combat/bike_control.h>
 

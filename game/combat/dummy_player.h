@@ -36,6 +36,7 @@ public:
     /// True switches the ragdoll on (bodies dynamic, colliders on) and pushes the spine.
     void DisableRagdoll(bool active);
 
+    /// Creation: skin by level range, ragdoll off, Fall scheduled 1 s later.
     void OnCreate() override;
     void OnCloned(const engine::CloneMap& map) override;
 
@@ -50,6 +51,7 @@ private:
 class DummyPosition : public engine::ComponentOf<DummyPosition> {
 public:
     static constexpr const char* kTypeName = "DummyPosition";
+    /// The object followed; its FixedJoint takes this object's body.
     engine::Object* Target = nullptr;
     /// Only follow, never attach.
     bool Dummy = false;

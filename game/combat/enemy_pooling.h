@@ -27,6 +27,7 @@ public:
 
     /// What to make: `frequence` copies of the vehicle template `trafficCar`.
     struct TrafficCars {
+        /// A switched-off template carrying VX_TrafficCar on its root; outlives the pool.
         const engine::Object* trafficCar = nullptr;
         int frequence = 1;
     };
@@ -35,6 +36,7 @@ public:
     engine::Object* reference = nullptr;
     /// Lane markers ordered by increasing x; entry 1 is the placement lane.
     std::vector<engine::Object*> lines;
+    /// What the pool is made of, in order; a boss level uses the first entry only.
     std::vector<TrafficCars> trafficCars;
     /// The pool, in creation order; filled once when the pool starts.
     std::vector<VX_TrafficCar*> _trafficCars;
@@ -54,7 +56,9 @@ public:
     /// false for no volume.
     bool CheckIfClipping(const engine::BoxCollider* volume) const;
 
+    /// First activation: finds the main camera, then makes the traffic or the boss.
     void OnStart() override;
+    /// Outside boss levels: AnimateTraffic.
     void OnFrameStep(float dt) override;
 
 private:

@@ -11,6 +11,7 @@ namespace game {
 /// rides OneWay, and the traffic drives one way whatever the holder reads.
 enum class Mode { OneWay = 0, TwoWay = 1, TimeAttack = 2, Bomb = 3 };
 
+/// One per level scene.
 class VX_GamePlayHandler : public engine::ComponentOf<VX_GamePlayHandler> {
 public:
     static constexpr const char* kTypeName = "VX_GamePlayHandler";
@@ -24,9 +25,12 @@ public:
     /// The holder of the running level, null when its scene is gone.
     static inline VX_GamePlayHandler* _instance = nullptr;
 
+    /// From "SelectedModeIndex" when that holds 0 … 3, else the scene's value.
     Mode mode = Mode::OneWay;
+    /// Switched on / off when the holder starts; may be null.
     engine::Object* gameplayCanvas = nullptr;
     engine::Object* gameoverCanvas = nullptr;
+    /// "SelectedPlayerCarIndex", "SelectedModeIndex" and "TotalPlayedCount" at creation (0 when absent).
     int selectedCarIndex = 0;
     int selectedModeIndex = 0;
     int totalPlayedCount = 0;

@@ -18,8 +18,9 @@ namespace game {
 
 class Animator;
 
-/// Layers of the traffic (world objects' Layer()).
+/// Default layer of every part of a traffic vehicle (object Layer()).
 inline constexpr int kTrafficCarsLayer = 10;
+/// Default layer of the vehicles' front volumes.
 inline constexpr int kTrafficCarVolumeLayer = 11;
 
 /// The traffic settings, one shared instance for the whole run, filled from
@@ -40,6 +41,7 @@ struct VX_TarvoProperties {
 
     /// The shared settings; defaults until Set() is called.
     static const VX_TarvoProperties& Get();
+    /// Replaces the shared settings (the game scene's builder does, from the scene data).
     static void Set(VX_TarvoProperties properties);
 };
 
@@ -64,14 +66,18 @@ float TrafficRandomFloat(float lo, float hi);
 class CarCamera : public engine::ComponentOf<CarCamera> {
 public:
     static constexpr const char* kTypeName = "CarCamera";
-    /// World units.
+    /// Height of the engine sound above a vehicle's origin, world units.
     float height = 2;
+    /// Distance of the engine sound behind a vehicle's origin, world units.
     float distance = 6;
 };
 
+/// Lane-change state of a vehicle.
 enum class ChangingLines { Straight = 0, Right = 1, Left = 2 };
+/// Which signal lamps blink; All is the hazard lights of a stopped vehicle.
 enum class SignalsOn { Off = 0, Right = 1, Left = 2, All = 3 };
 
+/// On a vehicle's root, which carries its rigid body and body box.
 class VX_TrafficCar : public engine::ComponentOf<VX_TrafficCar> {
 public:
     static constexpr const char* kTypeName = "VX_TrafficCar";
@@ -97,19 +103,24 @@ public:
     std::vector<engine::Object*> lines;
     /// Top speed, world units per second.
     float maximumSpeed = 10;
+    /// Wheel meshes spun about their x axis.
     std::vector<engine::Object*> wheelModels;
     /// Lamps: their light is the renderer's emissiveIntensity.
     std::vector<engine::MeshRenderer*> headLights, brakeLights, signalLights;
+    /// Lamp states; nothing in the game sets them.
     bool headlightsOn = false, brakingOn = false;
+    /// Looped by the "Engine Sound" source made at creation.
     const engine::AudioClip* engineSound = nullptr;
     /// The rider's body mesh whose texture follows the level range when isTrafficBike.
     engine::MeshRenderer* mainBodyBoss = nullptr;
     bool isTrafficBike = false;
 
     // State -------------------------------------------------------------------
+    /// The vehicle's own rigid body, found at creation.
     engine::RigidBody* rigid = nullptr;
     /// The front volume made at creation (vehicles that are not bikes).
     engine::BoxCollider* triggerCollider = nullptr;
+    /// Stopped after a collision, until placed again.
     bool immobilized = false;
     ChangingLines changingLines = ChangingLines::Straight;
     /// Index into `lines` of the vehicle's lane.
@@ -124,11 +135,13 @@ public:
     engine::Quat steeringAngle{};
     /// Accumulated wheel angle, degrees.
     float wheelRotation = 0;
+    /// Which signal lamps blink.
     SignalsOn signalsOn = SignalsOn::Off;
     /// Blink clock, seconds.
     float signalTimer = 0;
     /// Seconds since the vehicle was last placed.
     float spawnProtection = 0;
+    /// The looping engine sound made at creation (a child of the vehicle).
     engine::AudioSource* engineSoundSource = nullptr;
     /// Full health of a boss: the boss health bar's 100 %.
     float DefaultHealth = 0;

@@ -10,9 +10,7 @@ namespace game::frontend {
 namespace {
 constexpr float kEntranceSeconds = 0.5f;
 constexpr float kRightSlide = 1000;
-// The tween module offers no ease-out exponential; ease-out cubic is its
-// nearest curve.
-constexpr engine::Ease kDefaultEase = engine::Ease::OutCubic;
+constexpr engine::Ease kDefaultEase = engine::Ease::OutExpo;
 
 engine::TweenDef EntranceTween(float delay, engine::Ease ease) {
     engine::TweenDef def;

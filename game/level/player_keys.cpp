@@ -7,22 +7,16 @@
 #include <engine/world.h>
 
 #include <cassert>
+#include <iterator>
 #include <string_view>
 
 namespace game {
 
 namespace {
 
-struct ActionName {
-    std::string_view name;
-    int index;
-};
-
-// Indices follow PlayerKeys::ActionIndex.
-constexpr ActionName kActionNames[] = {
-    {"steer_left", 0}, {"steer_right", 1}, {"brake", 2}, {"boost", 3}, {"strike", 4}, {"switch_weapon", 5},
-    {"pause", 6},
-};
+// The settings' action names, in the order of PlayerKeys::ActionIndex.
+constexpr std::string_view kActionNames[] = {"steer_left", "steer_right",   "brake", "boost",
+                                             "strike",     "switch_weapon", "pause"};
 
 // Heads-up display buttons the keys hold or click; the combat HUD calls the
 // strike button "HitButton".
@@ -42,13 +36,13 @@ float Approach(float value, float target, float step) {
 
 PlayerKeys::PlayerKeys(engine::World& world, const std::vector<KeyBinding>& bindings)
     : world_(world), input_(world.GetInput()) {
+    static_assert(std::size(kActionNames) == kActionCount);
     for (const KeyBinding& binding : bindings) {
-        const ActionName* found = nullptr;
-        for (const ActionName& a : kActionNames)
-            if (a.name == binding.action) found = &a;
+        size_t action = 0;
+        while (action < kActionCount && kActionNames[action] != binding.action) ++action;
         // The settings loader accepts known actions only.
-        assert(found && "unknown key action");
-        if (found) keys_[static_cast<size_t>(found->index)].push_back(input_.KeyId(binding.key));
+        assert(action < kActionCount && "unknown key action");
+        if (action < kActionCount) keys_[action].push_back(input_.KeyId(binding.key));
     }
     horizontal_ = input_.AxisId("Horizontal");
 }

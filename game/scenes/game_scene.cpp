@@ -117,6 +117,7 @@ void BuildHud(World& world, const GameData& data, GameManager& gm, BikeCamera& c
 
     // Speed, gear, tachometer needle and boost reserve of the chase camera's display.
     Object& gauge = CreateRect(world, &canvas, "BikeUI", bottomRight, {-330, 80}, {200, 120});
+    gauge.Add<BikeGauge>().camera = &camera;
     camera.BikeUI.speedText = &CreateText(world, &gauge, "SpeedText", {0.5f, 0.5f}, {0, 20}, {160, 50}, "0", 40);
     camera.BikeUI.GearText = &CreateText(world, &gauge, "GearText", {0.5f, 0.5f}, {70, 20}, {40, 40}, "N", 28);
     camera.BikeUI.tachometerNeedle = &CreateImage(world, &gauge, "Needle", {0.5f, 0.5f}, {-70, 20}, {6, 50},
@@ -168,7 +169,7 @@ void BuildHud(World& world, const GameData& data, GameManager& gm, BikeCamera& c
 
 void BuildGameScene(World& world, engine::Scene& scene, const GameData& data) {
     Object& env = world.CreateObject("Environment");
-    env.Add<engine::Environment>();
+    const engine::Environment& environment = env.Add<engine::Environment>();
     Object& sun = world.CreateObject("Sun");
     sun.SetRotation(engine::Quat::Euler(50, -30, 0));
     sun.Add<engine::Light>();
@@ -201,7 +202,8 @@ void BuildGameScene(World& world, engine::Scene& scene, const GameData& data) {
     BuildTraffic(world, data, traffic);
 
     Object& cameraObject = world.CreateObject("PlayerCamera");
-    cameraObject.Add<engine::Camera>();
+    // The sky meets the fog, so nothing pops at the far end of the view.
+    cameraObject.Add<engine::Camera>().background = environment.fogColor;
     auto& camera = cameraObject.Add<BikeCamera>();
     gm.PlayerCam = &camera;
 

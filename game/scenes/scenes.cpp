@@ -53,6 +53,7 @@ void RegisterGameTypes() {
     Loading::StaticType();
     BikeControl::StaticType();
     BikeCamera::StaticType();
+    BikeGauge::StaticType();
     Animator::StaticType();
     BikeAnimation::StaticType();
     VX_TrafficCar::StaticType();

@@ -420,9 +420,10 @@ TEST_F(CommandLineTest, AutoplayRidesALevel) {
     std::vector<double> z = ReportedZ(bot.out);
     ASSERT_GE(z.size(), 3u) << bot.out;
     for (size_t i = 1; i < 3; ++i) EXPECT_LT(z[i - 1], z[i]) << bot.out;
-    EXPECT_GT(z.back(), 50.0) << bot.out;
-    // The bot leans and presses from the first frame, so the ride is its own.
-    EXPECT_NE(bot.out, plain.out);
+    // Riding round the traffic, the bot gets further than a bike left to itself.
+    std::vector<double> alone = ReportedZ(plain.out);
+    ASSERT_FALSE(alone.empty()) << plain.out;
+    EXPECT_GT(z.back(), alone.back()) << bot.out << plain.out;
 }
 
 TEST_F(CommandLineTest, ScreenshotOfTheLastFrameInAWindow) {

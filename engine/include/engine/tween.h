@@ -10,7 +10,7 @@
 namespace engine {
 
 enum class Ease { Linear, InQuad, OutQuad, InOutQuad, InCubic, OutCubic, InOutCubic, InSine, OutSine,
-                  InOutSine, OutBack, InBack, OutElastic, OutBounce };
+                  InOutSine, OutExpo, OutBack, InBack, OutElastic, OutBounce };
 enum class LoopKind { None, Restart, PingPong };
 
 struct TweenDef {

@@ -96,6 +96,8 @@ public:
 
     /// True once the user closed the window (the platform's Quit is also called).
     virtual bool CloseRequested() const = 0;
+    /// True while the window has the keyboard focus (as of the last PollInput).
+    virtual bool HasFocus() const = 0;
     /// Real seconds since the previous call (0 at the first), clamped to 0.25 s; the frame time to run.
     virtual float TakeFrameTime() = 0;
 

@@ -37,6 +37,7 @@ public:
     void PollInput(World& world) override;
     void Render(World& world) override;
     bool CloseRequested() const override { return closeRequested_; }
+    bool HasFocus() const override { return focused_; }
     float TakeFrameTime() override;
     void SetFullScreen(bool on) override;
     bool FullScreen() const override { return fullscreen_; }
@@ -74,6 +75,7 @@ private:
     RenderStats stats_;
     int width_ = 0, height_ = 0;
     bool fullscreen_ = false, closeRequested_ = false, renderersReady_ = false;
+    bool focused_ = true;
     int maxFps_ = 0;
     bool platformSynced_ = false, platformFullScreen_ = false, keepAwake_ = false;
     std::string screenshotPath_, screenshotError_;
@@ -235,7 +237,11 @@ void WindowLocal::PollInput(World& world) {
                 closeRequested_ = true;
                 break;
             case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) devices_.ReleaseAll(input);
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                    devices_.ReleaseAll(input);
+                    focused_ = false;
+                }
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) focused_ = true;
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                     UpdateDrawableSize();
                     layout_.Build(view_, types_, width_, height_);
