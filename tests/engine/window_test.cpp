@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -147,7 +149,8 @@ protected:
 
     /// Runs one frame through the window and reads back what it drew.
     Picture Capture() {
-        const std::string path = testing::TempDir() + "window_test_shot.png";
+        // One file per process: ctest runs the cases side by side.
+        const std::string path = testing::TempDir() + "window_test_shot_" + std::to_string(::getpid()) + ".png";
         std::filesystem::remove(path);
         window->RequestScreenshot(path);
         world->Frame(test::kFrame, window.get());
