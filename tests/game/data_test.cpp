@@ -1,9 +1,9 @@
 // Scene data: the shipped files load, and every broken file stops with one
 // message naming the file, the field and the problem.
 
-#include <game/scenes/data.h>
+#include "data_fixture.h"
 
-#include <nlohmann/json.hpp>
+#include <game/scenes/data.h>
 
 #include <gtest/gtest.h>
 
@@ -16,37 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-class DataTest : public ::testing::Test {
-protected:
-    DataTest() {
-        dir = fs::temp_directory_path() / ("motobrawl-data-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        for (auto& entry : fs::directory_iterator(game::DefaultAssetDir()))
-            if (entry.path().extension() == ".json") fs::copy_file(entry.path(), dir / entry.path().filename());
-    }
-    ~DataTest() override { fs::remove_all(dir); }
-
-    void Edit(const std::string& file, const std::function<void(json&)>& change) {
-        json j;
-        {
-            std::ifstream in(dir / file);
-            in >> j;
-        }
-        change(j);
-        std::ofstream(dir / file) << j.dump(2);
-    }
-    std::string LoadError() {
-        try {
-            game::LoadGameData(dir.string());
-        } catch (const game::DataError& e) {
-            return e.what();
-        }
-        return "";
-    }
-    fs::path dir;
-};
+using DataTest = test::DataFixture;
 
 TEST_F(DataTest, ShippedDataMakesFifteenLevelsAndTenDifferentBikes) {
     game::GameData data = game::LoadGameData(game::DefaultAssetDir());
@@ -108,10 +78,9 @@ TEST_F(DataTest, BrokenFilesNameFileFieldAndProblem) {
     };
     for (const BrokenCase& c : cases) {
         SCOPED_TRACE(c.what);
-        fs::copy_file(game::DefaultAssetDir() + "/" + c.file, dir / c.file, fs::copy_options::overwrite_existing);
         Edit(c.file, c.change);
         EXPECT_NE(LoadError().find(c.message), std::string::npos) << LoadError();
-        fs::copy_file(game::DefaultAssetDir() + "/" + c.file, dir / c.file, fs::copy_options::overwrite_existing);
+        Reset(c.file);
     }
 }
 

@@ -2,9 +2,9 @@
 // bike, weapon and level, and every broken entry stops the game with one
 // message naming the file, the field and the problem.
 
-#include <game/scenes/data.h>
+#include "data_fixture.h"
 
-#include <nlohmann/json.hpp>
+#include <game/scenes/data.h>
 
 #include <gtest/gtest.h>
 
@@ -19,40 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-class FrontendDataTest : public ::testing::Test {
-protected:
-    FrontendDataTest() {
-        dir = fs::temp_directory_path() / ("motobrawl-frontend-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        for (auto& entry : fs::directory_iterator(game::DefaultAssetDir()))
-            if (entry.path().extension() == ".json") fs::copy_file(entry.path(), dir / entry.path().filename());
-    }
-    ~FrontendDataTest() override { fs::remove_all(dir); }
-
-    void Reset(const std::string& file) {
-        fs::copy_file(game::DefaultAssetDir() + "/" + file, dir / file, fs::copy_options::overwrite_existing);
-    }
-    void Edit(const std::string& file, const std::function<void(json&)>& change) {
-        json j;
-        {
-            std::ifstream in(dir / file);
-            in >> j;
-        }
-        change(j);
-        std::ofstream(dir / file) << j.dump(2);
-    }
-    std::string LoadError() {
-        try {
-            game::LoadGameData(dir.string());
-        } catch (const game::DataError& e) {
-            return e.what();
-        }
-        return "";
-    }
-    fs::path dir;
-};
+using FrontendDataTest = test::DataFixture;
 
 TEST_F(FrontendDataTest, ShippedDataHasAPricePerBikeSevenWeaponsAndARewardPerLevel) {
     const game::GameData data = game::LoadGameData(game::DefaultAssetDir());

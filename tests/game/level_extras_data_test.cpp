@@ -2,9 +2,9 @@
 // celebration: the shipped file loads, and a broken one stops with a message
 // naming the file, the field and the problem.
 
-#include <game/scenes/data.h>
+#include "data_fixture.h"
 
-#include <nlohmann/json.hpp>
+#include <game/scenes/data.h>
 
 #include <gtest/gtest.h>
 
@@ -19,36 +19,9 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-class LevelExtrasDataTest : public ::testing::Test {
+class LevelExtrasDataTest : public test::DataFixture {
 protected:
-    LevelExtrasDataTest() {
-        dir = fs::temp_directory_path() / ("motobrawl-extras-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        for (auto& entry : fs::directory_iterator(game::DefaultAssetDir()))
-            if (entry.path().extension() == ".json") fs::copy_file(entry.path(), dir / entry.path().filename());
-    }
-    ~LevelExtrasDataTest() override { fs::remove_all(dir); }
-
-    void Edit(const std::function<void(json&)>& change) {
-        json j;
-        {
-            std::ifstream in(dir / "level_extras.json");
-            in >> j;
-        }
-        change(j);
-        std::ofstream(dir / "level_extras.json") << j.dump(2);
-    }
-    std::string LoadError() {
-        try {
-            game::LoadGameData(dir.string());
-        } catch (const game::DataError& e) {
-            return e.what();
-        }
-        return "";
-    }
-    fs::path dir;
+    void Edit(const std::function<void(json&)>& change) { DataFixture::Edit("level_extras.json", change); }
 };
 
 TEST_F(LevelExtrasDataTest, TheShippedFileGivesEveryLevelAClockAndThreeRoadSets) {
