@@ -1,13 +1,12 @@
 // The level controller on the real "Game" scene: set-up per level, the
 // nitro meter, progress bar, help panel, pause, restart, exits and loading.
 
-#include "scene_fixture.h"
+#include "game_fixture.h"
 
 #include <game/combat/bike_camera.h>
 #include <game/combat/bike_control.h>
 #include <game/level/game_manager.h>
 #include <game/level/level_data.h>
-#include <game/scenes/scenes.h>
 
 #include <gtest/gtest.h>
 
@@ -15,20 +14,11 @@ namespace {
 
 using game::GameManager;
 
-class GameSceneTest : public test::SceneFixture {
+class GameSceneTest : public test::GameFixture {
 protected:
-    GameSceneTest() : data(game::LoadGameData(game::DefaultAssetDir())) {
-        game::RegisterGameTypes();
-        game::RegisterScenes(*world, data);
+    GameSceneTest() {
         world->OnSceneLoaded([this](engine::Scene& s, engine::LoadMode) { loads.push_back(s.name); });
     }
-    GameManager& StartLevel(int level) {
-        store.SetInt("SelectedLevel", level);
-        world->LoadScene("Game");
-        world->ApplyPendingSceneChange();
-        return *GameManager::instance;
-    }
-    game::GameData data;
     std::vector<std::string> loads;
 };
 

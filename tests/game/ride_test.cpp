@@ -1,11 +1,10 @@
 // Whole rides on the "Game" scene: the bike rides forward on its own, the
 // brake stops it, and the same inputs give the same world, bit for bit.
 
-#include "scene_fixture.h"
+#include "game_fixture.h"
 
 #include <game/combat/bike_control.h>
 #include <game/level/game_manager.h>
-#include <game/scenes/scenes.h>
 
 #include <engine/physics.h>
 
@@ -39,20 +38,7 @@ uint64_t StateHash(const engine::World& world) {
     return h;
 }
 
-class RideTest : public test::SceneFixture {
-protected:
-    RideTest() : data(game::LoadGameData(game::DefaultAssetDir())) {
-        game::RegisterGameTypes();
-        game::RegisterScenes(*world, data);
-    }
-    GameManager& StartLevel(int level) {
-        store.SetInt("SelectedLevel", level);
-        world->LoadScene("Game");
-        world->ApplyPendingSceneChange();
-        return *GameManager::instance;
-    }
-    game::GameData data;
-};
+using RideTest = test::GameFixture;
 
 TEST_F(RideTest, TheBikeRidesForwardOnItsOwnAndTheBrakeStopsIt) {
     // Level 1 has no traffic to run into; its help panel is closed as a
@@ -84,8 +70,7 @@ TEST_F(RideTest, TheBikeRidesForwardOnItsOwnAndTheBrakeStopsIt) {
 TEST_F(RideTest, TheSameRideTwiceGivesTheSameWorld) {
     auto ride = [this](int) {
         // A fresh world each time: nothing of the first ride may leak into the second.
-        world = std::make_unique<engine::World>(store, platform);
-        game::RegisterScenes(*world, data);
+        ResetWorld();
         StartLevel(4);
         for (int frame = 0; frame < 600; ++frame) {
             world->GetInput().acceleration.x = frame < 200 ? 0.3f : (frame < 400 ? -0.3f : 0.0f);

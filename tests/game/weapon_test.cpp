@@ -1,7 +1,7 @@
 // The rider's weapon sets: each shows the weapon chosen on the weapon page,
 // or the default weapon (child 0) while the switch button says so.
 
-#include "scene_fixture.h"
+#include "game_fixture.h"
 
 #include <game/combat/bike_control.h>
 #include <game/level/game_manager.h>
@@ -111,20 +111,7 @@ TEST_F(WeaponSetTest, ASetCreatedLaterReadsTheSwitchStateOfThatMoment) {
 
 // ---- the game scene -------------------------------------------------------------------------------
 
-class WeaponGameSceneTest : public test::SceneFixture {
-protected:
-    WeaponGameSceneTest() : data(game::LoadGameData(game::DefaultAssetDir())) {
-        game::RegisterGameTypes();
-        game::RegisterScenes(*world, data);
-    }
-    GameManager& StartLevel(int level) {
-        store.SetInt("SelectedLevel", level);
-        world->LoadScene("Game");
-        world->ApplyPendingSceneChange();
-        return *GameManager::instance;
-    }
-    game::GameData data;
-};
+using WeaponGameSceneTest = test::GameFixture;
 
 TEST_F(WeaponGameSceneTest, TheRidersSetsShowTheChosenWeaponAndTheHudButtonSwitchesThem) {
     for (int selWep : {3, 6}) {
