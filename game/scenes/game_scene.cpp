@@ -101,9 +101,10 @@ void BuildHud(World& world, const GameData& data, GameManager& gm, BikeCamera& c
         bar->SetActive(false);
     };
     healthBar("PlayerHealthBar", topLeft, {170, -80}, Color{0.2f, 0.9f, 0.2f, 1}, gm.PlayerHealthBar, gm.PlayerHealthFillBar);
-    healthBar("BossHealthBar", topRight, {-170, -80}, Color{0.9f, 0.15f, 0.1f, 1}, gm.BossHealthBar, gm.BossHealthFillBar);
+    healthBar("BossHealthBar", topRight, {-200, -80}, Color{0.9f, 0.15f, 0.1f, 1}, gm.BossHealthBar, gm.BossHealthFillBar);
 
-    engine::Button& pause = CreateButton(world, &canvas, "PauseButton", topRight, {-50, -110}, {70, 70}, "II",
+    // Below the boss health bar, which takes the top right in boss levels.
+    engine::Button& pause = CreateButton(world, &canvas, "PauseButton", topRight, {-50, -140}, {70, 70}, "II",
                                          Color{0, 0, 0, 0.5f});
     pause.onClick.push_back(Bind(gm, "Pause", true));
     engine::Button& boost = CreateButton(world, &canvas, "BoostButton", bottomRight, {-110, 110}, {150, 150}, "BOOST",
@@ -165,6 +166,17 @@ void BuildHud(World& world, const GameData& data, GameManager& gm, BikeCamera& c
     gm.LoadingPanelNew = &loading.GetObject();
 }
 
+// The HUD's full-screen panels (story boards, help, pause, loading) cover the
+// other level canvases' buttons; the life pop-up covers everything.
+void SetCanvasOrder(engine::Scene& scene) {
+    for (Object* root : scene.roots) {
+        auto* rect = root->Get<engine::RectTransform>();
+        if (!rect) continue;
+        if (root->Name() == "HUD") rect->drawOrder = 1;
+        if (root->Name() == "LifePopUpCanvas") rect->drawOrder = 2;
+    }
+}
+
 }  // namespace
 
 void BuildGameScene(World& world, engine::Scene& scene, const GameData& data) {
@@ -210,6 +222,7 @@ void BuildGameScene(World& world, engine::Scene& scene, const GameData& data) {
     BuildHud(world, data, gm, camera);
     BuildCombatHud(world, gm);
     BuildLevelExtras(world, scene, data, gm);
+    SetCanvasOrder(scene);
     BuildSoundManager(world);
 
     // The level controller comes alive last, once every object its set-up

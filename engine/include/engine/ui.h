@@ -26,6 +26,9 @@ public:
     Vec2 anchoredPosition{};
     /// Width and height, interface units.
     Vec2 size{100, 100};
+    /// Of a root rectangle (a canvas): canvases draw, and take presses, in
+    /// increasing draw order, and in creation order within one order.
+    int drawOrder = 0;
 
     float Width() const { return size.x; }
     /// Bottom-left corner and size in reference units of the whole screen.

@@ -1,5 +1,7 @@
 #include "scene_view.h"
 
+#include <utility>
+
 namespace engine::gfx {
 
 void CollectScene(const World& world, const ViewTypes& types, SceneView& view) {
@@ -30,6 +32,12 @@ void CollectScene(const World& world, const ViewTypes& types, SceneView& view) {
             if (!parent || !parent->GetInParent<RectTransform>()) view.canvases.push_back(&c->GetObject());
         }
     }
+    // Canvases draw by their draw order, then in creation order. Insertion
+    // sort: the list is short, nearly always in order, and must not allocate.
+    auto order = [](const Object* o) { return o->Get<RectTransform>()->drawOrder; };
+    for (size_t i = 1; i < view.canvases.size(); ++i)
+        for (size_t j = i; j > 0 && order(view.canvases[j - 1]) > order(view.canvases[j]); --j)
+            std::swap(view.canvases[j - 1], view.canvases[j]);
 }
 
 }  // namespace engine::gfx
