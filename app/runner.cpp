@@ -243,6 +243,12 @@ std::optional<int> Runner::RunStep(const ScriptStep& step) {
                              script_.fileName.c_str(), step.line, a.scene.c_str(), current.c_str());
                 return kExitExpectationFailed;
             },
+            [&](const ExpectActiveAction& a) -> std::optional<int> {
+                if (world_.Find(a.name)) return std::nullopt;
+                std::fprintf(stderr, "%s:%d: expected an active object named %s, but none is active\n",
+                             script_.fileName.c_str(), step.line, a.name.c_str());
+                return kExitExpectationFailed;
+            },
             [&](const QuitAction&) -> std::optional<int> {
                 engine::LogDebug("{}:{}: quit", script_.fileName, step.line);
                 return kExitOk;
@@ -293,11 +299,9 @@ void Runner::SetAutoplay(bool on) {
         autoplay_.emplace(world_);
         return;
     }
-    autoplay_.reset();
     // The bot may be holding brake or boost and leaning; a rider who lets go does neither.
-    for (const char* held : {"BrakeButton", "BoostButton"})
-        if (engine::Button* button = FindButton(world_, held)) button->PointerUp();
-    world_.GetInput().acceleration.x = 0;
+    autoplay_->Release();
+    autoplay_.reset();
 }
 
 game::GameManager* Runner::LiveLevel() const {

@@ -143,7 +143,14 @@ std::string ParseKey(const ActionText& text, engine::Input& input, Action& out) 
 }
 
 std::string ParseExpect(const ActionText& text, engine::Input&, Action& out) {
-    if (text.words.size() < 2 || text.words[0] != "scene")
+    std::string_view what = text.words.empty() ? std::string_view() : text.words[0];
+    if (what == "active") {
+        // An object name may hold blanks, as a pressed button's may.
+        if (text.words.size() < 2) return "expect active takes an object name, got nothing";
+        out = ExpectActiveAction{std::string(AfterFirstWord(text.rest))};
+        return {};
+    }
+    if (text.words.size() < 2 || what != "scene")
         return fmt::format("expect takes \"scene <name>\", got \"{}\"", text.rest);
     out = ExpectSceneAction{std::string(AfterFirstWord(text.rest))};
     return {};

@@ -8,6 +8,7 @@
 //   at <seconds> axis <name> <value>   input axis, -1 … 1
 //   at <seconds> key <name> down|up
 //   at <seconds> expect scene <name>
+//   at <seconds> expect active <object name>   an object shown in the hierarchy
 //   at <seconds> quit
 //   at <seconds> press <button object name>   a click, as a player makes it
 //   at <seconds> autoplay on|off       the riding bot
@@ -54,6 +55,10 @@ struct KeyAction {
 struct ExpectSceneAction {
     std::string scene;
 };
+/// Ends the run with kExitExpectationFailed unless an object named `name` is active in the hierarchy.
+struct ExpectActiveAction {
+    std::string name;
+};
 /// Ends the run with success.
 struct QuitAction {};
 /// Clicks the first pressable button on an object named `name`, as a player would.
@@ -65,8 +70,8 @@ struct AutoplayAction {
     bool on = false;
 };
 
-using Action = std::variant<CallAction, TiltAction, AxisAction, KeyAction, ExpectSceneAction, QuitAction,
-                            PressAction, AutoplayAction>;
+using Action = std::variant<CallAction, TiltAction, AxisAction, KeyAction, ExpectSceneAction, ExpectActiveAction,
+                            QuitAction, PressAction, AutoplayAction>;
 
 struct ScriptStep {
     /// Real seconds since the start of the run.

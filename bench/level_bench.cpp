@@ -1,6 +1,8 @@
 // Frames of a level, in microseconds per 60 Hz frame (physics steps and
 // frame steps): the bike riding at speed on an empty road, and the busiest
-// level with the autoplay rider among the full traffic pool.
+// level with the autoplay rider among the full traffic pool. And the busiest
+// level ridden whole by the bot, from the start to its end (or three minutes
+// of game time): how much faster than real time a level runs headless.
 
 #include <game/combat/bike_control.h>
 #include <game/level/autoplay.h>
@@ -12,6 +14,9 @@
 #include <engine/world.h>
 
 #include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
 
 namespace {
 
@@ -99,6 +104,41 @@ void BusiestLevelWithBot(benchmark::State& state) {
     state.counters["restarts"] = restarts;
 }
 BENCHMARK(BusiestLevelWithBot)->Unit(benchmark::kMicrosecond);
+
+void WholeBusiestLevelWithBot(benchmark::State& state) {
+    game::GameData probe = game::LoadGameData(MOTOBRAWL_ASSET_DIR);
+    const int level = BusiestLevel(probe);
+    // Three minutes of 60 Hz frames at most; the level normally ends before.
+    constexpr int kMostFrames = 3 * 60 * 60;
+    double gameSeconds = 0, wallSeconds = 0;
+    int completed = 0;
+    for (auto _ : state) {
+        // Building the level is its loading, not its running.
+        state.PauseTiming();
+        auto run = std::make_unique<Level>(level);
+        game::Autoplay bot(run->world);
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        int frames = 0;
+        while (frames < kMostFrames && run->Running() && run->world.ActiveScene()->name == "Game") {
+            bot.Update();
+            run->world.Frame(kFrame);
+            ++frames;
+        }
+        wallSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        gameSeconds += frames * static_cast<double>(kFrame);
+        completed += game::GameManager::lastRun.LevelCompleted;
+        state.PauseTiming();
+        run.reset();
+        state.ResumeTiming();
+    }
+    state.counters["level"] = level;
+    state.counters["gameSeconds"] = benchmark::Counter(gameSeconds, benchmark::Counter::kAvgIterations);
+    state.counters["completed"] = benchmark::Counter(completed, benchmark::Counter::kAvgIterations);
+    state.counters["xRealTime"] = gameSeconds / wallSeconds;
+    state.counters["wallSecondsPerGameMinute"] = 60 * wallSeconds / gameSeconds;
+}
+BENCHMARK(WholeBusiestLevelWithBot)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -53,19 +53,23 @@ void RenderedFrame(benchmark::State& state) {
     // The riding bot keeps the level going; ride into the traffic before
     // measuring. The first drawn frames compile shaders.
     game::Autoplay autoplay(world);
-    auto step = [&] {
+    auto step = [&](float dt) {
         autoplay.Update();
-        world.Frame(1.0f / 60);  // the game's step is not part of the drawing
+        world.Frame(dt);  // the game's step is not part of the drawing
     };
-    for (int i = 0; i < 600; ++i) step();
+    for (int i = 0; i < 600; ++i) step(1.0f / 60);
     for (int i = 0; i < 10; ++i) window->Render(world);
 
+    // The empty frame before and after, so that a change in the machine's
+    // load during the run weighs on both sides of the ratio.
     const engine::Color black{0, 0, 0, 1};
-    const double empty = MeanSeconds(120, [&] { window->RenderEmpty(black); });
+    double empty = MeanSeconds(60, [&] { window->RenderEmpty(black); });
     double drawn = 0;
     int64_t frames = 0;
     for (auto _ : state) {
-        step();
+        // A fixed count of frames at a finer step covers the same few seconds
+        // of the ride however fast they draw, with the bot still riding.
+        step(1.0f / 120);
         if (game::BikeControl::instance) {
             // Past the finish the ride would end; hold the bike on the track.
             engine::Object& bike = game::BikeControl::instance->GetObject();
@@ -81,17 +85,19 @@ void RenderedFrame(benchmark::State& state) {
         drawn += seconds;
         ++frames;
     }
+    const engine::RenderStats stats = window->Stats();  // of the last drawn frame
+    empty = (empty + MeanSeconds(60, [&] { window->RenderEmpty(black); })) / 2;
     const engine::Scene* scene = world.ActiveScene();
     if (!scene || scene->name != "Game") state.SkipWithError("the level ended while it was measured");
-    const engine::RenderStats& stats = window->Stats();
     state.counters["empty_ms"] = empty * 1000;
     state.counters["frame_ms"] = frames ? drawn / frames * 1000 : 0;
     state.counters["ratio_to_empty"] = frames && empty > 0 ? drawn / frames / empty : 0;
     state.counters["draw_calls"] = stats.drawCalls;
     state.counters["instances"] = stats.instances;
+    state.counters["triangles"] = stats.triangles;
     state.counters["culled"] = stats.culled;
 }
-BENCHMARK(RenderedFrame)->Arg(3)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(RenderedFrame)->Arg(3)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(400);
 
 }  // namespace
 

@@ -43,6 +43,7 @@ void BikeAnimation::OnCreate() {
 
     DisableRagdoll(true);
     BikeScript = myBike ? myBike->Get<BikeControl>() : nullptr;
+    if (myBike) startPosition_ = myBike->Position();
     animator = player ? player->Get<Animator>() : nullptr;
 }
 
@@ -69,6 +70,8 @@ void BikeAnimation::StowWeapons() {
 }
 
 bool BikeAnimation::IsAttached() const { return myBike && myBike->IsAncestorOf(GetObject()); }
+
+bool BikeAnimation::IsOffRoad() const { return BikeScript && BikeScript->GetObject().Position().y < kOffRoadHeight; }
 
 void BikeAnimation::HitNow() {
     if (animator) animator->SetTrigger(RiderAnimationIds::Get().Hit);
@@ -108,6 +111,9 @@ void BikeAnimation::OnFrameStep(float dt) {
             !(myBike && myBike->IsAncestorOf(hit.collider->GetObject())))
             Fall();
     }
+    // The last guard: a bike that has left the road has nothing under it and
+    // would fall for ever with the level still running.
+    if (BikeScript && !BikeScript->crash && IsOffRoad()) Fall();
 
     if (timer == 0) {
         PutBackOnBike();
@@ -137,9 +143,20 @@ void BikeAnimation::PutBackOnBike() {
         BikeScript->crash = false;
         Object& bike = BikeScript->GetObject();
         bike.SetRotation(Quat::Identity());
-        const Vec3 p = bike.Position();
         const GameManager* gm = GameManager::instance;
-        bike.SetPosition({p.x, p.y, gm ? gm->prevSavePos : 0});
+        const float z = gm ? gm->prevSavePos : 0;
+        if (IsOffRoad()) {
+            // Its own x and height are nowhere near the road: back on it where
+            // the level started it, at rest, or it would fall off again at once.
+            bike.SetPosition({startPosition_.x, startPosition_.y, z});
+            if (engine::RigidBody* body = BikeScript->Body()) {
+                body->SetVelocity({});
+                body->SetAngularVelocity({});
+            }
+        } else {
+            const Vec3 p = bike.Position();
+            bike.SetPosition({p.x, p.y, z});
+        }
     }
 }
 

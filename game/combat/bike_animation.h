@@ -29,6 +29,9 @@ public:
 
     /// Seconds the "grounded" parameter stays set after the wheels leave the ground.
     static constexpr float kGroundedHold = 0.25f;
+    /// World height below which the bike has left the road for good: the
+    /// rider falls as in a crash, so a level can always end.
+    static constexpr float kOffRoadHeight = -10;
 
     // Scene values ----------------------------------------------------------
     /// The rider's animation state (found on `player` at creation).
@@ -77,6 +80,8 @@ public:
 
     /// True while the rider sits on the bike (not detached by a fall).
     bool IsAttached() const;
+    /// True while the bike is below kOffRoadHeight.
+    bool IsOffRoad() const;
 
     /// Creation: weapon at rest, seat pose stored, ragdoll on until the first frame.
     void OnCreate() override;
@@ -98,6 +103,8 @@ private:
         engine::Quat rotation;
     };
     engine::Vec3 seatPosition_{};
+    /// The bike's position at the rider's creation: where an off-road bike is put back (at the checkpoint's z).
+    engine::Vec3 startPosition_{};
     engine::Quat seatRotation_{};
     std::vector<engine::RigidBody*> bodies_;
     std::vector<engine::Collider*> colliders_;

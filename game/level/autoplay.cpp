@@ -1,6 +1,7 @@
 #include <game/level/autoplay.h>
 
 #include <game/combat/bike_control.h>
+#include <game/combat/traffic_car.h>
 #include <game/level/game_manager.h>
 #include <game/story/story_boards.h>
 
@@ -10,126 +11,351 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace game {
 
 namespace {
-constexpr float kLookAhead = 90;     // world units the bot looks down the road
-constexpr float kHalfLane = 1.9f;    // a body this close to a lane centre blocks it
-constexpr float kSpeedToUnits = 1 / 2.7f;
 
-engine::Button* FindButton(engine::World& world, const char* name) {
-    engine::Object* o = world.Find(name);
-    return o ? o->Get<engine::Button>() : nullptr;
+constexpr float kLookAhead = 250;    // world units the bot looks down the road
+constexpr float kHuntRange = 250;    // an enemy this far ahead is worth riding for
+constexpr float kEdge = 6;           // the bot keeps its line inside the outer lanes' centres
+// A rider this close to the middle of the road is ridden beside on the
+// bike's own side of him.
+constexpr float kMiddle = 1;
+// What the line already taken is worth over others, in seconds of clear road.
+constexpr float kKeepLine = 0.5f;
+// Beside an enemy, this far across: well inside the strike zone, clear of
+// the enemy's bike and of the traffic in its lane.
+constexpr float kAlongside = 2.5f;
+// The home line: beside the lane the traffic is placed in (entry 1 of the
+// lanes), inside the strike zones of the riders placed there and clear of
+// the cars; and how far across from it a rider is still hunted.
+constexpr float kHome = Autoplay::kLanes[1] + kAlongside;
+constexpr float kHuntAcross = 4;
+// Room kept across the road between the bike and anything it passes.
+constexpr float kSideMargin = 0.6f;
+// No boost with anything in the way this soon, in seconds at the speed the
+// bike closes on it.
+constexpr float kBoostClearSeconds = 4;
+constexpr float kFreeSeconds = 10;  // what an empty line reads
+constexpr float kSafeSeconds = 2.5f;  // a line whose first obstacle is this far off in time is fine
+constexpr float kBrakeSeconds = 0.9f;  // closer than this on the bike's way: brake
+// How fast the bot counts on getting across the road, world units per
+// second, and the time the bike takes to start leaning over.
+constexpr float kLateralSpeed = 4;
+constexpr float kLateralLag = 0.3f;
+// A tap is the button down one frame and up the next.
+constexpr float kTapSeconds = 2.0f / 60;
+constexpr float kStrikeMargin = 0.05f;  // spare time in a zone beyond the strikes it takes
+// What the bot counts on the brake to shed, world units per second²
+// (a little less than the bike brakes, so it is never late).
+constexpr float kBrakeDecel = 6;
+// The bike keeps its centre this far behind a live rider's, world units.
+constexpr float kLevelMargin = 0.3f;
+// Past a live rider, the bike drops back at least this fast, world units per second.
+constexpr float kDropBack = 3;
+// Steering: sideways speed wanted per unit of distance to the line (per
+// second), its limit, the tilt per unit of heading error, and the slowest
+// forward speed the steering reckons with (world units per second).
+constexpr float kAcrossGain = 1.0f;
+constexpr float kAcrossMost = 6;
+constexpr float kTiltGain = 3;
+constexpr float kSlowest = 3;
+// Below this speed readout the bike counts as stopped.
+constexpr float kStopped = 4;
+// How far ahead of the zone the strike is armed, in seconds of closing speed:
+// the first physics step inside the zone then strikes.
+constexpr float kReachLead = 0.05f;
+
+// Half the extent along world axis `axis` (0 x, 2 z) of a box of half size
+// `half` on `o`, turned as `o` is.
+float Extent(const engine::Object& o, engine::Vec3 half, int axis) {
+    const engine::Vec3 r = o.Right(), u = o.Up(), f = o.Forward();
+    const auto along = [axis](engine::Vec3 v) { return std::fabs(axis == 0 ? v.x : v.z); };
+    return along(r) * half.x + along(u) * half.y + along(f) * half.z;
 }
+
+bool IsLevelLive(const GameManager* gm, const engine::World& world) {
+    const engine::Scene* scene = world.ActiveScene();
+    return gm && scene && !gm->IsDestroyed() && gm->GetObject().GetScene() == scene && gm->Bike_Control;
+}
+
 }  // namespace
 
-void Autoplay::ScanAhead(const engine::Object& bikeRoot) {
-    // A level holds thousands of components and few bodies: find the bodies
-    // once, and again only when components came or went.
-    if (bodiesVersion_ != world_.ComponentsVersion()) {
-        bodiesVersion_ = world_.ComponentsVersion();
-        bodies_.clear();
-        for (engine::Component* c : world_.LiveComponents())
-            if (auto* body = dynamic_cast<const engine::RigidBody*>(c)) bodies_.push_back(body);
+void Autoplay::Rescan(const GameManager& gm) {
+    // A level holds thousands of components and few bodies and buttons: find
+    // them once, and again only when components came or went.
+    version_ = world_.ComponentsVersion();
+    tracked_.clear();
+    closeHelp_ = boost_ = brake_ = hit_ = watchVideo_ = nullptr;
+    const engine::Scene* scene = gm.GetObject().GetScene();
+    const engine::ComponentType* buttonType = &engine::Button::StaticType();
+    for (engine::Component* c : world_.LiveComponents()) {
+        if (c->IsDestroyed()) continue;
+        engine::Object& o = c->GetObject();
+        if (&c->Type() == buttonType) {
+            // Hidden buttons too: the help panel and the pop-up come up later.
+            if (o.GetScene() != scene) continue;
+            auto* button = static_cast<engine::Button*>(c);
+            const std::string& name = o.Name();
+            if (name == "CloseHelpButton") closeHelp_ = button;
+            else if (name == "BoostButton") boost_ = button;
+            else if (name == "BrakeButton") brake_ = button;
+            else if (name == "HitButton") hit_ = button;
+            else if (name == "WatchVideoButton") watchVideo_ = button;
+        } else if (auto* body = dynamic_cast<const engine::RigidBody*>(c)) {
+            Tracked t;
+            t.body = body;
+            t.vehicle = o.Get<VX_TrafficCar>();
+            t.box = o.Get<engine::BoxCollider>();
+            if (t.vehicle && t.vehicle->isBike)
+                if (engine::Object* zone = o.FindChild("HitTrigger")) t.zone = zone->Get<engine::BoxCollider>();
+            tracked_.push_back(t);
+        }
     }
-    const float bikeZ = bikeRoot.Position().z;
-    ahead_.clear();
-    for (const engine::RigidBody* body : bodies_) {
-        if (!body->IsActiveAndEnabled()) continue;
-        const engine::Object& o = body->GetObject();
+    if (const auto* box = gm.Bike_Control->GetObject().Get<engine::BoxCollider>()) {
+        bikeHalfWidth_ = box->size.x * 0.5f;
+        bikeHalfLength_ = box->size.z * 0.5f;
+    }
+}
+
+void Autoplay::Scan(const engine::Object& bikeRoot, engine::Vec3 bikeVelocity) {
+    const engine::Vec3 bike = bikeRoot.Position();
+    obstacles_.clear();
+    zones_.clear();
+    for (const Tracked& t : tracked_) {
+        if (!t.body->IsActiveAndEnabled()) continue;
+        const engine::Object& o = t.body->GetObject();
         if (bikeRoot.IsAncestorOf(o)) continue;
-        engine::Vec3 p = o.Position();
-        float ahead = p.z - bikeZ;
-        if (ahead < -4 || ahead > kLookAhead) continue;
-        ahead_.push_back({p.x, std::max(ahead, 0.0f)});
+        const engine::Vec3 p = o.Position();
+        const engine::Vec3 v = t.body->Velocity();
+        // Whatever has fallen off the road is no obstacle on it.
+        if (p.y < -5) continue;
+        // Extents along the road and across it, as turned as the body is.
+        const engine::Vec3 half = t.box ? t.box->size * 0.5f : engine::Vec3{0.5f, 0.5f, 0.5f};
+        const float halfWidth = Extent(o, half, 0), halfLength = Extent(o, half, 2);
+        const float ahead = (p.z - halfLength) - (bike.z + bikeHalfLength_);
+        if (ahead > kLookAhead || ahead < -2 * (halfLength + bikeHalfLength_)) continue;
+        obstacles_.push_back({p.x, v.x, halfWidth, halfLength, ahead, bikeVelocity.z - v.z});
+
+        if (!t.zone || !t.zone->IsActiveAndEnabled()) continue;
+        const engine::Object& zoneObject = t.zone->GetObject();
+        const engine::Vec3 centre = zoneObject.TransformPoint(t.zone->center);
+        const engine::Vec3 zoneHalf = t.zone->size * 0.5f;
+        const float hz = Extent(zoneObject, zoneHalf, 2);
+        if ((centre.z + hz) - (bike.z - bikeHalfLength_) <= 0) continue;  // ridden out of already
+        zones_.push_back({t.vehicle, centre.x, centre.z, Extent(zoneObject, zoneHalf, 0), hz, v.z});
     }
 }
 
-float Autoplay::Clearance(float laneX) const {
-    float nearest = kLookAhead;
-    for (const Obstacle& o : ahead_)
-        if (std::fabs(o.x - laneX) <= kHalfLane) nearest = std::min(nearest, o.ahead);
-    return nearest;
+float Autoplay::TimeToObstacle(float fromX, float toX) const {
+    const float travel = std::fabs(toX - fromX);
+    const bool right = toX >= fromX;
+    float soonest = kFreeSeconds;
+    for (const Obstacle& o : obstacles_) {
+        const float reached = o.ahead <= 0 ? 0 : (o.closing > 0.1f ? o.ahead / o.closing : kFreeSeconds);
+        if (reached >= soonest) continue;
+        // The band across the road the bike must keep out of while beside it
+        // (from where the obstacle is to where it drifts by then), and how
+        // far across the bike has gone when it enters and leaves it.
+        const float reach = o.halfWidth + bikeHalfWidth_ + kSideMargin;
+        const float drifted = o.x + o.vx * std::min(reached, 2.0f);
+        const float lo = std::min(o.x, drifted) - reach, hi = std::max(o.x, drifted) + reach;
+        const float enter = right ? lo - fromX : fromX - hi;
+        const float leave = right ? hi - fromX : fromX - lo;
+        if (leave <= 0 || enter >= travel) continue;  // not on the way
+        if (leave < travel) {
+            // Only crossed on the way: fine when the bike is across before it
+            // gets there, or gets across only once it is past.
+            if (leave / kLateralSpeed + kLateralLag < reached) continue;
+            const float passed = o.closing > 0.1f ? (o.ahead + 2 * (o.halfLength + bikeHalfLength_)) / o.closing
+                                                   : kFreeSeconds;
+            if (std::max(enter, 0.0f) / kLateralSpeed > passed) continue;
+        }
+        soonest = reached;
+    }
+    return soonest;
 }
 
-void Autoplay::Press(engine::Button* button, bool down) {
+bool Autoplay::InReach(const Zone& zone, engine::Vec3 bike, float closing) const {
+    const float lead = std::max(0.0f, closing) * kReachLead;
+    return std::fabs(zone.x - bike.x) < zone.halfWidth + bikeHalfWidth_ &&
+           bike.z + bikeHalfLength_ + lead > zone.z - zone.halfLength &&
+           bike.z - bikeHalfLength_ < zone.z + zone.halfLength;
+}
+
+bool Autoplay::HuntCallsForBrake(float x, engine::Vec3 bike, float speed) const {
+    // Each rider on the line must fall before the bike draws level with him,
+    // and so must every rider just before him whose zone overlaps his: their
+    // strikes add up.
+    for (const Zone& zone : zones_) {
+        if (std::fabs(zone.x - x) >= zone.halfWidth + bikeHalfWidth_) continue;
+        int strikes = 0;
+        for (const Zone& before : zones_)
+            if (std::fabs(before.x - x) < before.halfWidth + bikeHalfWidth_ && before.z <= zone.z &&
+                before.z + before.halfLength > zone.z - zone.halfLength)
+                strikes += std::max(before.enemy->Health, 1);
+        const float needed = (strikes - 1) * kTapSeconds + kStrikeMargin;
+        const float room = zone.halfLength + bikeHalfLength_ - kLevelMargin;
+        const float entry = room / needed;  // the fastest closing that still deals them all in time
+        const float closing = speed - zone.speed;
+        const float gap = (zone.z - zone.halfLength) - (bike.z + bikeHalfLength_);
+        const float level = zone.z - kLevelMargin - bike.z;
+        if (gap > 0 ? closing > std::sqrt(entry * entry + 2 * kBrakeDecel * gap)
+                    : (level > 0 ? closing * needed > level : closing > -kDropBack))
+            return true;
+    }
+    return false;
+}
+
+void Autoplay::Hold(engine::Button* button, bool down, bool& held) {
+    if (down == held) return;
+    held = down;
     if (!button) return;
     if (down) button->PointerDown();
     else button->PointerUp();
 }
 
+void Autoplay::Release() {
+    GameManager* gm = GameManager::instance;
+    // Only the level the buttons were pressed in has them held.
+    if (IsLevelLive(gm, world_) && gm == boundTo_) {
+        if (version_ != world_.ComponentsVersion()) Rescan(*gm);
+        Hold(brake_, false, brakeHeld_);
+        Hold(boost_, false, boostHeld_);
+        Hold(hit_, false, hitHeld_);
+    }
+    brakeHeld_ = boostHeld_ = hitHeld_ = false;
+    world_.GetInput().acceleration.x = 0;
+}
+
 void Autoplay::Update() {
     GameManager* gm = GameManager::instance;
-    engine::Scene* scene = world_.ActiveScene();
-    if (!enabled || !gm || !scene || gm->IsDestroyed() || gm->GetObject().GetScene() != scene || !gm->Bike_Control)
-        return;
+    if (!enabled || !IsLevelLive(gm, world_)) return;
     if (boundTo_ != gm) {
-        // A new level: find its buttons once.
+        // A new level: nothing of it is held yet.
         boundTo_ = gm;
-        closeHelp_ = FindButton(world_, "CloseHelpButton");
-        boost_ = FindButton(world_, "BoostButton");
-        brake_ = FindButton(world_, "BrakeButton");
-        boostHeld_ = brakeHeld_ = false;
-        lane_ = 1;
-        laneTimer_ = 0;
+        version_ = ~0u;
+        boostHeld_ = brakeHeld_ = hitHeld_ = videoAsked_ = false;
+        targetX_ = kHome;
+        lineTimer_ = 0;
+        sideOf_ = nullptr;
     }
+    if (version_ != world_.ComponentsVersion()) Rescan(*gm);
+
     if (gm->HelpPanel && gm->HelpPanel->ActiveInHierarchy()) {
         if (closeHelp_ && closeHelp_->IsPressable()) closeHelp_->Click();
         return;
     }
+    // After a fall past a checkpoint: ride on for a video, as a player keen to finish would.
+    if (gm->SavePop && gm->SavePop->ActiveInHierarchy()) {
+        if (!videoAsked_ && watchVideo_ && watchVideo_->IsPressable()) videoAsked_ = watchVideo_->Click();
+        return;
+    }
+    videoAsked_ = false;
     // Read the story like a player: press each board's OK and Continue as they come.
     if (PressStoryButton(*gm)) return;
     if (world_.GetTime().timeScale == 0) return;
 
     BikeControl& bike = *gm->Bike_Control;
+    engine::Input& input = world_.GetInput();
+    if (!bike.activeControl || bike.crash) {
+        // Nothing to ride: hands off until the rider is back in the saddle.
+        Hold(brake_, false, brakeHeld_);
+        Hold(boost_, false, boostHeld_);
+        Hold(hit_, false, hitHeld_);
+        input.acceleration.x = 0;
+        return;
+    }
     engine::Object& root = bike.GetObject();
     const engine::Vec3 pos = root.Position();
     const engine::Vec3 vel = bike.Body() ? bike.Body()->Velocity() : engine::Vec3{};
-    const float speedUnits = bike.speed * kSpeedToUnits;
+    Scan(root, vel);
 
-    // Keep the lane unless something blocks it within the distance needed to
-    // react; then take the clearest lane, preferring the nearer ones.
-    laneTimer_ = std::max(0.0f, laneTimer_ - world_.GetTime().unscaledDeltaTime);
-    const float react = std::max(25.0f, speedUnits * 1.6f);
-    ScanAhead(root);
-    const float own = Clearance(kLanes[lane_]);
-    if (own < react && laneTimer_ == 0) {
-        int best = lane_;
-        float bestScore = own;
-        for (int i = 0; i < 4; ++i) {
-            float score = Clearance(kLanes[i]) - 4.0f * std::abs(i - lane_);
-            if (score > bestScore + 5) {
-                best = i;
-                bestScore = score;
+    // Strike: tap while an enemy's zone is in reach (armed a moment before
+    // the bike rides in, so the first step inside strikes).
+    bool reach = bike.EnemyActive;
+    const Zone* hunted = nullptr;  // the nearest zone ahead
+    const Zone* committed = nullptr;  // a zone the bike is in, level with its rider or past him
+    for (const Zone& zone : zones_) {
+        reach |= InReach(zone, pos, vel.z - zone.speed);
+        // Riders are hunted from the home line, and only as far across as a
+        // rider beside it: the bike does not ride through the traffic for one.
+        if (zone.z - pos.z < kHuntRange && std::fabs(zone.x - kHome) <= kHuntAcross && (!hunted || zone.z < hunted->z))
+            hunted = &zone;
+        if (!committed && InReach(zone, pos, 0) && pos.z > zone.z - kLevelMargin) committed = &zone;
+    }
+    Hold(hit_, reach && !hitHeld_, hitHeld_);
+
+    // The line: beside the enemy being hunted, else the home line. Beside a
+    // rider near either edge the bike
+    // rides on his side toward the middle, where a counter-strike's knock
+    // has room; beside one near the middle, on the side it is on. A line
+    // blocked soon gives way to the line whose first obstacle is furthest
+    // off, nearer lines first and the line already taken before them; a line
+    // counts only with the way across to it clear as well, reckoned from
+    // where the bike's sideways drift takes it first. Level with or past a
+    // live rider inside his zone, the bike stays in the zone whatever comes:
+    // riding out of it there is what brings his strike.
+    if (hunted && hunted->enemy != sideOf_) {
+        // A new rider to go for: the side is chosen once, so it does not
+        // swap as he drifts across the middle.
+        sideOf_ = hunted->enemy;
+        side_ = hunted->x < -kMiddle || (hunted->x <= kMiddle && pos.x >= hunted->x) ? 1.0f : -1.0f;
+    }
+    auto alongside = [&](const Zone& zone) {
+        const float side = zone.enemy == sideOf_ ? side_ : (zone.x <= 0 ? 1.0f : -1.0f);
+        return std::clamp(zone.x + side * kAlongside, -kEdge, kEdge);
+    };
+    const float want = hunted ? alongside(*hunted) : kHome;
+    const float from = pos.x + vel.x * kLateralLag;
+    lineTimer_ = std::max(0.0f, lineTimer_ - world_.GetTime().unscaledDeltaTime);
+    if (committed) {
+        targetX_ = alongside(*committed);
+        lineTimer_ = 0;
+    } else if (!(lineTimer_ > 0 && TimeToObstacle(from, targetX_) >= kSafeSeconds)) {
+        float line = want;
+        float best = TimeToObstacle(from, want);
+        if (best < kSafeSeconds) {
+            for (float lane : kLanes) {
+                const float score = TimeToObstacle(from, lane) - 0.1f * std::fabs(lane - from) +
+                                    (lane == targetX_ ? kKeepLine : 0);
+                if (score > best + 0.25f) {
+                    line = lane;
+                    best = score;
+                }
             }
+            if (line != want) lineTimer_ = 1.0f;  // settle into the dodge before changing again
         }
-        if (best != lane_) {
-            lane_ = best;
-            laneTimer_ = 1.0f;  // settle into the new lane before changing again
-        }
+        targetX_ = line;
     }
 
-    // Tilt toward the lane centre, damped by the sideways speed and the heading.
-    const float error = kLanes[lane_] - pos.x;
+    // Tilt toward the line: a sideways speed that closes the gap, and the
+    // heading that gives it at the speed the bike rides, so the bike comes
+    // across as steadily slow as fast.
+    const float error = targetX_ - pos.x;
+    const float along = std::max(vel.z, kSlowest);
+    const float acrossWanted = std::clamp(kAcrossGain * error, -kAcrossMost, kAcrossMost) * std::min(1.0f, along / 20);
+    const float headingWanted = acrossWanted / along;
     const float heading = root.Forward().x;
-    const float tilt = std::clamp(0.12f * error - 0.09f * vel.x - 1.2f * heading, -1.0f, 1.0f);
-    world_.GetInput().acceleration.x = tilt;
+    input.acceleration.x = std::clamp(kTiltGain * ((headingWanted - heading) + 0.5f * (acrossWanted - vel.x) / along),
+                                      -1.0f, 1.0f);
 
-    // Brake only when the own lane is blocked close ahead.
-    const bool brake = Clearance(kLanes[lane_]) < std::max(8.0f, speedUnits * 0.6f);
-    if (brake != brakeHeld_) {
-        Press(brake_, brake);
-        brakeHeld_ = brake;
-    }
+    // Brake when the bike's way is about to be hit, and for the riders on its
+    // line; never at a standstill, where the brake button backs the bike up.
+    // Backing up, the brake holds until the bike all but stops, and the
+    // gearbox then takes a forward gear again.
+    bool brake = TimeToObstacle(from, targetX_) < kBrakeSeconds || HuntCallsForBrake(targetX_, pos, vel.z);
+    if (bike.currentGear == 0 && vel.z < 0) brake = bike.speed > kStopped;
+    else if (bike.speed < kStopped) brake = false;
+    Hold(brake_, brake, brakeHeld_);
 
-    // Boost on a clear road with a meter worth spending; let go when it is spent.
-    const bool boost = !brake && gm->Nitro > (boostHeld_ ? 0.0f : 0.6f) && own >= kLookAhead * 0.8f &&
-                       std::fabs(error) < 1.5f;
-    if (boost != boostHeld_) {
-        Press(boost_, boost);
-        boostHeld_ = boost;
-    }
+    // Boost whenever the way is clear and nothing calls for the brake: the
+    // brake takes over as soon as a hunt or an obstacle needs it.
+    const bool boost = !brake && gm->Nitro > (boostHeld_ ? 0.0f : 0.6f) &&
+                       TimeToObstacle(from, targetX_) >= kBoostClearSeconds;
+    Hold(boost_, boost, boostHeld_);
 }
 
 }  // namespace game

@@ -1,61 +1,106 @@
 #pragma once
 // A bot that rides like a player: it tilts, presses the heads-up display's
-// buttons and closes the help panel. It holds a lane, changes lanes around
-// what blocks it, boosts when the meter allows and the road is clear. It
-// runs before each frame (as input does), in the window and headless alike.
+// buttons, closes the help panel, reads the story boards and takes the life
+// pop-up's offer. It hunts enemy riders: it rides alongside the nearest one
+// ahead, inside his strike zone but clear of his bike, taps the strike button
+// while a zone is in reach, and comes in slow enough to beat every rider on
+// its line before drawing level with him (a rider left standing strikes back
+// when the bike rides out of his zone ahead of him). It steers round traffic
+// cars and debris, brakes when it cannot, and boosts on a clear road. It runs
+// before each frame (as input does), in the window and headless alike, and
+// allocates nothing per frame once a level's vehicles are known.
 
-#include <engine/ui.h>
 #include <engine/world.h>
 
 #include <vector>
 
-namespace game {
-
-class GameManager;
-}  // namespace game
-
 namespace engine {
+class BoxCollider;
+class Button;
 class RigidBody;
 }  // namespace engine
 
 namespace game {
+
+class GameManager;
+class VX_TrafficCar;
 
 class Autoplay {
 public:
     /// Lane centres across the road, world x.
     static constexpr float kLanes[] = {-6, -2, 2, 6};
 
+    /// `world` outlives the bot.
     explicit Autoplay(engine::World& world) : world_(world) {}
+    /// While false, Update does nothing.
     bool enabled = true;
 
     /// Reads the level and writes this frame's input; does nothing outside a level.
     void Update();
-
-    /// The lane the bot is riding for, index into kLanes.
-    int Lane() const { return lane_; }
+    /// Lets go of every button the bot holds and of the tilt, as a rider who
+    /// takes the hands off; the next Update takes hold again.
+    void Release();
 
 private:
-    /// Nearest distance ahead to anything in the lane, up to the look-ahead.
-    float Clearance(float laneX) const;
-    /// Gathers what rides ahead of the bike this frame.
-    void ScanAhead(const engine::Object& bikeRoot);
-    void Press(engine::Button* button, bool down);
+    /// A rigid body of the level, known since the last scan.
+    struct Tracked {
+        const engine::RigidBody* body = nullptr;
+        /// The vehicle on the body's object (traffic car or enemy rider), or null for debris.
+        const VX_TrafficCar* vehicle = nullptr;
+        /// The body's own box (collision), or null.
+        const engine::BoxCollider* box = nullptr;
+        /// An enemy rider's strike zone, or null.
+        const engine::BoxCollider* zone = nullptr;
+    };
+    /// A body the bike must keep clear of this frame; distances and speeds relative to the bike.
+    struct Obstacle {
+        float x, vx;       ///< world x of the centre, and how fast it drifts across
+        float halfWidth;   ///< half its width across the road
+        float halfLength;  ///< half its length along the road
+        float ahead;       ///< gap from the bike's nose to its tail (negative alongside)
+        float closing;     ///< how fast the gap shrinks, world units per second
+    };
+    /// The strike zone of a live enemy rider the bike has not ridden out of yet.
+    struct Zone {
+        const VX_TrafficCar* enemy;
+        float x, z;                  ///< centre, world
+        float halfWidth, halfLength;
+        float speed;                 ///< the rider's speed along the road
+    };
+
+    /// Finds the level's buttons and bodies again when components came or went.
+    void Rescan(const GameManager& gm);
+    /// Gathers the bodies and zones near the bike.
+    void Scan(const engine::Object& bikeRoot, engine::Vec3 bikeVelocity);
+    /// Seconds until the bike reaches the nearest obstacle anywhere across the
+    /// road from `fromX` to `toX` (0 when one is alongside; a long time when none).
+    float TimeToObstacle(float fromX, float toX) const;
+    /// True when `zone` overlaps the bike at `bike`, or will within a moment at `closing`.
+    bool InReach(const Zone& zone, engine::Vec3 bike, float closing) const;
+    /// True when the zones on the line at `x` call for the brake.
+    bool HuntCallsForBrake(float x, engine::Vec3 bike, float speed) const;
+    /// Presses or lets go of `button` when `down` differs from `held`.
+    void Hold(engine::Button* button, bool down, bool& held);
 
     engine::World& world_;
     const GameManager* boundTo_ = nullptr;  // the level the buttons below belong to
+    unsigned version_ = ~0u;                // ComponentsVersion of the last scan
     engine::Button* closeHelp_ = nullptr;
     engine::Button* boost_ = nullptr;
     engine::Button* brake_ = nullptr;
-    bool boostHeld_ = false;
-    bool brakeHeld_ = false;
-    int lane_ = 1;
-    float laneTimer_ = 0;
-    /// Bodies near the road ahead: world x and distance ahead; kept between frames so it stops allocating.
-    struct Obstacle { float x, ahead; };
-    std::vector<Obstacle> ahead_;
-    /// Every rigid body of the world, found again only when components come or go.
-    std::vector<const engine::RigidBody*> bodies_;
-    unsigned bodiesVersion_ = ~0u;
+    engine::Button* hit_ = nullptr;
+    engine::Button* watchVideo_ = nullptr;
+    bool boostHeld_ = false, brakeHeld_ = false, hitHeld_ = false;
+    bool videoAsked_ = false;
+    float targetX_ = 0;          // the line the bot rides for, world x
+    float lineTimer_ = 0;        // seconds before the bot leaves a line it took to dodge
+    const VX_TrafficCar* sideOf_ = nullptr;  // the rider last hunted, and the side (+1 right) ridden on
+    float side_ = 1;
+    float bikeHalfLength_ = 1, bikeHalfWidth_ = 0.25f;
+    // Kept between frames so they stop allocating.
+    std::vector<Tracked> tracked_;
+    std::vector<Obstacle> obstacles_;
+    std::vector<Zone> zones_;
 };
 
 }  // namespace game

@@ -107,7 +107,20 @@ void VX_RoadPooling::AnimateRoads() {
     for (engine::Object* road : roads) {
         const float length = roadLength[index];
         const engine::Vec3 p = road->Position();
-        if (cameraZ > p.z + 2 * length) road->SetPosition({0, p.y, p.z + length * count});
+        if (cameraZ > p.z + 2 * length) {
+            road->SetPosition({0, p.y, p.z + length * count});
+        } else if (cameraZ < p.z - length * (count - 0.5f)) {
+            // The camera went back along the road: a rider put back on the
+            // bike at a checkpoint long passed. The road follows it there, all
+            // the way in one frame, or the bike would be set down where no
+            // road is left and fall through. Only a copy further ahead than
+            // the pool ever lays one moves back, so the chain as laid and the
+            // moves forward never set it off, and a copy moved back is never
+            // far enough behind to move forward again.
+            float z = p.z;
+            while (cameraZ < z - length * (count - 0.5f)) z -= length * count;
+            road->SetPosition({0, p.y, z});
+        }
         index = (index + 1) % types;
     }
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The endless road: a fixed number of copies of one road piece laid end to
 // end along z; every frame, each copy the camera has left far enough behind
-// jumps to the front of the chain. Three road sets take turns by level.
+// jumps to the front of the chain (and back behind it when the camera goes
+// back along the road). Three road sets take turns by level.
 
 #include <engine/object.h>
 #include <engine/render.h>
@@ -46,7 +47,9 @@ public:
     float GetRoadLength(int roadIndex) const;
     /// Builds the pool under a new object "All Roads".
     void CreateRoads();
-    /// Moves each copy left 2 lengths behind the camera to the front of the chain.
+    /// Moves each copy left 2 lengths behind the camera to the front of the
+    /// chain, and each copy more than (copies − ½) lengths ahead of it back
+    /// behind the chain (after the camera went back to a checkpoint).
     void AnimateRoads();
 
     /// Road set used by level `level` (1-based): 0, 1, 2, 0, 1, 2, …

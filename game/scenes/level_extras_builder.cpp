@@ -31,6 +31,11 @@ using engine::Vec3;
 using engine::World;
 
 constexpr int kRoadLayer = 9;
+// Solid walls along both edges of the carriageway: a rider knocked sideways
+// is stopped at the edge instead of leaving the road, which has nothing past
+// it. Tall enough that a bike thrown against one cannot ride over it.
+constexpr float kBarrierHeight = 1.6f;
+constexpr float kBarrierThickness = 0.6f;
 // The content library's road meshes are this long; a road set of another
 // length stretches its surface to match.
 constexpr float kRoadMeshLength = 100;
@@ -87,7 +92,18 @@ Object& BuildRoadSet(World& world, Object& parent, const RoadDef& road, const Ro
     box.size = {road.width, road.colliderThickness, set.length};
     box.center = {0, -road.colliderThickness / 2, 0};
 
-    Object& surface = CreatePropAt(world, piece, "Surface", set.mesh, {}, set.color);
+    for (float side : {-1.0f, 1.0f}) {
+        Object& barrier = CreateChild(world, piece, side < 0 ? "BarrierLeft" : "BarrierRight",
+                                      {side * (road.width + kBarrierThickness) / 2, 0, 0});
+        barrier.SetTag("Barrier");
+        barrier.SetLayer(kRoadLayer);
+        auto& wall = barrier.Add<engine::BoxCollider>();
+        wall.size = {kBarrierThickness, kBarrierHeight, set.length};
+        wall.center = {0, kBarrierHeight / 2, 0};
+    }
+
+    // The road meshes carry their own colours; a tint would only grey them.
+    Object& surface = CreatePropAt(world, piece, "Surface", set.mesh, {}, Color::White());
     surface.SetLocalScale({1, 1, set.length / kRoadMeshLength});
     auto& renderer = *surface.Get<engine::MeshRenderer>();
     renderer.lightmapIndex = set.lightmapIndex;

@@ -261,7 +261,8 @@ Object& BuildLevelPage(const MenuBuild& b) {
         CreateText(b.world, &p, "OpenBadge", {1, 1}, {-70, -30}, {120, 40}, "OPEN", 26, kGreen)
             .GetObject()
             .SetActive(false);
-        engine::Image& lock = CreateImage(b.world, &p, "Lock", kCentre, {0, 0}, {110, 110}, Color::White());
+        // The padlock sits below the objective, so a locked level's goal stays readable.
+        engine::Image& lock = CreateImage(b.world, &p, "Lock", kCentre, {0, -50}, {100, 100}, Color::White());
         lock.sprite = "lock";
         levels.locksIMG.push_back(&lock);
         engine::Image& frame = CreateImage(b.world, &p, "BarFrame", {0.5f, 0}, {0, 24}, {size.x - 60, 16}, kDark);
@@ -273,7 +274,7 @@ Object& BuildLevelPage(const MenuBuild& b) {
         const std::string goal = boss     ? "BEAT THE BOSS RIDER"
                                  : n == 1 ? "REACH THE FINISH"
                                           : "TAKE DOWN " + std::to_string(target) + " RIDERS";
-        CreateText(b.world, &p, "Goal", kCentre, {0, 10}, {size.x, 50}, goal, 34, kGold);
+        CreateText(b.world, &p, "Goal", kCentre, {0, 50}, {size.x, 50}, goal, 34, kGold);
         p.SetActive(false);
         levels.menuTrackImages.push_back(&picture);
 

@@ -115,6 +115,20 @@ TEST_F(ScriptParseTest, PressAndAutoplayKeepTheirTargets) {
     EXPECT_FALSE(std::get<app::AutoplayAction>(steps[3].action).on);
 }
 
+TEST_F(ScriptParseTest, ExpectActiveKeepsTheWholeObjectName) {
+    app::ScriptParse parsed = Parse(
+        "at 0 expect active CarSelectionPage\n"
+        "at 1 expect active  Big Red Page \n"
+        "at 1 expect scene active\n");
+    ASSERT_TRUE(parsed.IsValid()) << parsed.error;
+    const auto& steps = parsed.script.steps;
+    ASSERT_EQ(steps.size(), 3u);
+    EXPECT_EQ(std::get<app::ExpectActiveAction>(steps[0].action).name, "CarSelectionPage");
+    EXPECT_EQ(std::get<app::ExpectActiveAction>(steps[1].action).name, "Big Red Page");
+    // "active" after "scene" is a scene's name, not the other check.
+    EXPECT_EQ(std::get<app::ExpectSceneAction>(steps[2].action).scene, "active");
+}
+
 TEST_F(ScriptParseTest, StepsKeepFileOrderTimesAndLineNumbers) {
     app::ScriptParse parsed = Parse(
         "# a ride through the menu\r\n"
@@ -193,6 +207,9 @@ TEST_F(ScriptParseTest, BadLinesStopWithFileLineAndProblem) {
         {"at 1 key space pressed", "ride.txt:1: key takes a name and down or up, got \"space pressed\""},
         {"at 1 expect Menu", "ride.txt:1: expect takes \"scene <name>\", got \"Menu\""},
         {"at 1 expect scene", "ride.txt:1: expect takes \"scene <name>\", got \"scene\""},
+        {"at 1 expect active", "ride.txt:1: expect active takes an object name, got nothing"},
+        {"at 1 expect active   ", "ride.txt:1: expect active takes an object name, got nothing"},
+        {"at 1 expect Active MainPage", "ride.txt:1: expect takes \"scene <name>\", got \"Active MainPage\""},
         {"at 1 press", "ride.txt:1: press takes a button object name, got nothing"},
         {"at 1 press   ", "ride.txt:1: press takes a button object name, got nothing"},
         {"at 1 autoplay", "ride.txt:1: autoplay takes on or off, got \"\""},

@@ -268,16 +268,20 @@ TEST_F(WindowTest, FogTurnsDistantMeshesToTheFogColourAndHidesThoseBeyondIt) {
         env->fogColor = fog;
         env->fogStart = 20;
         env->fogEnd = 60;
-        AddMesh(w, "box", {0, 0, 76}, Color::Red(), {20, 20, 30});  // front face 61 ahead
+        AddMesh(w, "box", {0, 0, 74.6f}, Color::Red(), {20, 20, 30});  // front face 59.6 ahead
         AddMesh(w, "box", {-6, 0, 10}, Color::Red(), {2, 2, 2});
         AddMesh(w, "box", {30, 0, 200}, Color::Red(), {2, 2, 2});  // all of it past the fog
+        // A long bar all of it past the fog, though its bounding sphere reaches far into it.
+        AddMesh(w, "box", {0, -20, 62}, Color::Red(), {200, 2, 2});
     });
     Picture shot = Capture();
     EXPECT_TRUE(Near(shot.At(640, 360), fog)) << "far: " << Describe(shot.At(640, 360));
     // 6 units aside at 10 ahead: 6 / 5.77 of the half height, 374 px left of the centre.
     EXPECT_TRUE(Near(shot.At(640 - 374, 360), Color::Red())) << "near: " << Describe(shot.At(640 - 374, 360));
+    // 20 below at 62 ahead: 204 px under the centre.
+    EXPECT_TRUE(Near(shot.At(640, 360 + 204), kBackground)) << "bar: " << Describe(shot.At(640, 360 + 204));
     EXPECT_EQ(window->Stats().instances, 2);
-    EXPECT_EQ(window->Stats().culled, 1);
+    EXPECT_EQ(window->Stats().culled, 2);
 }
 
 // A level's worth of renderers goes out as one instanced call per mesh.

@@ -327,6 +327,41 @@ TEST_F(CombatTest, AfterTheRestTimeTheRiderIsBackOnTheBikeAtTheLastCheckpoint) {
     for (engine::RigidBody* part : parts) EXPECT_TRUE(part->isKinematic);
 }
 
+TEST_F(CombatTest, ABikeFallenOffTheRoadThrowsTheRiderAsACrashDoes) {
+    struct Case { float height; float checkpoint; bool falls; };
+    for (Case c : {Case{-9.5f, 0, false}, Case{-10.5f, 0, true}, Case{-10.5f, 120, true}}) {
+        SCOPED_TRACE(testing::Message() << "height " << c.height << ", prevSavePos " << c.checkpoint);
+        LoadMiniLevel();
+        PhysicsSteps(2);
+        gm->prevSavePos = c.checkpoint;
+        body->MovePosition({3, c.height, 40});
+        world->Frame(0);  // a frame step with no physics step: the bike is where it was put
+        EXPECT_EQ(bike->crash, c.falls);
+        EXPECT_EQ(rider->IsAttached(), !c.falls);
+        EXPECT_EQ(gm->IsInvoking("LevelFail"), c.falls && c.checkpoint == 0);
+        EXPECT_EQ(gm->IsInvoking("ShowLifePopup"), c.falls && c.checkpoint != 0);
+    }
+}
+
+TEST_F(CombatTest, AfterTheRestTimeABikeFallenOffTheRoadIsBackOnItAtRest) {
+    LoadMiniLevel({.restTime = 2});
+    PhysicsSteps(2);
+    const Vec3 start = bikeObject->Position();
+    gm->prevSavePos = 120;
+    body->MovePosition({12, -11, 60});
+    body->SetVelocity({5, -20, 30});
+    world->Frame(0);
+    ASSERT_TRUE(bike->crash);
+    PhysicsSeconds(2.1f);
+    ASSERT_FALSE(bike->crash);
+    EXPECT_NEAR(bikeObject->Position().x, start.x, 0.1f) << "where the level started it across the road";
+    EXPECT_NEAR(bikeObject->Position().y, start.y, 0.1f);
+    EXPECT_NEAR(bikeObject->Position().z, 120, 0.5f) << "at the last checkpoint";
+    EXPECT_LT(engine::Length(body->Velocity()), 1) << "at rest, not still falling";
+    PhysicsSeconds(1);
+    EXPECT_GT(bikeObject->Position().y, 0) << "standing on the road";
+}
+
 TEST_F(CombatTest, AnyCollisionOfTheBikePlaysTheLowCrash) {
     LoadMiniLevel({.extra = [](engine::World& w, game::GameManager&) {
         engine::Object& wall = w.CreateObject("Wall");

@@ -324,6 +324,37 @@ TEST_F(StoryTest, BoardTwoPlaysThroughItsButtonsAndOnlyItsCloseGivesControlBack)
     EXPECT_EQ(Mark(2), 1);
 }
 
+TEST_F(StoryTest, BoardTwosFirstLineTypesOutACharacterAboutEveryTwoFrames) {
+    // A fresh store: level 2 as a first-time player starts it.
+    StartLevel(2);
+    engine::Object* line = gm().DialogText2;
+    ASSERT_NE(line, nullptr);
+    ASSERT_TRUE(StepUntil([&] { return line->ActiveInHierarchy(); }, 3));
+    const std::string& full = data.story.boards[1].first.text;
+    const std::string& shown = line->Get<engine::Text>()->text;
+    ASSERT_LE(shown.size(), 1u) << "typing starts as the line is shown";
+
+    // Every frame shows a start of the line, one character longer or the same;
+    // never two frames growing in a row, nor two standing still before the end.
+    std::vector<size_t> lengths{shown.size()};
+    const size_t maxFrames = 2 * full.size() + 10;
+    while (lengths.back() < full.size() && lengths.size() < maxFrames) {
+        Step();
+        ASSERT_EQ(shown, full.substr(0, shown.size())) << "frame " << lengths.size();
+        lengths.push_back(shown.size());
+    }
+    ASSERT_EQ(shown, full);
+    for (size_t f = 1; f < lengths.size(); ++f) {
+        SCOPED_TRACE("frame " + std::to_string(f));
+        const size_t grew = lengths[f] - lengths[f - 1];
+        ASSERT_LE(grew, 1u);
+        if (f >= 2) {
+            ASSERT_EQ(grew + (lengths[f - 1] - lengths[f - 2]), 1u) << "one step every two frames";
+        }
+    }
+    EXPECT_NEAR(static_cast<double>(lengths.size()), 2.0 * full.size(), 2.0);
+}
+
 // Rides every level's opening to its end, pressing OK and Continue (and the
 // help's close on level 1) as soon as they can be pressed.
 // Crossing the finish with the kill target met, as the bike does it.

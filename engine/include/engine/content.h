@@ -21,6 +21,7 @@
 //   "boss_marker"    floating chevron above a rider, origin at its bottom point
 //   "finish_arch", "checkpoint_gate"  gates spanning the 16-wide road, feet at y 0
 //   "coin", "booster"  pickups, centred, about 1 across
+//   "road_c_far", "coin_far"  the stand-ins of road_c and coin seen from afar
 //   "city_block"     a block of buildings around a crossing for the menu backdrop,
 //                    about 120 x 120, ground at y 0
 
@@ -52,6 +53,11 @@ struct MeshData {
     std::vector<uint32_t> indices;
     /// Axis-aligned bounds of the vertices, world units in the mesh's own frame.
     Vec3 boundsMin, boundsMax;
+    /// A simpler stand-in (a library mesh within these bounds, "" for none)
+    /// drawn instead once every point of the bounds is farther than
+    /// `farDistance` world units from the camera.
+    std::string farMesh;
+    float farDistance = 0;
 };
 
 /// An RGBA picture, rows from the top, 8 bits per channel.

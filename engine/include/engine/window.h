@@ -74,6 +74,8 @@ struct RenderStats {
     int drawCalls = 0;
     /// Mesh instances drawn, after culling.
     int instances = 0;
+    /// Triangles of the mesh instances drawn (stand-ins counted as drawn).
+    int triangles = 0;
     /// Mesh renderers skipped as outside the view.
     int culled = 0;
     /// Interface rectangles and glyphs drawn.

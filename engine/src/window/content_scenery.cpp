@@ -56,8 +56,11 @@ void DashedLine(MeshBuilder& b, float x, float dash, float gap, Color color) {
         Marking(b, x, 0.15f, z, std::min(z + dash, kHalfLength), color);
 }
 
+// Wide flat surfaces are cut into tiles this big at most (see MeshBuilder::Floor).
+constexpr float kFloorTile = 50;
+
 void Ground(MeshBuilder& b, float x0, float x1, float y, Color color) {
-    b.Quad({x0, y, -kHalfLength}, {x1, y, -kHalfLength}, {x1, y, kHalfLength}, {x0, y, kHalfLength}, color, Vec3::Up());
+    b.Floor(x0, x1, -kHalfLength, kHalfLength, y, kFloorTile, color);
 }
 
 // An office block with a band of windows per floor. `towardRoad` (−1 or +1
@@ -164,8 +167,10 @@ MeshData CountryRoad() {
     return b.Finish();
 }
 
-MeshData SeaBridge() {
-    MeshBuilder b("road_c");
+// `far`: the stand-in for pieces seen from afar, without the railing's posts,
+// which are under a pixel across there.
+MeshData SeaBridge(bool far) {
+    MeshBuilder b(far ? "road_c_far" : "road_c");
     Ground(b, -kHalfWidth, kHalfWidth, 0, Rgb(0.25f, 0.26f, 0.29f));
     for (float x : {-4.0f, 4.0f}) DashedLine(b, x, 4, 4, kWhiteLine);
     for (float x : {-7.7f, 7.7f}) Marking(b, x, 0.2f, -kHalfLength, kHalfLength, kWhiteLine);
@@ -179,14 +184,16 @@ MeshData SeaBridge() {
            {0, -1, 0});
     for (float side : {-1.0f, 1.0f}) {
         b.Box({side * 9, 0.12f, 0}, {2, 0.24f, 2 * kHalfLength}, Rgb(0.7f, 0.7f, 0.7f));  // walkway
-        for (float z = -kHalfLength; z < kHalfLength; z += 4)
-            b.Box({side * 9.9f, 0.7f, z + 2}, {0.08f, 1.0f, 0.08f}, white);
+        // Posts from inside the walkway to inside the rail: their ends are never seen.
+        for (float z = -kHalfLength; z < kHalfLength && !far; z += 4)
+            b.Box({side * 9.9f, 0.7f, z + 2}, {0.08f, 1.0f, 0.08f}, white, 0, kFaceMinusY | kFacePlusY);
         b.Box({side * 9.9f, 1.2f, 0}, {0.12f, 0.1f, 2 * kHalfLength}, white);
         // Pylon with stay cables fanning out both ways.
         Vec3 top{side * 10.5f, 28, 0};
         b.TaperedBox({side * 10.5f, 14, 0}, {1.2f, 28, 1.6f}, 0.6f, 0.6f, white);
         for (float z : {-45.0f, -32.0f, -19.0f, 19.0f, 32.0f, 45.0f})
-            b.Limb(top - Vec3{0, 2 + std::fabs(z) * 0.05f, 0}, {side * 9.9f, 1.2f, z}, 0.12f, white);
+            b.Limb(top - Vec3{0, 2 + std::fabs(z) * 0.05f, 0}, {side * 9.9f, 1.2f, z}, 0.12f, white, 0,
+                   kFaceMinusZ | kFacePlusZ);  // ends inside the pylon and the rail
         b.Sphere(top + Vec3{0, 0.6f, 0}, {0.4f, 0.4f, 0.4f}, 3, 6, Rgb(1, 0.2f, 0.1f), 1);  // beacon
         for (float z = -25.0f; z < kHalfLength; z += 50) {
             b.Cylinder({side * 9.9f, 1.2f, z}, {side * 9.9f, 5.5f, z}, 0.08f, 6, white);
@@ -197,9 +204,7 @@ MeshData SeaBridge() {
     for (float x : {-6.0f, 6.0f}) b.Box({x, -6, 0}, {3, 8, 4}, concrete);
     const Color sea = Rgb(0.12f, 0.38f, 0.58f);
     // The sea either side of the deck (not under it, where it would never be seen).
-    for (float side : {-1.0f, 1.0f})
-        b.Quad({side * 10, -9, -kHalfLength}, {side * 250, -9, -kHalfLength}, {side * 250, -9, kHalfLength},
-               {side * 10, -9, kHalfLength}, sea, Vec3::Up());
+    for (float side : {-1.0f, 1.0f}) b.Floor(side * 10, side * 250, -kHalfLength, kHalfLength, -9, kFloorTile, sea);
     Scatter rng(3);
     for (int i = 0; i < 10; ++i) {  // caps of foam
         float x = rng.Range(-120, 120), z = rng.Range(-kHalfLength + 2, kHalfLength - 2);
@@ -207,17 +212,19 @@ MeshData SeaBridge() {
         b.Quad({x - 2, -8.98f, z - 0.3f}, {x + 2, -8.98f, z - 0.3f}, {x + 2, -8.98f, z + 0.3f}, {x - 2, -8.98f, z + 0.3f},
                Rgb(0.7f, 0.85f, 0.95f), Vec3::Up());
     }
-    return b.Finish();
+    MeshData mesh = b.Finish();
+    if (!far) mesh.farMesh = "road_c_far", mesh.farDistance = 150;
+    return mesh;
 }
 
 MeshData CityBlock() {
     MeshBuilder b("city_block");
     const float half = 60;
-    b.Quad({-half, 0, -half}, {half, 0, -half}, {half, 0, half}, {-half, 0, half}, Rgb(0.5f, 0.5f, 0.52f), Vec3::Up());
+    b.Floor(-half, half, -half, half, 0, kFloorTile, Rgb(0.5f, 0.5f, 0.52f));
     const Color asphalt = Rgb(0.2f, 0.2f, 0.22f);
     // Two roads crossing at the origin, with their markings.
-    b.Quad({-half, 0.01f, -6}, {half, 0.01f, -6}, {half, 0.01f, 6}, {-half, 0.01f, 6}, asphalt, Vec3::Up());
-    b.Quad({-6, 0.015f, -half}, {6, 0.015f, -half}, {6, 0.015f, half}, {-6, 0.015f, half}, asphalt, Vec3::Up());
+    b.Floor(-half, half, -6, 6, 0.01f, kFloorTile, asphalt);
+    b.Floor(-6, 6, -half, half, 0.015f, kFloorTile, asphalt);
     for (float t = -half; t < half; t += 6) {
         if (std::fabs(t + 1.5f) < 7) continue;
         b.Quad({t, 0.02f, -0.1f}, {t + 3, 0.02f, -0.1f}, {t + 3, 0.02f, 0.1f}, {t, 0.02f, 0.1f}, kWhiteLine, Vec3::Up());
@@ -256,7 +263,8 @@ void BuildSceneryMeshes(std::vector<MeshData>& out) {
     out.push_back(Lamp());
     out.push_back(CityHighway());
     out.push_back(CountryRoad());
-    out.push_back(SeaBridge());
+    out.push_back(SeaBridge(false));
+    out.push_back(SeaBridge(true));
     out.push_back(CityBlock());
 }
 

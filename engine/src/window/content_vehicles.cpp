@@ -315,13 +315,22 @@ MeshData BossMarker() {
     return b.Finish();
 }
 
-MeshData Coin() {
-    MeshBuilder b("coin");
-    const Color gold = Rgb(1, 0.78f, 0.15f);
-    b.Cylinder({0, 0, -0.05f}, {0, 0, 0.05f}, 0.5f, 14, gold, 0.25f);
-    b.Cylinder({0, 0, -0.07f}, {0, 0, 0.07f}, 0.32f, 10, Rgb(0.95f, 0.65f, 0.1f), 0.3f);
-    b.Box({0, 0, 0}, {0.12f, 0.4f, 0.16f}, Rgb(1, 0.9f, 0.4f), 0.4f);  // embossed mark
-    return b.Finish();
+// `far`: the stand-in for coins a few pixels across: fewer sides, and of the
+// raised middle and mark only their faces, which stand out by under a pixel.
+MeshData Coin(bool far) {
+    MeshBuilder b(far ? "coin_far" : "coin");
+    const Color gold = Rgb(1, 0.78f, 0.15f), middle = Rgb(0.95f, 0.65f, 0.1f), mark = Rgb(1, 0.9f, 0.4f);
+    b.Cylinder({0, 0, -0.05f}, {0, 0, 0.05f}, 0.5f, far ? 8 : 14, gold, 0.25f);
+    if (far) {
+        for (float side : {-1.0f, 1.0f}) b.Disc({0, 0, side * 0.07f}, {0, 0, side}, 0.32f, 6, middle, 0.3f);
+        b.Box({0, 0, 0}, {0.12f, 0.4f, 0.16f}, mark, 0.4f, kFaceMinusX | kFacePlusX | kFaceMinusY | kFacePlusY);
+    } else {
+        b.Cylinder({0, 0, -0.07f}, {0, 0, 0.07f}, 0.32f, 10, middle, 0.3f);
+        b.Box({0, 0, 0}, {0.12f, 0.4f, 0.16f}, mark, 0.4f);  // embossed mark
+    }
+    MeshData mesh = b.Finish();
+    if (!far) mesh.farMesh = "coin_far", mesh.farDistance = 40;
+    return mesh;
 }
 
 MeshData Booster() {
@@ -386,7 +395,8 @@ void BuildVehicleMeshes(std::vector<MeshData>& out) {
     out.push_back(Truck());
     out.push_back(EnemyRider());
     out.push_back(BossMarker());
-    out.push_back(Coin());
+    out.push_back(Coin(false));
+    out.push_back(Coin(true));
     out.push_back(Booster());
     out.push_back(FinishArch());
     out.push_back(CheckpointGate());

@@ -1,7 +1,10 @@
 #include "mesh_builder.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
+#include <map>
 
 namespace engine::content {
 
@@ -24,6 +27,30 @@ void Perpendiculars(Vec3 axis, Vec3& u, Vec3& v) {
 }
 
 }  // namespace
+
+// Parts emit their own corners; a fan of cap triangles or a run of equal
+// faces repeats the same vertex many times over. Each vertex the renderer
+// is given goes through the vertex stage once, so the copies are folded
+// into one (equal to within a rounding of the normals the faces compute).
+void MeshBuilder::MergeSharedVertices() {
+    using Key = std::array<long, 13>;
+    auto q = [](float f, float steps) { return std::lround(f * steps); };
+    std::map<Key, uint32_t> index;
+    std::vector<MeshVertex> merged;
+    std::vector<uint32_t> remap(mesh_.vertices.size());
+    for (size_t i = 0; i < mesh_.vertices.size(); ++i) {
+        const MeshVertex& v = mesh_.vertices[i];
+        const Key key{q(v.position.x, 1e5f), q(v.position.y, 1e5f), q(v.position.z, 1e5f), q(v.normal.x, 1e4f),
+                      q(v.normal.y, 1e4f),   q(v.normal.z, 1e4f),   q(v.color.r, 1e4f),    q(v.color.g, 1e4f),
+                      q(v.color.b, 1e4f),    q(v.color.a, 1e4f),    q(v.uv.x, 1e5f),       q(v.uv.y, 1e5f),
+                      q(v.glow, 1e4f)};
+        auto [at, added] = index.try_emplace(key, static_cast<uint32_t>(merged.size()));
+        if (added) merged.push_back(v);
+        remap[i] = at->second;
+    }
+    for (uint32_t& i : mesh_.indices) i = remap[i];
+    mesh_.vertices = std::move(merged);
+}
 
 void MeshBuilder::Emit(Vec3 p, Vec3 n, Color color, Vec2 uv, float glow) {
     mesh_.vertices.push_back({p, n, color, uv, glow});
@@ -51,28 +78,43 @@ void MeshBuilder::Quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Color color, Vec3 outward
     mesh_.indices.insert(mesh_.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
 }
 
-void MeshBuilder::Hexahedron(const Vec3 (&k)[8], Color color, float glow) {
+void MeshBuilder::Floor(float x0, float x1, float z0, float z1, float y, float tile, Color color, float glow) {
+    const int nx = std::max(1, static_cast<int>(std::ceil(std::fabs(x1 - x0) / tile - 1e-3f)));
+    const int nz = std::max(1, static_cast<int>(std::ceil(std::fabs(z1 - z0) / tile - 1e-3f)));
+    for (int i = 0; i < nx; ++i)
+        for (int k = 0; k < nz; ++k) {
+            const float xa = x0 + (x1 - x0) * i / nx, xb = x0 + (x1 - x0) * (i + 1) / nx;
+            const float za = z0 + (z1 - z0) * k / nz, zb = z0 + (z1 - z0) * (k + 1) / nz;
+            Quad({xa, y, za}, {xb, y, za}, {xb, y, zb}, {xa, y, zb}, color, Vec3::Up(), glow);
+        }
+}
+
+void MeshBuilder::Hexahedron(const Vec3 (&k)[8], Color color, float glow, unsigned leaveOut) {
     Vec3 centre{};
     for (Vec3 p : k) centre += p;
     centre = centre / 8;
-    // Each face as four corner indices going round its edge.
+    // Each face as four corner indices going round its edge, in BoxFace order.
     static constexpr int kFaces[6][4] = {{0, 2, 6, 4}, {1, 3, 7, 5}, {0, 1, 5, 4},
                                          {2, 3, 7, 6}, {0, 1, 3, 2}, {4, 5, 7, 6}};
-    for (const auto& f : kFaces) {
+    for (int face = 0; face < 6; ++face) {
+        if (leaveOut & (1u << face)) continue;
+        const int (&f)[4] = kFaces[face];
         Vec3 faceCentre = (k[f[0]] + k[f[1]] + k[f[2]] + k[f[3]]) / 4;
         Quad(k[f[0]], k[f[1]], k[f[2]], k[f[3]], color, faceCentre - centre, glow);
     }
 }
 
-void MeshBuilder::Box(Vec3 c, Vec3 s, Color color, float glow) { Box(c, s, Quat{}, color, glow); }
+void MeshBuilder::Box(Vec3 c, Vec3 s, Color color, float glow, unsigned leaveOut) {
+    Box(c, s, Quat{}, color, glow, leaveOut);
+}
 
-void MeshBuilder::Box(Vec3 c, Vec3 s, Quat q, Color color, float glow) {
+void MeshBuilder::Box(Vec3 c, Vec3 s, Quat q, Color color, float glow, unsigned leaveOut) {
     Vec3 k[8];
     for (int i = 0; i < 8; ++i) {
         Vec3 local{(i & 1 ? 0.5f : -0.5f) * s.x, (i & 2 ? 0.5f : -0.5f) * s.y, (i & 4 ? 0.5f : -0.5f) * s.z};
         k[i] = c + q * local;
     }
-    Hexahedron(k, color, glow);
+    Hexahedron(k, color, glow, leaveOut);
 }
 
 void MeshBuilder::TaperedBox(Vec3 c, Vec3 s, float topX, float topZ, Color color, float glow) {
@@ -86,12 +128,30 @@ void MeshBuilder::TaperedBox(Vec3 c, Vec3 s, float topX, float topZ, Color color
     Hexahedron(k, color, glow);
 }
 
-void MeshBuilder::Limb(Vec3 a, Vec3 b, float t, Color color, float glow) {
+void MeshBuilder::Limb(Vec3 a, Vec3 b, float t, Color color, float glow, unsigned leaveOut) {
     Vec3 d = b - a;
     float len = Length(d);
     if (len < 1e-5f) return;
     Box((a + b) * 0.5f, {t, t, len}, Quat::LookRotation(d, std::fabs(d.y) > 0.99f * len ? Vec3::Forward() : Vec3::Up()),
-        color, glow);
+        color, glow, leaveOut);
+}
+
+void MeshBuilder::Disc(Vec3 centre, Vec3 normal, float radius, int segments, Color color, float glow) {
+    Vec3 axis = Normalize(normal);
+    if (axis == Vec3{}) return;
+    Vec3 u, v;
+    Perpendiculars(axis, u, v);
+    Fan(centre, u, v, radius, segments, axis, color, glow);
+}
+
+// The polygon as a fan from its first rim corner: two triangles fewer than
+// from the centre. `u` and `v` place the corners as a cone's side does.
+void MeshBuilder::Fan(Vec3 centre, Vec3 u, Vec3 v, float radius, int segments, Vec3 outward, Color color, float glow) {
+    auto rim = [&](int i) {
+        const float t = 2 * kPi * i / segments;
+        return centre + (u * std::cos(t) + v * std::sin(t)) * radius;
+    };
+    for (int i = 1; i + 1 < segments; ++i) Triangle(rim(0), rim(i), rim(i + 1), color, outward, glow);
 }
 
 void MeshBuilder::Cone(Vec3 a, Vec3 b, float r0, float r1, int segments, Color color, float glow) {
@@ -100,14 +160,14 @@ void MeshBuilder::Cone(Vec3 a, Vec3 b, float r0, float r1, int segments, Color c
     Vec3 u, v;
     Perpendiculars(axis, u, v);
     for (int i = 0; i < segments; ++i) {
-        float t0 = 2 * kPi * i / segments, t1 = 2 * kPi * (i + 1) / segments;
+        const float t0 = 2 * kPi * i / segments, t1 = 2 * kPi * (i + 1) / segments;
         Vec3 d0 = u * std::cos(t0) + v * std::sin(t0), d1 = u * std::cos(t1) + v * std::sin(t1);
         Vec3 out = (d0 + d1) * 0.5f;
         if (r1 > 0) Quad(a + d0 * r0, a + d1 * r0, b + d1 * r1, b + d0 * r1, color, out, glow);
         else Triangle(a + d0 * r0, a + d1 * r0, b, color, out + axis * (r0 / Length(b - a)), glow);
-        Triangle(a, a + d0 * r0, a + d1 * r0, color, -axis, glow);
-        if (r1 > 0) Triangle(b, b + d0 * r1, b + d1 * r1, color, axis, glow);
     }
+    Fan(a, u, v, r0, segments, -axis, color, glow);
+    if (r1 > 0) Fan(b, u, v, r1, segments, axis, color, glow);
 }
 
 void MeshBuilder::Cylinder(Vec3 a, Vec3 b, float r, int segments, Color color, float glow) {
@@ -138,6 +198,7 @@ void MeshBuilder::Wheel(Vec3 c, float radius, float width, Color tyre, Color hub
 }
 
 MeshData MeshBuilder::Finish() {
+    MergeSharedVertices();
     constexpr float kBig = std::numeric_limits<float>::max();
     Vec3 lo{kBig, kBig, kBig}, hi{-kBig, -kBig, -kBig};
     for (const MeshVertex& v : mesh_.vertices) {

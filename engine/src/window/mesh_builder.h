@@ -8,6 +8,17 @@
 
 namespace engine::content {
 
+/// Faces of a box in its own frame (a limb's z runs along it), for leaving
+/// out those that are never seen: inside another part or against the ground.
+enum BoxFace : unsigned {
+    kFaceMinusX = 1u << 0,
+    kFacePlusX = 1u << 1,
+    kFaceMinusY = 1u << 2,
+    kFacePlusY = 1u << 3,
+    kFaceMinusZ = 1u << 4,
+    kFacePlusZ = 1u << 5,
+};
+
 class MeshBuilder {
 public:
     explicit MeshBuilder(std::string name) { mesh_.name = std::move(name); }
@@ -19,18 +30,25 @@ public:
     /// A quad a-b-c-d (in order around its edge); faces the side `outward` points to.
     void Quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Color color, Vec3 outward, float glow = 0);
     void Triangle(Vec3 a, Vec3 b, Vec3 c, Color color, Vec3 outward, float glow = 0);
-    /// Eight corners indexed x | y << 1 | z << 2 (bit clear: the −x/−y/−z side).
-    void Hexahedron(const Vec3 (&corners)[8], Color color, float glow = 0);
+    /// A flat rectangle x0 … x1 by z0 … z1 at height `y`, facing up, cut into
+    /// tiles at most `tile` on a side: the renderer works the fog out per
+    /// vertex, which over a wide face strays from the distance of its middle.
+    void Floor(float x0, float x1, float z0, float z1, float y, float tile, Color color, float glow = 0);
+    /// Eight corners indexed x | y << 1 | z << 2 (bit clear: the −x/−y/−z side);
+    /// `leaveOut` names BoxFace faces not to build.
+    void Hexahedron(const Vec3 (&corners)[8], Color color, float glow = 0, unsigned leaveOut = 0);
     /// An axis-aligned box around `centre` (before placement).
-    void Box(Vec3 centre, Vec3 size, Color color, float glow = 0);
+    void Box(Vec3 centre, Vec3 size, Color color, float glow = 0, unsigned leaveOut = 0);
     /// A box turned by `rotation` about its centre.
-    void Box(Vec3 centre, Vec3 size, Quat rotation, Color color, float glow = 0);
+    void Box(Vec3 centre, Vec3 size, Quat rotation, Color color, float glow = 0, unsigned leaveOut = 0);
     /// A box whose top face is `topScale` times the bottom one (x and z), for roofs and tapers.
     void TaperedBox(Vec3 centre, Vec3 size, float topScaleX, float topScaleZ, Color color, float glow = 0);
-    /// A square-section bar from `a` to `b`.
-    void Limb(Vec3 a, Vec3 b, float thickness, Color color, float glow = 0);
+    /// A square-section bar from `a` to `b`; `leaveOut` as for Box, kFaceMinusZ being the end at `a`.
+    void Limb(Vec3 a, Vec3 b, float thickness, Color color, float glow = 0, unsigned leaveOut = 0);
     /// A capped cylinder from `a` to `b`.
     void Cylinder(Vec3 a, Vec3 b, float radius, int segments, Color color, float glow = 0);
+    /// A flat regular polygon around `centre` facing along `normal`.
+    void Disc(Vec3 centre, Vec3 normal, float radius, int segments, Color color, float glow = 0);
     /// A cone (or truncated cone, `topRadius` > 0) from base `a` to tip `b`.
     void Cone(Vec3 a, Vec3 b, float baseRadius, float topRadius, int segments, Color color, float glow = 0);
     void Sphere(Vec3 centre, Vec3 radii, int rings, int segments, Color color, float glow = 0);
@@ -43,6 +61,8 @@ public:
 private:
     Vec3 Place(Vec3 p) const { return offset_ + rotation_ * p; }
     void Emit(Vec3 p, Vec3 n, Color color, Vec2 uv, float glow);
+    void Fan(Vec3 centre, Vec3 u, Vec3 v, float radius, int segments, Vec3 outward, Color color, float glow);
+    void MergeSharedVertices();
 
     MeshData mesh_;
     Vec3 offset_{};

@@ -5,15 +5,19 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
+#include <numeric>
 
 namespace engine::gfx {
 
 namespace {
 
-// Meshes are flat-shaded (each face has its own vertices), so lighting per
-// vertex is lighting per face. The fog is worked out per pixel from the
-// world position: a road piece's corners can all be 50 away from a camera
-// standing on its middle.
+// Meshes are flat-shaded (faces share a vertex only where they share its
+// normal and colour), so lighting per vertex is lighting per face, and the
+// lit colour reaches the pixels as it is (flat), with nothing to interpolate.
+// The fog too is worked out per vertex, from the distance to the camera, and
+// interpolated: the library cuts its wide flat surfaces into tiles so that
+// this stays within a few hundredths of the distance per pixel.
 const char* kVertexShader = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -27,18 +31,20 @@ layout(location = 8) in vec4 iModel3;
 layout(location = 9) in vec4 iColor;
 layout(location = 10) in vec4 iEmissive;
 uniform mat4 uViewProj;
+uniform vec3 uCamera;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
+uniform vec2 uFog;
 #ifdef TEXTURED
-out vec4 vColor;
-out vec3 vLight;
-out vec3 vEmissive;
+flat out vec4 vColor;
+flat out vec3 vLight;
+flat out vec3 vEmissive;
 out vec2 vUV;
 #else
-out vec4 vLit;
+flat out vec4 vLit;
 #endif
-out vec3 vWorld;
+out float vFog;
 void main() {
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
     vec4 world = model * vec4(aPos, 1.0);
@@ -57,28 +63,26 @@ void main() {
 #else
     vLit = vec4(color.rgb * light + emissive, color.a);
 #endif
-    vWorld = world.xyz;
+    // Unclamped, so that it interpolates linearly with the distance.
+    vFog = (length(world.xyz - uCamera) - uFog.x) * uFog.y;
     gl_Position = uViewProj * world;
 }
 )";
 
 // Both shaders are compiled twice: with TEXTURED for renderers that name a
-// texture, and without, where the colour is finished per vertex and each
-// pixel only adds the fog.
+// texture, and without, where each pixel only adds the fog.
 const char* kFragmentShader = R"(
 #ifdef TEXTURED
-in vec4 vColor;
-in vec3 vLight;
-in vec3 vEmissive;
+flat in vec4 vColor;
+flat in vec3 vLight;
+flat in vec3 vEmissive;
 in vec2 vUV;
 uniform sampler2D uTex;
 #else
-in vec4 vLit;
+flat in vec4 vLit;
 #endif
-in vec3 vWorld;
-uniform vec3 uCamera;
+in float vFog;
 uniform vec3 uFogColor;
-uniform vec2 uFog;
 out vec4 fragColor;
 void main() {
 #ifdef TEXTURED
@@ -87,21 +91,32 @@ void main() {
 #else
     vec4 lit = vLit;
 #endif
-    float fog = clamp((length(vWorld - uCamera) - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0);
-    fragColor = vec4(mix(lit.rgb, uFogColor, fog), lit.a);
+    fragColor = vec4(mix(lit.rgb, uFogColor, clamp(vFog, 0.0, 1.0)), lit.a);
 }
 )";
 
-// Draw keys: see-through last, then mesh, texture and distance.
-constexpr uint64_t kTransparentBit = uint64_t{1} << 62;
-constexpr int kMeshShift = 36, kTextureShift = 16;
 constexpr uint64_t kDepthSteps = 0xFFFF;
 constexpr int kMaxParticles = 1024;
+// A software rasteriser sets the triangles up on this thread and fills no
+// pixel until it is flushed: it is handed the first quarter or so of the
+// opaque draws (the scenery, which covers most of the pixels) on its own, so
+// its threads fill it while the rest is set up. Once only: a second hand-over
+// makes the next draw wait for the rasteriser to give back its first batch.
+constexpr int kFlushPart = 4;
+constexpr int kMinFlushTriangles = 1000;
 
 void SetPlane(float (&p)[4], float a, float b, float c, float d) {
     float len = std::sqrt(a * a + b * b + c * c);
     if (len < 1e-12f) len = 1;
     p[0] = a / len, p[1] = b / len, p[2] = c / len, p[3] = d / len;
+}
+
+bool IsSoftwareRasteriser() {
+    const char* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    if (!name) return false;
+    for (const char* soft : {"llvmpipe", "softpipe", "SwiftShader"})
+        if (std::strstr(name, soft)) return true;
+    return false;
 }
 
 }  // namespace
@@ -121,6 +136,7 @@ bool SceneRenderer::Create(const ContentLibrary& content, bool gles, std::string
         glUseProgram(p.id);
         if (textured) glUniform1i(glGetUniformLocation(p.id, "uTex"), 0);
     }
+    software_ = IsSoftwareRasteriser();
 
     glGenBuffers(1, &instanceBuffer_);
     meshes_.resize(static_cast<size_t>(content.MeshCount()));
@@ -157,8 +173,21 @@ bool SceneRenderer::Create(const ContentLibrary& content, bool gles, std::string
         m.indexCount = static_cast<GLsizei>(data.indices.size());
         m.centre = (data.boundsMin + data.boundsMax) * 0.5f;
         m.halfSize = (data.boundsMax - data.boundsMin) * 0.5f;
-        m.radius = Length(data.boundsMax - data.boundsMin) * 0.5f;
+        if (!data.farMesh.empty()) {
+            m.far = content.FindMesh(data.farMesh);
+            m.farDistance = data.farDistance;
+        }
     }
+    // Opaque groups go biggest mesh first: the scenery covers most of the
+    // pixels and hides much of what comes after it.
+    drawOrder_.resize(meshes_.size());
+    std::iota(drawOrder_.begin(), drawOrder_.end(), 0);
+    std::stable_sort(drawOrder_.begin(), drawOrder_.end(), [&](int a, int b) {
+        return Dot(meshes_[static_cast<size_t>(a)].halfSize, meshes_[static_cast<size_t>(a)].halfSize) >
+               Dot(meshes_[static_cast<size_t>(b)].halfSize, meshes_[static_cast<size_t>(b)].halfSize);
+    });
+    for (size_t place = 0; place < drawOrder_.size(); ++place)
+        meshes_[static_cast<size_t>(drawOrder_[place])].place = static_cast<uint32_t>(place);
     boxMesh_ = content.FindMesh("box");
     particles_.reserve(kMaxParticles);
     instances_.reserve(1024);
@@ -174,6 +203,7 @@ void SceneRenderer::Destroy() {
         glDeleteBuffers(1, &m.ibo);
     }
     meshes_.clear();
+    drawOrder_.clear();
     if (instanceBuffer_) glDeleteBuffers(1, &instanceBuffer_);
     instanceBuffer_ = 0;
     for (Program& p : programs_) {
@@ -182,30 +212,40 @@ void SceneRenderer::Destroy() {
     }
 }
 
-void SceneRenderer::AddInstance(int mesh, int texture, const Mat4& model, Color color, Vec3 emissive, float maxScale,
-                                Vec3 eye, float reach, RenderStats& stats) {
+void SceneRenderer::AddInstance(int mesh, int texture, const Mat4& model, Color color, Vec3 emissive, Vec3 eye,
+                                float reach, RenderStats& stats) {
     const GpuMesh& m = meshes_[static_cast<size_t>(mesh)];
-    Vec3 c{model.m[0] * m.centre.x + model.m[4] * m.centre.y + model.m[8] * m.centre.z + model.m[12],
-           model.m[1] * m.centre.x + model.m[5] * m.centre.y + model.m[9] * m.centre.z + model.m[13],
-           model.m[2] * m.centre.x + model.m[6] * m.centre.y + model.m[10] * m.centre.z + model.m[14]};
+    const Vec3 c{model.m[0] * m.centre.x + model.m[4] * m.centre.y + model.m[8] * m.centre.z + model.m[12],
+                 model.m[1] * m.centre.x + model.m[5] * m.centre.y + model.m[9] * m.centre.z + model.m[13],
+                 model.m[2] * m.centre.x + model.m[6] * m.centre.y + model.m[10] * m.centre.z + model.m[14]};
     // The bounds as a box turned with the object: long road pieces behind the
-    // camera are left out, where a bounding sphere would still touch the view.
-    const float r = m.radius * maxScale;
-    const float distance = Length(c - eye);
-    const Vec3 ax{model.m[0] * m.halfSize.x, model.m[1] * m.halfSize.x, model.m[2] * m.halfSize.x};
-    const Vec3 ay{model.m[4] * m.halfSize.y, model.m[5] * m.halfSize.y, model.m[6] * m.halfSize.y};
-    const Vec3 az{model.m[8] * m.halfSize.z, model.m[9] * m.halfSize.z, model.m[10] * m.halfSize.z};
-    bool outside = distance - r > reach;
+    // camera are left out, where a bounding sphere would still touch the
+    // view, and so are those whose nearest point lies past the fog's end,
+    // though their sea reaches far to the sides.
+    const Vec3 toCentre = c - eye;
+    const float halfSize[3] = {m.halfSize.x, m.halfSize.y, m.halfSize.z};
+    Vec3 axes[3];  // from the centre to the middle of a face, one per pair of faces
+    float nearest2 = 0;
+    for (int i = 0; i < 3; ++i) {
+        const Vec3 column{model.m[4 * i], model.m[4 * i + 1], model.m[4 * i + 2]};
+        axes[i] = column * halfSize[i];
+        const float length = Length(column);
+        if (length < 1e-12f) continue;
+        const float outside = std::fabs(Dot(toCentre, column)) / length - length * halfSize[i];
+        if (outside > 0) nearest2 += outside * outside;
+    }
+    bool outside = nearest2 > reach * reach;
     for (const auto& p : planes_) {
         if (outside) break;
         const Vec3 n{p[0], p[1], p[2]};
-        const float extent = std::fabs(Dot(n, ax)) + std::fabs(Dot(n, ay)) + std::fabs(Dot(n, az));
+        const float extent = std::fabs(Dot(n, axes[0])) + std::fabs(Dot(n, axes[1])) + std::fabs(Dot(n, axes[2]));
         outside = Dot(n, c) + p[3] < -extent;
     }
     if (outside) {
         ++stats.culled;
         return;
     }
+    if (m.far >= 0 && nearest2 > m.farDistance * m.farDistance) mesh = m.far;
     Instance inst;
     std::copy(model.m, model.m + 16, inst.model);
     inst.color[0] = color.r, inst.color[1] = color.g, inst.color[2] = color.b, inst.color[3] = color.a;
@@ -213,9 +253,10 @@ void SceneRenderer::AddInstance(int mesh, int texture, const Mat4& model, Color 
     // Within a group, opaque instances go nearest first so hidden pixels
     // fail the depth test before they are shaded; see-through ones farthest first.
     const bool transparent = color.a < 0.999f;
-    uint64_t depth = static_cast<uint64_t>(Clamp01(distance / std::max(reach, 1.0f)) * kDepthSteps);
+    uint64_t depth = static_cast<uint64_t>(Clamp01(Length(toCentre) / std::max(reach, 1.0f)) * kDepthSteps);
     if (transparent) depth = kDepthSteps - depth;
-    uint64_t key = (static_cast<uint64_t>(mesh) << kMeshShift) | (static_cast<uint64_t>(texture + 1) << kTextureShift) | depth;
+    const uint64_t place = meshes_[static_cast<size_t>(mesh)].place;
+    uint64_t key = (place << kMeshShift) | (static_cast<uint64_t>(texture + 1) << kTextureShift) | depth;
     if (transparent) key |= kTransparentBit;
     items_.push_back({key, static_cast<uint32_t>(instances_.size())});
     instances_.push_back(inst);
@@ -256,13 +297,14 @@ void SceneRenderer::StepParticles(const SceneView& view, float dt) {
 }
 
 void SceneRenderer::DrawItems(size_t begin, size_t end, GpuTextures& textures, const ContentLibrary& content,
-                              RenderStats& stats) {
+                              int flushAfter, RenderStats& stats) {
     GLuint currentProgram = 0;
+    int drawn = 0;
     for (size_t i = begin; i < end;) {
         size_t j = i;
         const uint64_t group = items_[i].key >> kTextureShift;
         while (j < end && items_[j].key >> kTextureShift == group) ++j;
-        const int mesh = static_cast<int>((items_[i].key >> kMeshShift) & 0xFFFFF);
+        const int mesh = MeshOf(items_[i]);
         const int texture = static_cast<int>((items_[i].key >> kTextureShift) & 0xFFFFF) - 1;
         const GLuint program = programs_[texture >= 0 ? 1 : 0].id;
         if (program != currentProgram) glUseProgram(currentProgram = program);
@@ -280,6 +322,10 @@ void SceneRenderer::DrawItems(size_t begin, size_t end, GpuTextures& textures, c
         if (texture >= 0) glBindTexture(GL_TEXTURE_2D, textures.Get(content, texture));
         glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(j - i));
         ++stats.drawCalls;
+        const int triangles = m.indexCount / 3 * static_cast<int>(j - i);
+        stats.triangles += triangles;
+        if (flushAfter > 0 && drawn < flushAfter && drawn + triangles >= flushAfter) glFlush();
+        drawn += triangles;
         i = j;
     }
 }
@@ -320,10 +366,8 @@ void SceneRenderer::Draw(const SceneView& view, const ContentLibrary& content, G
         int texture =
             textureNames_.Resolve(r, r->texture, "texture", [&](const std::string& n) { return content.FindTexture(n); });
         const Object& o = r->GetObject();
-        Vec3 scale = o.LossyScale();
-        float maxScale = std::max({std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)});
         Vec3 emissive = Vec3{r->emissive.r, r->emissive.g, r->emissive.b} * r->emissiveIntensity;
-        AddInstance(mesh, texture, FromPose(o.Position(), o.Rotation(), scale), r->color, emissive, maxScale, eyePosition,
+        AddInstance(mesh, texture, FromPose(o.Position(), o.Rotation(), o.LossyScale()), r->color, emissive, eyePosition,
                     reach, stats);
     }
     meshNames_.Trim(view.meshes.size());
@@ -334,8 +378,7 @@ void SceneRenderer::Draw(const SceneView& view, const ContentLibrary& content, G
             float size = p.size * (0.4f + 0.6f * k);
             Color c{p.color.r, p.color.g, p.color.b, p.color.a * k * 0.9f};
             Vec3 glow = Vec3{p.color.r, p.color.g, p.color.b} * 0.6f;
-            AddInstance(boxMesh_, -1, FromPose(p.position, {}, {size, size, size}), c, glow, size, eyePosition,
-                        reach, stats);
+            AddInstance(boxMesh_, -1, FromPose(p.position, {}, {size, size, size}), c, glow, eyePosition, reach, stats);
         }
     std::sort(items_.begin(), items_.end());
     sorted_.clear();
@@ -359,7 +402,7 @@ void SceneRenderer::Draw(const SceneView& view, const ContentLibrary& content, G
         glUniform3f(p.lightColor, lightColor.x, lightColor.y, lightColor.z);
         glUniform3f(p.ambient, env.ambient.r, env.ambient.g, env.ambient.b);
         glUniform3f(p.fogColor, env.fogColor.r, env.fogColor.g, env.fogColor.b);
-        glUniform2f(p.fog, env.fogStart, env.fogEnd);
+        glUniform2f(p.fog, env.fogStart, 1 / std::max(env.fogEnd - env.fogStart, 1e-3f));
     }
 
     ReserveBuffer(GL_ARRAY_BUFFER, instanceBuffer_, sorted_.size() * sizeof(Instance), instanceCapacity_);
@@ -373,13 +416,16 @@ void SceneRenderer::Draw(const SceneView& view, const ContentLibrary& content, G
     glFrontFace(GL_CW);
     glActiveTexture(GL_TEXTURE0);
     size_t firstTransparent = 0;
-    while (firstTransparent < items_.size() && !(items_[firstTransparent].key & kTransparentBit)) ++firstTransparent;
-    DrawItems(0, firstTransparent, textures, content, stats);
+    int opaqueTriangles = 0;
+    for (; firstTransparent < items_.size() && !(items_[firstTransparent].key & kTransparentBit); ++firstTransparent)
+        opaqueTriangles += meshes_[static_cast<size_t>(MeshOf(items_[firstTransparent]))].indexCount / 3;
+    DrawItems(0, firstTransparent, textures, content,
+              software_ ? std::max(opaqueTriangles / kFlushPart, kMinFlushTriangles) : 0, stats);
     if (firstTransparent < items_.size()) {
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        DrawItems(firstTransparent, items_.size(), textures, content, stats);
+        DrawItems(firstTransparent, items_.size(), textures, content, 0, stats);
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }

@@ -2,7 +2,8 @@
 // Draws the scene's meshes as the camera sees them: one directional light
 // with ambient, linear distance fog, material colour, optional texture and
 // emission, plus the particles of the emitters. Renderers are grouped by
-// mesh and texture and each group goes out as one instanced draw call.
+// mesh and texture and each group goes out as one instanced draw call;
+// meshes with a stand-in for afar are drawn as it when far enough away.
 
 #include "gpu_textures.h"
 #include "mat4.h"
@@ -35,13 +36,19 @@ private:
         GLuint vao = 0, vbo = 0, ibo = 0;
         GLsizei indexCount = 0;
         Vec3 centre, halfSize;  // of the bounds, in the mesh's frame
-        float radius = 0;
+        int far = -1;           // the stand-in seen from afar, or -1
+        float farDistance = 0;
+        uint32_t place = 0;     // in drawOrder_
     };
     struct Instance {
         float model[16];
         float color[4];
         float emissive[4];
     };
+    // Draw keys: see-through last, then the mesh's place in size order,
+    // texture and distance.
+    static constexpr uint64_t kTransparentBit = uint64_t{1} << 62;
+    static constexpr int kMeshShift = 36, kTextureShift = 16;
     struct Item {
         uint64_t key;
         uint32_t index;
@@ -53,10 +60,13 @@ private:
         float age = 0, life = 0, size = 0;
     };
 
-    void AddInstance(int mesh, int texture, const Mat4& model, Color color, Vec3 emissive, float maxScale,
-                     Vec3 eye, float farClip, RenderStats& stats);
+    void AddInstance(int mesh, int texture, const Mat4& model, Color color, Vec3 emissive, Vec3 eye, float reach,
+                     RenderStats& stats);
+    int MeshOf(const Item& item) const { return drawOrder_[static_cast<size_t>((item.key >> kMeshShift) & 0xFFFFF)]; }
     void StepParticles(const SceneView& view, float dt);
-    void DrawItems(size_t begin, size_t end, GpuTextures& textures, const ContentLibrary& content, RenderStats& stats);
+    /// Draws items [begin, end), flushing once `flushAfter` triangles are drawn (0: never).
+    void DrawItems(size_t begin, size_t end, GpuTextures& textures, const ContentLibrary& content, int flushAfter,
+                   RenderStats& stats);
 
     struct Program {
         GLuint id = 0;
@@ -64,6 +74,8 @@ private:
     };
 
     std::vector<GpuMesh> meshes_;
+    std::vector<int> drawOrder_;  // mesh ids, biggest first
+    bool software_ = false;       // a software rasteriser draws the frame
     Program programs_[2];  // untextured, textured
     GLuint instanceBuffer_ = 0;
     size_t instanceCapacity_ = 0;

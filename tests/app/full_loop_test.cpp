@@ -1,0 +1,154 @@
+// A first session as a player has it, on the real executable in a fresh data
+// folder: the menu's buttons to level 1, the ride, the results page, back to
+// the menu's bike page; then what the progress store kept.
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+/// The "scene <Name>" lines of a run's output, in order.
+std::vector<std::string> SceneLines(const std::string& out) {
+    std::vector<std::string> scenes;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("scene ", 0) == 0) scenes.push_back(line.substr(6));
+    return scenes;
+}
+
+class FullLoopTest : public ::testing::Test {
+protected:
+    FullLoopTest() {
+        char pattern[] = "/tmp/motobrawl_loop_XXXXXX";
+        root = mkdtemp(pattern);
+        dataDir = root / "data";
+    }
+    ~FullLoopTest() override { fs::remove_all(root); }
+
+    /// Runs the binary with --data-dir and `args`; stdout and stderr caught.
+    Result Run(const std::vector<std::string>& args) {
+        const fs::path outPath = root / "stdout", errPath = root / "stderr";
+        std::vector<std::string> all{MOTOBRAWL_BINARY, "--data-dir", dataDir.string()};
+        all.insert(all.end(), args.begin(), args.end());
+        pid_t pid = fork();
+        if (pid == 0) {
+            dup2(open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
+            dup2(open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
+            std::vector<char*> argv;
+            for (std::string& a : all) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            // The child never sees the real home.
+            std::string home = "HOME=" + (root / "home").string();
+            char path[] = "PATH=/usr/bin:/bin";
+            char* envp[] = {home.data(), path, nullptr};
+            execve(MOTOBRAWL_BINARY, argv.data(), envp);
+            _exit(127);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        Result r;
+        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        r.out = ReadFile(outPath);
+        r.err = ReadFile(errPath);
+        return r;
+    }
+
+    /// What `motobrawl store get key` prints, without its line end.
+    std::string StoreValue(const std::string& key) {
+        Result r = Run({"store", "get", key});
+        EXPECT_EQ(r.status, 0) << key << ": " << r.err;
+        if (!r.out.empty() && r.out.back() == '\n') r.out.pop_back();
+        return r.out;
+    }
+
+    fs::path WriteScript(const std::string& text) {
+        const fs::path path = root / "session.txt";
+        std::ofstream(path) << text;
+        return path;
+    }
+
+    fs::path root;
+    fs::path dataDir;
+};
+
+// Times are real seconds since the start. Headless the loads always take the
+// same frames: the menu is up at once, the level loads by about 8 s and the bot
+// finishes level 1 in under 40 s of riding. The results page waits for its
+// button, so the check of it can wait long, up to 200 s, at no cost in time.
+constexpr const char* kSession = R"(# a first session on a fresh store
+at 0.5 expect scene Menu
+at 0.5 expect active MainPage
+at 1 press PlayButton
+at 2 expect active CarSelectionPage
+# the bike page's go-on (RIDE) leads to the missions briefing
+at 2 press PlayButton
+at 3 expect active BriefingPage
+at 3 press LevelsButton
+at 4 expect active LevelSelectionPage
+at 4 press Select_1
+at 5 expect active WeaponSelectionPage
+at 5 press SelectButton
+at 6 expect scene Loading
+# the bot closes level 1's help panel and story board and rides to the finish
+at 6 autoplay on
+at 200 expect scene Result
+at 200 expect active LCPanel
+at 200 press NextButton
+at 204 expect scene Menu
+at 204 expect active CarSelectionPage
+at 204.5 quit
+)";
+
+TEST_F(FullLoopTest, FirstSessionRidesLevelOneAndComesBackToTheBikePage) {
+    std::ifstream frontend(fs::path(MOTOBRAWL_ASSET_DIR) / "frontend.json");
+    ASSERT_TRUE(frontend) << MOTOBRAWL_ASSET_DIR;
+    const int levelOneReward = nlohmann::json::parse(frontend).at("levels").at(0).at("reward").get<int>();
+
+    Result r = Run({"--headless", "--script", WriteScript(kSession).string()});
+    ASSERT_EQ(r.status, 0) << r.err << r.out;
+    EXPECT_EQ(SceneLines(r.out), (std::vector<std::string>{"Boot", "Menu", "Loading", "Game", "Result", "Menu"}))
+        << r.out;
+
+    EXPECT_EQ(StoreValue("TotalMoney"), std::to_string(levelOneReward));
+    EXPECT_EQ(StoreValue("LevelsUnlocked"), "2");
+    EXPECT_EQ(StoreValue("SelectedLevel"), "1");
+}
+
+TEST_F(FullLoopTest, PageCheckFailsWhileThePageIsHidden) {
+    // A fresh menu opens on its main page: the bike page is built but hidden.
+    Result r = Run({"--headless", "--scene", "Menu", "--script",
+                    WriteScript("at 0.5 expect active MainPage\nat 0.5 expect active CarSelectionPage\nat 1 quit\n")
+                        .string()});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_NE(r.err.find("session.txt:2: expected an active object named CarSelectionPage, but none is active"),
+              std::string::npos)
+        << r.err;
+}
+
+}  // namespace

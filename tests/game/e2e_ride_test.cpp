@@ -1,0 +1,174 @@
+// Whole levels ridden through the real scenes, with the riding bot at the
+// controls before each frame as in the game: it finishes level 1 and fights
+// its way through level 2, both stored as completed; a crash into the edge of
+// the road before the first checkpoint fails the level; a fall past a
+// checkpoint puts the rider back on the road and the level can still be
+// finished; a counter-strike's knock leaves the bike on the road.
+
+#include "game_fixture.h"
+
+#include <game/combat/bike_animation.h>
+#include <game/combat/bike_control.h>
+#include <game/level/autoplay.h>
+#include <game/level/game_manager.h>
+#include <game/level/road_pooling.h>
+
+#include <engine/input.h>
+#include <engine/physics.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+namespace {
+
+using game::BikeControl;
+using game::GameManager;
+
+class E2eRideTest : public test::GameFixture {
+protected:
+    /// Frames with the bot driving before each, until `done` or `maxSeconds`; true when done.
+    bool RideUntil(const std::function<bool()>& done, float maxSeconds) {
+        return StepUntil(
+            [&] {
+                if (done()) return true;
+                bot.Update();
+                return false;
+            },
+            maxSeconds);
+    }
+    bool InResults() const { return world->ActiveScene()->name == "Result"; }
+    /// The level's bike while the level runs, else null.
+    BikeControl* Bike() const {
+        GameManager* gm = GameManager::instance;
+        return gm && !InResults() ? gm->Bike_Control : nullptr;
+    }
+    /// Lets go of the bot and leans the bike hard right, into the edge of the road.
+    void SteerIntoTheBarrier() {
+        bot.Release();
+        world->GetInput().acceleration.x = 1;
+    }
+
+    game::Autoplay bot{*world};
+};
+
+TEST_F(E2eRideTest, TheBotFinishesLevelOneAndTheRunIsStored) {
+    // A first ride: the help panel and the story board come up and the bot reads them.
+    StartLevel(1);
+    ASSERT_TRUE(RideUntil([&] { return InResults(); }, 120)) << "the level ended";
+    EXPECT_TRUE(GameManager::lastRun.LevelCompleted);
+    EXPECT_EQ(GameManager::lastRun.SelLevel, 1);
+    // Level 1 has no traffic: no kills, and a best of 0 is not rewritten.
+    EXPECT_EQ(store.GetInt("Kill", -1), 0);
+    EXPECT_EQ(store.GetInt("currentLevelCount1", -1), 0);
+    EXPECT_FALSE(store.HasKey("maxLevelCount1"));
+}
+
+TEST_F(E2eRideTest, TheBotFightsItsWayThroughLevelTwo) {
+    StartLevel(2);
+    int kills = 0, health = 0;
+    ASSERT_TRUE(RideUntil(
+        [&] {
+            if (InResults()) return true;
+            kills = GameManager::instance->KillsCount;
+            health = GameManager::instance->Bike_Control->PlayerHealth;
+            return false;
+        },
+        120));
+    EXPECT_TRUE(GameManager::lastRun.LevelCompleted);
+    EXPECT_GE(kills, data.levels.levels[1].killTarget) << "the bot struck the riders down itself";
+    EXPECT_GT(health, 0);
+    EXPECT_EQ(store.GetInt("Kill", -1), kills);
+    EXPECT_EQ(store.GetInt("currentLevelCount2", -1), kills);
+    EXPECT_EQ(store.GetInt("maxLevelCount2", -1), kills);
+}
+
+TEST_F(E2eRideTest, ACrashIntoTheEdgeOfTheRoadBeforeTheFirstCheckpointFailsTheLevel) {
+    store.SetInt("popUp", 1);
+    GameManager& gm = StartLevel(1);
+    ASSERT_TRUE(RideUntil([&] { return Bike() && Bike()->activeControl && Bike()->speed > 80; }, 30));
+    ASSERT_EQ(gm.prevSavePos, 0) << "no checkpoint passed yet";
+    BikeControl& bike = *Bike();
+    SteerIntoTheBarrier();
+    float widest = 0;
+    ASSERT_TRUE(StepUntil(
+        [&] {
+            widest = std::max(widest, std::fabs(bike.GetObject().Position().x));
+            return bike.crash;
+        },
+        5))
+        << "the rider is thrown against the barrier";
+    EXPECT_LT(widest, data.extras.road.width / 2) << "the barrier kept the bike on the road";
+    EXPECT_GT(bike.GetObject().Position().y, 0);
+    ASSERT_TRUE(StepUntil([&] { return InResults(); }, 2)) << "the failure comes 1.5 s after the fall";
+    EXPECT_FALSE(GameManager::lastRun.LevelCompleted);
+    EXPECT_FALSE(store.HasKey("Kill"));
+}
+
+TEST_F(E2eRideTest, AFallPastACheckpointPutsTheRiderBackOnTheRoadAndTheLevelCanStillBeFinished) {
+    store.SetInt("popUp", 1);
+    GameManager& gm = StartLevel(1);
+    const float checkpoint = gm.Checkpoints.at(0)->Position().z;
+    ASSERT_TRUE(RideUntil([&] { return Bike() && Bike()->GetObject().Position().z > checkpoint + 150; }, 60));
+    ASSERT_FLOAT_EQ(gm.prevSavePos, checkpoint);
+    BikeControl& bike = *Bike();
+    SteerIntoTheBarrier();
+    ASSERT_TRUE(StepUntil([&] { return bike.crash; }, 5));
+
+    // The life pop-up: the bot takes the video, which clears the checkpoint,
+    // and the rider is put back at the start of the road, far behind.
+    ASSERT_TRUE(RideUntil([&] { return !bike.crash; }, 30));
+    const engine::Vec3 back = bike.GetObject().Position();
+    EXPECT_NEAR(back.z, gm.prevSavePos, 1);
+    auto* pool = world->FindComponent<game::VX_RoadPooling>();
+    ASSERT_NE(pool, nullptr);
+    const bool roadUnderBike = std::any_of(pool->roads.begin(), pool->roads.end(), [&](const engine::Object* road) {
+        return std::fabs(road->Position().z - back.z) <= pool->roadLength[0] / 2;
+    });
+    EXPECT_TRUE(roadUnderBike) << "the road followed the rider back";
+    float lowest = back.y;
+    ASSERT_TRUE(RideUntil(
+        [&] {
+            if (BikeControl* b = Bike()) lowest = std::min(lowest, b->GetObject().Position().y);
+            return InResults();
+        },
+        100));
+    EXPECT_GT(lowest, 0) << "the bike rode on the road all the way";
+    EXPECT_TRUE(GameManager::lastRun.LevelCompleted);
+}
+
+TEST_F(E2eRideTest, ACounterStrikeKnocksTheBikeAsideButLeavesItOnTheRoad) {
+    store.SetInt("popUp", 1);
+    StartLevel(1);
+    ASSERT_TRUE(RideUntil([&] { return Bike() && Bike()->activeControl && Bike()->speed > 150; }, 40));
+    BikeControl& bike = *Bike();
+    // The bike rides out of a live rider's zone ahead of him, the rider on its left.
+    const engine::Vec3 at = bike.GetObject().Position();
+    engine::Object& zone = world->CreateObject("HitTrigger");
+    zone.SetPosition({at.x - 3, 0, at.z - 5});
+    auto& box = zone.Add<engine::BoxCollider>();
+    box.isTrigger = true;
+    box.size = {9, 3, 8};
+    bike.OnTriggerExit(box);
+    EXPECT_EQ(bike.PlayerHealth, 90);
+
+    float fastestAcross = 0, widest = 0, lowest = at.y;
+    RideUntil(
+        [&] {
+            if (InResults()) return true;
+            const engine::Vec3 p = bike.GetObject().Position();
+            fastestAcross = std::max(fastestAcross, std::fabs(bike.Body()->Velocity().x));
+            widest = std::max(widest, std::fabs(p.x));
+            lowest = std::min(lowest, p.y);
+            return false;
+        },
+        3);
+    EXPECT_GT(fastestAcross, 5) << "the knock is felt";
+    EXPECT_LT(fastestAcross, 25) << "a jolt, not a launch";
+    EXPECT_LT(widest, data.extras.road.width / 2);
+    EXPECT_GT(lowest, 0);
+}
+
+}  // namespace
