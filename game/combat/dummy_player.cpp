@@ -50,6 +50,15 @@ void DummyPlayer::Fall() {
     if (rider && detachedParent && rider->Parent() != detachedParent) rider->SetParent(detachedParent, true);
 }
 
+void DummyPlayer::OnFrameStep(float) {
+    // Nothing sees or meets a double down there, and a body falling for ever
+    // never rests: each one would cost every physics step for the rest of the level.
+    engine::Object& self = GetObject();
+    if (self.Position().y >= kGoneHeight) return;
+    if (rider && rider != &self && !self.IsAncestorOf(*rider)) rider->SetActive(false);
+    self.SetActive(false);
+}
+
 void DummyPlayer::OnCloned(const engine::CloneMap& map) {
     rider = map.Remap(rider);
     spine = map.Remap(spine);

@@ -20,6 +20,10 @@ public:
     static constexpr float kSpineImpulse = 300;
     /// Impulse the double's body gets when it falls.
     static constexpr float kFallImpulse = 10000;
+    /// World height below which a double has fallen off the end of the road
+    /// for good (the road pieces under it moved on ahead): it and its figure
+    /// are switched off, out of sight, rather than fall for ever.
+    static constexpr float kGoneHeight = -50;
 
     /// The ragdoll figure; the rigid bodies and colliders below it are the ragdoll.
     engine::Object* rider = nullptr;
@@ -38,6 +42,8 @@ public:
 
     /// Creation: skin by level range, ragdoll off, Fall scheduled 1 s later.
     void OnCreate() override;
+    /// Switches the double and its figure off once it has fallen below kGoneHeight.
+    void OnFrameStep(float dt) override;
     void OnCloned(const engine::CloneMap& map) override;
 
 private:

@@ -4,6 +4,7 @@
 #include <game/combat/traffic_car.h>
 #include <game/level/game_manager.h>
 #include <game/story/story_boards.h>
+#include <game/story/story_data.h>
 
 #include <engine/input.h>
 #include <engine/physics.h>
@@ -83,7 +84,7 @@ bool IsLevelLive(const GameManager* gm, const engine::World& world) {
 
 }  // namespace
 
-void Autoplay::Rescan(const GameManager& gm) {
+void Autoplay::Rescan(GameManager& gm) {
     // A level holds thousands of components and few bodies and buttons: find
     // them once, and again only when components came or went.
     version_ = world_.ComponentsVersion();
@@ -91,6 +92,7 @@ void Autoplay::Rescan(const GameManager& gm) {
     closeHelp_ = boost_ = brake_ = hit_ = watchVideo_ = nullptr;
     const engine::Scene* scene = gm.GetObject().GetScene();
     const engine::ComponentType* buttonType = &engine::Button::StaticType();
+    const engine::ComponentType* bodyType = &engine::RigidBody::StaticType();
     for (engine::Component* c : world_.LiveComponents()) {
         if (c->IsDestroyed()) continue;
         engine::Object& o = c->GetObject();
@@ -104,15 +106,22 @@ void Autoplay::Rescan(const GameManager& gm) {
             else if (name == "BrakeButton") brake_ = button;
             else if (name == "HitButton") hit_ = button;
             else if (name == "WatchVideoButton") watchVideo_ = button;
-        } else if (auto* body = dynamic_cast<const engine::RigidBody*>(c)) {
+        } else if (&c->Type() == bodyType) {
             Tracked t;
-            t.body = body;
+            t.body = static_cast<const engine::RigidBody*>(c);
             t.vehicle = o.Get<VX_TrafficCar>();
             t.box = o.Get<engine::BoxCollider>();
             if (t.vehicle && t.vehicle->isBike)
                 if (engine::Object* zone = o.FindChild("HitTrigger")) t.zone = zone->Get<engine::BoxCollider>();
             tracked_.push_back(t);
         }
+    }
+    // The story boards' OK and Continue buttons, board by board, as a player meets them.
+    storyButtons_.clear();
+    for (int board = 1; board <= kStoryBoardCount; ++board) {
+        const StoryBoardObjects b = StoryBoardOf(gm, board);
+        for (engine::Object* o : {b.okButton, b.continueButton})
+            if (engine::Button* button = o ? o->Get<engine::Button>() : nullptr) storyButtons_.push_back(button);
     }
     if (const auto* box = gm.Bike_Control->GetObject().Get<engine::BoxCollider>()) {
         bikeHalfWidth_ = box->size.x * 0.5f;
@@ -255,7 +264,11 @@ void Autoplay::Update() {
     }
     videoAsked_ = false;
     // Read the story like a player: press each board's OK and Continue as they come.
-    if (PressStoryButton(*gm)) return;
+    for (engine::Button* button : storyButtons_)
+        if (button->IsPressable()) {
+            button->Click();
+            return;
+        }
     if (world_.GetTime().timeScale == 0) return;
 
     BikeControl& bike = *gm->Bike_Control;

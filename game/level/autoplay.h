@@ -69,7 +69,7 @@ private:
     };
 
     /// Finds the level's buttons and bodies again when components came or went.
-    void Rescan(const GameManager& gm);
+    void Rescan(GameManager& gm);
     /// Gathers the bodies and zones near the bike.
     void Scan(const engine::Object& bikeRoot, engine::Vec3 bikeVelocity);
     /// Seconds until the bike reaches the nearest obstacle anywhere across the
@@ -101,6 +101,8 @@ private:
     std::vector<Tracked> tracked_;
     std::vector<Obstacle> obstacles_;
     std::vector<Zone> zones_;
+    /// The story boards' OK and Continue buttons, in the order a player presses them.
+    std::vector<engine::Button*> storyButtons_;
 };
 
 }  // namespace game

@@ -59,12 +59,15 @@ void BuildCoinPack(World& world, Object& road, const CoinPackDef& def, int numbe
     for (size_t g = 0; g < def.groups.size(); ++g) {
         Object& group = CreateChild(world, packObject, "Coins" + std::to_string(g + 1), {});
         for (size_t c = 0; c < def.groups[g].size(); ++c) {
-            Object& coin = CreatePropAt(world, group, "Coin" + std::to_string(c + 1), "coin", def.groups[g][c], kCoinColor);
+            // Only the coin's look spins: a volume turned every frame would be
+            // moved in the physics world every frame, hundreds of them.
+            Object& coin = CreateChild(world, group, "Coin" + std::to_string(c + 1), def.groups[g][c]);
             auto& box = coin.Add<engine::BoxCollider>();
             box.size = {1.2f, 1.2f, 1.2f};
             box.isTrigger = true;
             coin.Add<AddCoins>();
-            coin.Add<Rotate>().yRotation = spin;
+            Object& look = CreatePropAt(world, coin, "Look", "coin", {}, kCoinColor);
+            look.Add<Rotate>().yRotation = spin;
         }
         pack.CoinsSet.push_back(&group);
     }

@@ -444,6 +444,23 @@ TEST_F(TrafficTest, TheDoubleFallsAtOnceAndIsPushedAgainASecondLater) {
     EXPECT_GT(rb->Velocity().y - before.y, 5) << "the second push 1 s later";
 }
 
+TEST_F(TrafficTest, ADoubleFallenFarBelowTheRoadIsSwitchedOffWithItsFigure) {
+    LoadTraffic([](World&) {});
+    const Object& original = DoubleTemplate(*world);
+    Object& dbl = world->Instantiate(original, {1, 0, 30}, {});
+    auto& dummy = *dbl.Get<game::DummyPlayer>();
+    dummy.Fall();
+    Object& figure = *dummy.rider;
+    auto* rb = dbl.Get<engine::RigidBody>();
+    rb->MovePosition({1, game::DummyPlayer::kGoneHeight + 1, 30});
+    Step();
+    EXPECT_TRUE(dbl.ActiveSelf()) << "still above the line";
+    rb->MovePosition({1, game::DummyPlayer::kGoneHeight - 1, 30});
+    Step();
+    EXPECT_FALSE(dbl.ActiveSelf()) << "gone below the road: out of the physics world";
+    EXPECT_FALSE(figure.ActiveSelf()) << "its figure, thrown off with it, too";
+}
+
 TEST_F(TrafficTest, AFollowerSticksToItsTargetAndHangsOnItsJointOnce) {
     struct Case { bool dummy; bool attaches; };
     for (Case c : {Case{false, true}, Case{true, false}}) {
