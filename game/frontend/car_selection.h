@@ -18,7 +18,7 @@ public:
     /// The page, set at its start; cleared when it goes.
     static inline CarSelection* instance = nullptr;
 
-    /// Parents of the ten bike models and of the ten specification cards, bike 1 first.
+    /// Parents of the ten bike models and of the ten stat cards, bike 1 first.
     engine::Object* BikesParent = nullptr;
     engine::Object* SpecsParent = nullptr;
     /// Their children, collected at the page start.

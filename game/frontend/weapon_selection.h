@@ -1,5 +1,5 @@
 #pragma once
-// The weapon page: a carousel of the seven weapons with their specification
+// The weapon page: a carousel of the seven weapons with their stat
 // and name cards, and per weapon a panel that sells it or selects it.
 // Selecting a weapon starts the chosen level through the loading scene.
 
@@ -15,7 +15,7 @@ public:
     static constexpr const char* kTypeName = "WeaponSelection";
     static void RegisterOperations(engine::ComponentType& type);
 
-    /// Previews, specification cards and name cards, weapon 1 first.
+    /// Previews, stat cards and name cards, weapon 1 first.
     std::vector<engine::Object*> AllWeapons;
     std::vector<engine::Object*> allSpecifications;
     std::vector<engine::Object*> allKnifeNames;
