@@ -1,10 +1,10 @@
 // The motobrawl executable as a user runs it: options, the store subcommand,
 // scripts and headless runs, each in a fresh data folder.
 
+#include "binary_run.h"
+
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -20,18 +20,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
+using Result = test::RunResult;
+using test::ReadFile;
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
@@ -53,32 +43,7 @@ protected:
     ~CommandLineTest() override { fs::remove_all(root); }
 
     /// Runs the binary with `args`, the environment `env`; stdout and stderr caught.
-    Result Run(const std::vector<std::string>& args) {
-        fs::path outPath = root / "stdout", errPath = root / "stderr";
-        pid_t pid = fork();
-        if (pid == 0) {
-            int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            dup2(out, 1);
-            dup2(err, 2);
-            std::vector<std::string> envText;
-            for (const auto& [k, v] : env) envText.push_back(k + "=" + v);
-            std::vector<char*> argv{const_cast<char*>(MOTOBRAWL_BINARY)}, envp;
-            for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-            for (std::string& e : envText) envp.push_back(e.data());
-            argv.push_back(nullptr);
-            envp.push_back(nullptr);
-            execve(MOTOBRAWL_BINARY, argv.data(), envp.data());
-            _exit(127);
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        Result r;
-        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        r.out = ReadFile(outPath);
-        r.err = ReadFile(errPath);
-        return r;
-    }
+    Result Run(const std::vector<std::string>& args) { return test::RunProgram(MOTOBRAWL_BINARY, args, env, root); }
 
     /// Runs with --data-dir first, as most tests want.
     Result RunIn(std::vector<std::string> args) {

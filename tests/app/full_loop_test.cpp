@@ -2,12 +2,12 @@
 // folder: the menu's buttons to level 1, the ride, the results page, back to
 // the menu's bike page; then what the progress store kept.
 
+#include "binary_run.h"
+
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
-#include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -20,18 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
+using Result = test::RunResult;
 
 /// The "scene <Name>" lines of a run's output, in order.
 std::vector<std::string> SceneLines(const std::string& out) {
@@ -53,30 +42,11 @@ protected:
 
     /// Runs the binary with --data-dir and `args`; stdout and stderr caught.
     Result Run(const std::vector<std::string>& args) {
-        const fs::path outPath = root / "stdout", errPath = root / "stderr";
-        std::vector<std::string> all{MOTOBRAWL_BINARY, "--data-dir", dataDir.string()};
+        std::vector<std::string> all{"--data-dir", dataDir.string()};
         all.insert(all.end(), args.begin(), args.end());
-        pid_t pid = fork();
-        if (pid == 0) {
-            dup2(open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
-            dup2(open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
-            std::vector<char*> argv;
-            for (std::string& a : all) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            // The child never sees the real home.
-            std::string home = "HOME=" + (root / "home").string();
-            char path[] = "PATH=/usr/bin:/bin";
-            char* envp[] = {home.data(), path, nullptr};
-            execve(MOTOBRAWL_BINARY, argv.data(), envp);
-            _exit(127);
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        Result r;
-        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        r.out = ReadFile(outPath);
-        r.err = ReadFile(errPath);
-        return r;
+        // The child never sees the real home.
+        return test::RunProgram(MOTOBRAWL_BINARY, all, {{"HOME", (root / "home").string()}, {"PATH", "/usr/bin:/bin"}},
+                                root);
     }
 
     /// What `motobrawl store get key` prints, without its line end.
