@@ -23,6 +23,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -32,21 +33,52 @@
 #include <thread>
 #include <vector>
 
-// Counts heap allocations made on this thread while `g_counting` is set. The
-// replacements pair malloc with free, which the compiler cannot see through.
+// Counts heap allocations made on this thread while `g_counting` is set.
+// Every form of operator new and delete is replaced, each going to malloc or
+// free: code that allocates with one form and frees with another (the
+// nothrow new of std::stable_sort, Mesa's compiler) then still pairs malloc
+// with free, which the address sanitizer accepts as it would the originals.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 namespace {
 thread_local bool g_counting = false;
 thread_local long g_allocations = 0;
-}  // namespace
 
-void* operator new(std::size_t size) {
+void* CountedAlloc(std::size_t size, std::size_t alignment = 0) noexcept {
     if (g_counting) ++g_allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
+    if (size == 0) size = 1;
+    if (alignment <= alignof(std::max_align_t)) return std::malloc(size);
+    return std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment);
+}
+void* CountedAllocOrThrow(std::size_t size, std::size_t alignment = 0) {
+    if (void* p = CountedAlloc(size, alignment)) return p;
     throw std::bad_alloc();
 }
+}  // namespace
+
+void* operator new(std::size_t size) { return CountedAllocOrThrow(size); }
+void* operator new[](std::size_t size) { return CountedAllocOrThrow(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return CountedAlloc(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return CountedAlloc(size); }
+void* operator new(std::size_t size, std::align_val_t a) { return CountedAllocOrThrow(size, std::size_t(a)); }
+void* operator new[](std::size_t size, std::align_val_t a) { return CountedAllocOrThrow(size, std::size_t(a)); }
+void* operator new(std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
+    return CountedAlloc(size, std::size_t(a));
+}
+void* operator new[](std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
+    return CountedAlloc(size, std::size_t(a));
+}
 void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace {
 
@@ -566,7 +598,12 @@ TEST(WindowSound, PlayingSourcesReachTheOutputAtTheMasterVolume) {
         return loudest;
     };
     const size_t second = 44100 * 4;
-    EXPECT_GT(loudestSince(0, second / 4), 3000);
+    // The output runs from the window's opening; the first frames (shaders
+    // compiled, the music made) can take a while, in a sanitised build most
+    // of all: listen from the first frame the music plays in.
+    world.Frame(test::kFrame, window.get());
+    const size_t playing = std::filesystem::exists(file) ? std::filesystem::file_size(file) : 0;
+    EXPECT_GT(loudestSince(playing, second / 4), 3000);
     world.GetAudio().masterVolume = 0;
     world.Frame(test::kFrame, window.get());
     // What was mixed before the change may still be on its way: listen after it.

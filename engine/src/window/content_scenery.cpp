@@ -56,11 +56,8 @@ void DashedLine(MeshBuilder& b, float x, float dash, float gap, Color color) {
         Marking(b, x, 0.15f, z, std::min(z + dash, kHalfLength), color);
 }
 
-// Wide flat surfaces are cut into tiles this big at most (see MeshBuilder::Floor).
-constexpr float kFloorTile = 50;
-
 void Ground(MeshBuilder& b, float x0, float x1, float y, Color color) {
-    b.Floor(x0, x1, -kHalfLength, kHalfLength, y, kFloorTile, color);
+    b.Quad({x0, y, -kHalfLength}, {x1, y, -kHalfLength}, {x1, y, kHalfLength}, {x0, y, kHalfLength}, color, Vec3::Up());
 }
 
 // An office block with a band of windows per floor. `towardRoad` (−1 or +1
@@ -204,7 +201,9 @@ MeshData SeaBridge(bool far) {
     for (float x : {-6.0f, 6.0f}) b.Box({x, -6, 0}, {3, 8, 4}, concrete);
     const Color sea = Rgb(0.12f, 0.38f, 0.58f);
     // The sea either side of the deck (not under it, where it would never be seen).
-    for (float side : {-1.0f, 1.0f}) b.Floor(side * 10, side * 250, -kHalfLength, kHalfLength, -9, kFloorTile, sea);
+    for (float side : {-1.0f, 1.0f})
+        b.Quad({side * 10, -9, -kHalfLength}, {side * 250, -9, -kHalfLength}, {side * 250, -9, kHalfLength},
+               {side * 10, -9, kHalfLength}, sea, Vec3::Up());
     Scatter rng(3);
     for (int i = 0; i < 10; ++i) {  // caps of foam
         float x = rng.Range(-120, 120), z = rng.Range(-kHalfLength + 2, kHalfLength - 2);
@@ -220,11 +219,11 @@ MeshData SeaBridge(bool far) {
 MeshData CityBlock() {
     MeshBuilder b("city_block");
     const float half = 60;
-    b.Floor(-half, half, -half, half, 0, kFloorTile, Rgb(0.5f, 0.5f, 0.52f));
+    b.Quad({-half, 0, -half}, {half, 0, -half}, {half, 0, half}, {-half, 0, half}, Rgb(0.5f, 0.5f, 0.52f), Vec3::Up());
     const Color asphalt = Rgb(0.2f, 0.2f, 0.22f);
     // Two roads crossing at the origin, with their markings.
-    b.Floor(-half, half, -6, 6, 0.01f, kFloorTile, asphalt);
-    b.Floor(-6, 6, -half, half, 0.015f, kFloorTile, asphalt);
+    b.Quad({-half, 0.01f, -6}, {half, 0.01f, -6}, {half, 0.01f, 6}, {-half, 0.01f, 6}, asphalt, Vec3::Up());
+    b.Quad({-6, 0.015f, -half}, {6, 0.015f, -half}, {6, 0.015f, half}, {-6, 0.015f, half}, asphalt, Vec3::Up());
     for (float t = -half; t < half; t += 6) {
         if (std::fabs(t + 1.5f) < 7) continue;
         b.Quad({t, 0.02f, -0.1f}, {t + 3, 0.02f, -0.1f}, {t + 3, 0.02f, 0.1f}, {t, 0.02f, 0.1f}, kWhiteLine, Vec3::Up());

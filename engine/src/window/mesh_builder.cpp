@@ -1,6 +1,5 @@
 #include "mesh_builder.h"
 
-#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -76,17 +75,6 @@ void MeshBuilder::Quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Color color, Vec3 outward
     uint32_t base = static_cast<uint32_t>(mesh_.vertices.size());
     for (Vec3 p : {a, b, c, d}) Emit(p, n, color, PlanarUv(p, n), glow);
     mesh_.indices.insert(mesh_.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
-}
-
-void MeshBuilder::Floor(float x0, float x1, float z0, float z1, float y, float tile, Color color, float glow) {
-    const int nx = std::max(1, static_cast<int>(std::ceil(std::fabs(x1 - x0) / tile - 1e-3f)));
-    const int nz = std::max(1, static_cast<int>(std::ceil(std::fabs(z1 - z0) / tile - 1e-3f)));
-    for (int i = 0; i < nx; ++i)
-        for (int k = 0; k < nz; ++k) {
-            const float xa = x0 + (x1 - x0) * i / nx, xb = x0 + (x1 - x0) * (i + 1) / nx;
-            const float za = z0 + (z1 - z0) * k / nz, zb = z0 + (z1 - z0) * (k + 1) / nz;
-            Quad({xa, y, za}, {xb, y, za}, {xb, y, zb}, {xa, y, zb}, color, Vec3::Up(), glow);
-        }
 }
 
 void MeshBuilder::Hexahedron(const Vec3 (&k)[8], Color color, float glow, unsigned leaveOut) {

@@ -30,10 +30,6 @@ public:
     /// A quad a-b-c-d (in order around its edge); faces the side `outward` points to.
     void Quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Color color, Vec3 outward, float glow = 0);
     void Triangle(Vec3 a, Vec3 b, Vec3 c, Color color, Vec3 outward, float glow = 0);
-    /// A flat rectangle x0 … x1 by z0 … z1 at height `y`, facing up, cut into
-    /// tiles at most `tile` on a side: the renderer works the fog out per
-    /// vertex, which over a wide face strays from the distance of its middle.
-    void Floor(float x0, float x1, float z0, float z1, float y, float tile, Color color, float glow = 0);
     /// Eight corners indexed x | y << 1 | z << 2 (bit clear: the −x/−y/−z side);
     /// `leaveOut` names BoxFace faces not to build.
     void Hexahedron(const Vec3 (&corners)[8], Color color, float glow = 0, unsigned leaveOut = 0);

@@ -15,9 +15,8 @@ namespace {
 // Meshes are flat-shaded (faces share a vertex only where they share its
 // normal and colour), so lighting per vertex is lighting per face, and the
 // lit colour reaches the pixels as it is (flat), with nothing to interpolate.
-// The fog too is worked out per vertex, from the distance to the camera, and
-// interpolated: the library cuts its wide flat surfaces into tiles so that
-// this stays within a few hundredths of the distance per pixel.
+// The fog goes by each pixel's own distance from the camera: a road piece's
+// corners can all be 50 away from a camera standing on its middle.
 const char* kVertexShader = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -35,7 +34,6 @@ uniform vec3 uCamera;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
-uniform vec2 uFog;
 #ifdef TEXTURED
 flat out vec4 vColor;
 flat out vec3 vLight;
@@ -44,7 +42,7 @@ out vec2 vUV;
 #else
 flat out vec4 vLit;
 #endif
-out float vFog;
+out vec3 vFromCamera;
 void main() {
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
     vec4 world = model * vec4(aPos, 1.0);
@@ -63,8 +61,7 @@ void main() {
 #else
     vLit = vec4(color.rgb * light + emissive, color.a);
 #endif
-    // Unclamped, so that it interpolates linearly with the distance.
-    vFog = (length(world.xyz - uCamera) - uFog.x) * uFog.y;
+    vFromCamera = world.xyz - uCamera;
     gl_Position = uViewProj * world;
 }
 )";
@@ -81,8 +78,9 @@ uniform sampler2D uTex;
 #else
 flat in vec4 vLit;
 #endif
-in float vFog;
+in vec3 vFromCamera;
 uniform vec3 uFogColor;
+uniform vec2 uFog;
 out vec4 fragColor;
 void main() {
 #ifdef TEXTURED
@@ -91,7 +89,8 @@ void main() {
 #else
     vec4 lit = vLit;
 #endif
-    fragColor = vec4(mix(lit.rgb, uFogColor, clamp(vFog, 0.0, 1.0)), lit.a);
+    float fog = clamp((length(vFromCamera) - uFog.x) * uFog.y, 0.0, 1.0);
+    fragColor = vec4(mix(lit.rgb, uFogColor, fog), lit.a);
 }
 )";
 

@@ -1,0 +1,131 @@
+// The game in a real window: the motobrawl executable rides level 3 for a
+// few seconds on SDL's window-less "offscreen" driver (no X server needed)
+// and the screenshot of its last frame shows the ride and the heads-up display.
+
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb/stb_image.h>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+struct GameRun {
+    int status = -1;
+    std::string out, err;
+};
+
+/// Runs the binary with `args` in a bare environment (no X display), output caught in `dir`.
+GameRun RunGame(const fs::path& dir, const std::vector<std::string>& args) {
+    const fs::path outPath = dir / "stdout", errPath = dir / "stderr";
+    const std::string home = "HOME=" + (dir / "home").string();
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
+        dup2(open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
+        std::vector<char*> argv{const_cast<char*>(MOTOBRAWL_BINARY)};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        const char* envp[] = {"PATH=/usr/bin:/bin", home.c_str(), "SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy",
+                              nullptr};
+        execve(MOTOBRAWL_BINARY, argv.data(), const_cast<char* const*>(envp));
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), ReadFile(outPath), ReadFile(errPath)};
+}
+
+struct Rgb {
+    int r = 0, g = 0, b = 0;
+};
+
+/// A fresh folder under /tmp, removed with everything in it.
+struct TempDir {
+    TempDir() {
+        char pattern[] = "/tmp/motobrawl_ride_XXXXXX";
+        path = mkdtemp(pattern);
+    }
+    ~TempDir() { fs::remove_all(path); }
+    fs::path path;
+};
+
+TEST(WindowRide, LevelThreeShowsTheRoadAndTheNitroMeter) {
+    TempDir temp;
+    const fs::path& root = temp.path;
+    const fs::path shot = root / "ride.png";
+    const GameRun run = RunGame(root, {"--data-dir", (root / "data").string(), "--scene", "Game", "--level", "3",
+                                   "--seconds", "3", "--no-vsync", "--screenshot", shot.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.substr(0, run.out.find('\n')), "scene Game") << run.out;
+    // The bike rode on: the last second's report is well down the road.
+    std::smatch last;
+    const std::regex report(R"(t=3 z=(-?[0-9.]+))");
+    ASSERT_TRUE(std::regex_search(run.out, last, report)) << run.out;
+    EXPECT_GT(std::stod(last[1]), 10) << run.out;
+
+    int width = 0, height = 0, channels = 0;
+    unsigned char* data = stbi_load(shot.c_str(), &width, &height, &channels, 3);
+    ASSERT_TRUE(data) << "no readable screenshot at " << shot << "\n" << run.err;
+    std::vector<unsigned char> pixels(data, data + static_cast<size_t>(width) * height * 3);
+    stbi_image_free(data);
+    ASSERT_EQ(width, 1280);
+    ASSERT_EQ(height, 720);
+    auto at = [&](int x, int y) {  // y from the top
+        const unsigned char* p = &pixels[(static_cast<size_t>(y) * width + x) * 3];
+        return Rgb{p[0], p[1], p[2]};
+    };
+
+    std::set<int> colours;
+    for (int y = 0; y < height; y += 16)
+        for (int x = 0; x < width; x += 16) {
+            const Rgb c = at(x, y);
+            colours.insert(c.r << 16 | c.g << 8 | c.b);
+        }
+    EXPECT_GT(colours.size(), 20u) << "the frame is nearly one flat colour";
+
+    // Asphalt either side of the bike, low in the frame: a dark, slightly blue
+    // grey, unlike the sky, the sea and the white markings.
+    auto asphalt = [](Rgb c) {
+        const int lo = std::min({c.r, c.g, c.b}), hi = std::max({c.r, c.g, c.b});
+        return hi - lo <= 25 && c.b >= c.r && lo >= 12 && hi <= 140;
+    };
+    int road = 0, samples = 0;
+    for (int y = 520; y < 700; y += 10)
+        for (int x : {380, 420, 460, 500, 540, 740, 780, 820, 860, 900}) {
+            ++samples;
+            road += asphalt(at(x, y));
+        }
+    EXPECT_GT(road, samples / 2) << road << " of " << samples << " samples show asphalt";
+
+    // The nitro meter's fill (0.1, 0.8, 1) at the top left; the meter starts full.
+    auto nitro = [](Rgb c) { return std::abs(c.r - 26) <= 8 && std::abs(c.g - 204) <= 8 && std::abs(c.b - 255) <= 8; };
+    int fill = 0;
+    for (int y = 26; y <= 54; ++y)
+        for (int x = 45; x <= 300; ++x) fill += nitro(at(x, y));
+    EXPECT_GT(fill, 2000) << "nitro-coloured pixels in the meter's place";
+}
+
+}  // namespace
