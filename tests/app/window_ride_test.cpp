@@ -5,58 +5,24 @@
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
 
+#include "binary_run.h"
+
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <map>
 #include <regex>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-struct GameRun {
-    int status = -1;
-    std::string out, err;
-};
-
-/// Runs the binary with `args` in a bare environment (no X display), output caught in `dir`.
-GameRun RunGame(const fs::path& dir, const std::vector<std::string>& args) {
-    const fs::path outPath = dir / "stdout", errPath = dir / "stderr";
-    const std::string home = "HOME=" + (dir / "home").string();
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
-        dup2(open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
-        std::vector<char*> argv{const_cast<char*>(MOTOBRAWL_BINARY)};
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        const char* envp[] = {"PATH=/usr/bin:/bin", home.c_str(), "SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy",
-                              nullptr};
-        execve(MOTOBRAWL_BINARY, argv.data(), const_cast<char* const*>(envp));
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), ReadFile(outPath), ReadFile(errPath)};
-}
 
 struct Rgb {
     int r = 0, g = 0, b = 0;
@@ -76,8 +42,15 @@ TEST(WindowRide, LevelThreeShowsTheRoadAndTheNitroMeter) {
     TempDir temp;
     const fs::path& root = temp.path;
     const fs::path shot = root / "ride.png";
-    const GameRun run = RunGame(root, {"--data-dir", (root / "data").string(), "--scene", "Game", "--level", "3",
-                                   "--seconds", "3", "--no-vsync", "--screenshot", shot.string()});
+    // No X display: SDL's window-less driver, asked for by name, stands in.
+    const std::map<std::string, std::string> env{{"PATH", "/usr/bin:/bin"},
+                                                 {"HOME", (root / "home").string()},
+                                                 {"SDL_VIDEODRIVER", "offscreen"},
+                                                 {"SDL_AUDIODRIVER", "dummy"}};
+    const test::RunResult run = test::RunProgram(MOTOBRAWL_BINARY,
+                                                 {"--data-dir", (root / "data").string(), "--scene", "Game", "--level",
+                                                  "3", "--seconds", "3", "--no-vsync", "--screenshot", shot.string()},
+                                                 env, root);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out.substr(0, run.out.find('\n')), "scene Game") << run.out;
     // The bike rode on: the last second's report is well down the road.

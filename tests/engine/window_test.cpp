@@ -18,13 +18,17 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <link.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <new>
@@ -101,6 +105,22 @@ struct Picture {
     }
 };
 
+// The address sanitizer looks for leaks at exit, after SDL has unloaded the
+// GL driver: what the driver still held then reads as leaked. Kept loaded,
+// that memory stays reachable.
+void KeepGraphicsDriverLoaded() {
+#if defined(__SANITIZE_ADDRESS__)
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            const char* name = info->dlpi_name;
+            if (name && (std::strstr(name, "_dri.so") || std::strstr(name, "libgallium")))
+                dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+#endif
+}
+
 bool Near(Color a, Color b, float tolerance = 0.02f) {
     return std::fabs(a.r - b.r) <= tolerance && std::fabs(a.g - b.g) <= tolerance && std::fabs(a.b - b.b) <= tolerance;
 }
@@ -133,6 +153,7 @@ protected:
         std::string error;
         window = engine::Window::Open(config, error);
         ASSERT_TRUE(window) << error;
+        KeepGraphicsDriverLoaded();
         ASSERT_EQ(window->PixelWidth(), 1280);
         ASSERT_EQ(window->PixelHeight(), 720);
     }
@@ -317,11 +338,35 @@ TEST_F(WindowTest, FogTurnsDistantMeshesToTheFogColourAndHidesThoseBeyondIt) {
 }
 
 // A level's worth of renderers goes out as one instanced call per mesh.
+// Far enough away, a mesh with a stand-in is drawn as it: fewer triangles, same place.
+TEST_F(WindowTest, MeshesFarAwayAreDrawnAsTheirStandIns) {
+    const engine::ContentLibrary& content = window->Content();
+    const engine::MeshData& coin = content.Mesh(content.FindMesh("coin"));
+    ASSERT_FALSE(coin.farMesh.empty());
+    const engine::MeshData& standIn = content.Mesh(content.FindMesh(coin.farMesh));
+    const Color gold{1, 0.8f, 0.2f, 1};
+    struct Case {
+        float ahead;
+        size_t triangles;
+    } cases[] = {{coin.farDistance * 0.5f, coin.indices.size() / 3}, {coin.farDistance * 1.5f, standIn.indices.size() / 3}};
+    for (const Case& c : cases) {
+        LoadTestScene([&](World& w, engine::Scene&) {
+            AddPlainView(w);
+            // Big enough to cover the centre of the view from either distance.
+            AddMesh(w, "coin", {0, 0, c.ahead}, gold, Vec3::One() * c.ahead * 0.2f);
+        }, std::to_string(c.ahead));
+        Picture shot = Capture();
+        EXPECT_EQ(window->Stats().triangles, static_cast<int>(c.triangles)) << c.ahead << " ahead";
+        EXPECT_FALSE(Near(shot.At(640, 360), kBackground)) << c.ahead << " ahead: " << Describe(shot.At(640, 360));
+    }
+}
+
 TEST_F(WindowTest, RenderersSharingAMeshShareADrawCall) {
     LoadTestScene([](World& w, engine::Scene&) {
         AddPlainView(w);
         for (int i = 0; i < 100; ++i) AddMesh(w, "box", {(i % 10 - 4.5f) * 1.5f, (i / 10 - 4.5f) * 1.5f, 30}, Color::Red());
-        for (int i = 0; i < 20; ++i) AddMesh(w, "car_sedan", {(i - 10) * 2.5f, -8, 40}, Color::White());
+        // Near enough that none is drawn as its stand-in.
+        for (int i = 0; i < 20; ++i) AddMesh(w, "car_sedan", {(i - 10) * 2.5f, -8, 30}, Color::White());
     });
     Capture();
     EXPECT_EQ(window->Stats().instances, 120);
@@ -570,6 +615,7 @@ TEST(WindowSound, PlayingSourcesReachTheOutputAtTheMasterVolume) {
     auto window = engine::Window::Open(config, error);
     unsetenv("SDL_AUDIODRIVER");
     ASSERT_TRUE(window) << error;
+    KeepGraphicsDriverLoaded();
     engine::AudioSource* source = nullptr;
     world.RegisterScene("Sound", [&](World& w, engine::Scene&) {
         source = &w.CreateObject("Music").Add<engine::AudioSource>();
@@ -648,6 +694,48 @@ TEST(ContentLibrary, MeshesFaceOutwardsSoBackFacesCanBeCulled) {
         }
         EXPECT_EQ(against, 0) << mesh.name;
     }
+}
+
+// The renderer hands each face's lit colour to its pixels from one corner.
+TEST(ContentLibrary, FacesAreFlatSoEachCornerCarriesTheFaceNormalAndColour) {
+    engine::ContentLibrary content;
+    for (int id = 0; id < content.MeshCount(); ++id) {
+        const engine::MeshData& mesh = content.Mesh(id);
+        int uneven = 0;
+        for (size_t i = 0; i < mesh.indices.size(); i += 3) {
+            const auto& a = mesh.vertices[mesh.indices[i]];
+            for (size_t k = 1; k < 3; ++k) {
+                const auto& b = mesh.vertices[mesh.indices[i + k]];
+                if (engine::Length(a.normal - b.normal) > 1e-3f || !Near(a.color, b.color, 1e-3f) || a.glow != b.glow) {
+                    ++uneven;
+                    break;
+                }
+            }
+        }
+        EXPECT_EQ(uneven, 0) << mesh.name;
+    }
+}
+
+TEST(ContentLibrary, StandInsForAfarAreSimplerMeshesOfTheSameShape) {
+    engine::ContentLibrary content;
+    std::set<std::string> withStandIns;
+    for (int id = 0; id < content.MeshCount(); ++id) {
+        const engine::MeshData& mesh = content.Mesh(id);
+        if (mesh.farMesh.empty()) continue;
+        withStandIns.insert(mesh.name);
+        const int far = content.FindMesh(mesh.farMesh);
+        ASSERT_GE(far, 0) << mesh.name << ": " << mesh.farMesh;
+        const engine::MeshData& standIn = content.Mesh(far);
+        EXPECT_GT(mesh.farDistance, 0) << mesh.name;
+        EXPECT_LT(standIn.indices.size(), mesh.indices.size()) << mesh.name;
+        EXPECT_TRUE(standIn.farMesh.empty()) << mesh.name;
+        // About the same shape: the bounds agree to within 2% of the size.
+        const engine::Vec3 size = mesh.boundsMax - mesh.boundsMin;
+        const float slack = 0.02f * std::max({size.x, size.y, size.z});
+        EXPECT_LE(engine::Length(standIn.boundsMin - mesh.boundsMin), slack) << mesh.name;
+        EXPECT_LE(engine::Length(standIn.boundsMax - mesh.boundsMax), slack) << mesh.name;
+    }
+    for (const char* name : {"road_c", "coin", "car_sedan", "enemy_rider"}) EXPECT_TRUE(withStandIns.count(name)) << name;
 }
 
 TEST(ContentLibrary, RoadPiecesJoinEndToEndAndTheThreeSetsDiffer) {

@@ -21,7 +21,8 @@
 //   "boss_marker"    floating chevron above a rider, origin at its bottom point
 //   "finish_arch", "checkpoint_gate"  gates spanning the 16-wide road, feet at y 0
 //   "coin", "booster"  pickups, centred, about 1 across
-//   "road_c_far", "coin_far"  the stand-ins of road_c and coin seen from afar
+//   "road_c_far", "coin_far", "car_sedan_far", "car_van_far", "car_truck_far",
+//   "enemy_rider_far"  stand-ins drawn for those meshes seen from afar
 //   "city_block"     a block of buildings around a crossing for the menu backdrop,
 //                    about 120 x 120, ground at y 0
 
@@ -53,8 +54,8 @@ struct MeshData {
     std::vector<uint32_t> indices;
     /// Axis-aligned bounds of the vertices, world units in the mesh's own frame.
     Vec3 boundsMin, boundsMax;
-    /// A simpler stand-in (a library mesh within these bounds, "" for none)
-    /// drawn instead once every point of the bounds is farther than
+    /// A simpler stand-in of about the same shape (a library mesh, "" for
+    /// none) drawn instead once every point of the bounds is farther than
     /// `farDistance` world units from the camera.
     std::string farMesh;
     float farDistance = 0;

@@ -7,12 +7,14 @@
 //
 // What it observes: the first active Camera, Light and Environment, every
 // active MeshRenderer (grouped by mesh and texture into instanced draws;
-// meshes wholly past the fog's end are left out), ParticleEmitters, and the
-// canvases: a RectTransform with no RectTransform above it covers the whole
-// window; the 1280×720 reference is scaled uniformly to fit inside it, so
-// anchored corners stay in the corners at any aspect. Interface objects draw
-// depth first in hierarchy order and also turn (z), scale and move by their
-// object's local rotation, scale and position, about their pivot.
+// meshes wholly past the fog's end are left out, and those with a stand-in
+// for afar, MeshData::farMesh, are drawn as it beyond its distance),
+// ParticleEmitters, and the canvases: a RectTransform with no RectTransform
+// above it covers the whole window; the 1280×720 reference is scaled
+// uniformly to fit inside it, so anchored corners stay in the corners at any
+// aspect. Interface objects draw depth first in hierarchy order and also turn
+// (z), scale and move by their object's local rotation, scale and position,
+// about their pivot.
 //
 // What it writes: keys by name (SDL's names in lower case, "page up", "left
 // shift", "g"; pad buttons "pad a" …; pad start and a phone's back key also

@@ -233,8 +233,18 @@ void CarRunningGear(MeshBuilder& b, float width, float length, float wheelRadius
     }
 }
 
-MeshData Sedan() {
-    MeshBuilder b("car_sedan");
+// Vehicles come with a stand-in of rounder parts cut coarser (wheels a few
+// pixels across there) for beyond this distance.
+constexpr float kVehicleFarDistance = 40;
+
+MeshData FinishVehicle(MeshBuilder& b, Detail detail) {
+    MeshData mesh = b.Finish();
+    if (detail == Detail::Full) mesh.farMesh = mesh.name + "_far", mesh.farDistance = kVehicleFarDistance;
+    return mesh;
+}
+
+MeshData Sedan(Detail detail) {
+    MeshBuilder b(detail == Detail::Far ? "car_sedan_far" : "car_sedan", detail);
     const float w = 1.8f, l = 4.4f;
     b.Box({0, 0.62f, 0}, {w, 0.55f, l}, kTint);  // body
     // Cabin with sloping screens: the top is shorter than the base.
@@ -256,11 +266,11 @@ MeshData Sedan() {
     b.Box({0, 0.42f, l * 0.5f}, {w * 0.95f, 0.18f, 0.1f}, kDark);   // bumpers
     b.Box({0, 0.42f, -l * 0.5f}, {w * 0.95f, 0.18f, 0.1f}, kDark);
     CarRunningGear(b, w, l, 0.34f, 0.72f);
-    return b.Finish();
+    return FinishVehicle(b, detail);
 }
 
-MeshData Van() {
-    MeshBuilder b("car_van");
+MeshData Van(Detail detail) {
+    MeshBuilder b(detail == Detail::Far ? "car_van_far" : "car_van", detail);
     const float w = 2.0f, l = 5.0f;
     b.Box({0, 1.25f, -0.35f}, {w, 1.85f, 4.3f}, kTint);                          // cargo body
     b.TaperedBox({0, 0.95f, 2.15f}, {w, 1.25f, 0.7f}, 1, 0.4f, kTint);           // nose
@@ -272,11 +282,11 @@ MeshData Van() {
     b.Box({0, 0.45f, l * 0.5f}, {w * 0.95f, 0.22f, 0.12f}, kDark);
     b.Box({0, 0.45f, -l * 0.5f}, {w * 0.95f, 0.22f, 0.12f}, kDark);
     CarRunningGear(b, w, l, 0.36f, 0.85f);
-    return b.Finish();
+    return FinishVehicle(b, detail);
 }
 
-MeshData Truck() {
-    MeshBuilder b("car_truck");
+MeshData Truck(Detail detail) {
+    MeshBuilder b(detail == Detail::Far ? "car_truck_far" : "car_truck", detail);
     const float w = 2.5f, l = 8.0f;
     b.Box({0, 1.55f, 2.95f}, {w, 2.2f, 2.1f}, kTint);                                   // cab
     b.Quad({-1.1f, 2.0f, 4.01f}, {1.1f, 2.0f, 4.01f}, {1.1f, 2.5f, 4.01f}, {-1.1f, 2.5f, 4.01f}, kGlass, {0, 0, 1});
@@ -288,11 +298,11 @@ MeshData Truck() {
     CarRunningGear(b, w, l, 0.5f, 1.0f);
     b.Wheel({-(w * 0.5f - 0.12f), 0.5f, -1.6f}, 0.5f, 0.3f, kBlack, kSteel);  // tandem axle
     b.Wheel({(w * 0.5f - 0.12f), 0.5f, -1.6f}, 0.5f, 0.3f, kBlack, kSteel);
-    return b.Finish();
+    return FinishVehicle(b, detail);
 }
 
-MeshData EnemyRider() {
-    MeshBuilder b("enemy_rider");
+MeshData EnemyRider(Detail detail) {
+    MeshBuilder b(detail == Detail::Far ? "enemy_rider_far" : "enemy_rider", detail);
     const float ride = 0.48f;  // the bike's centre above the ground
     b.SetPlacement({0, ride, 0});
     BikeChassis(b, kBikeStyles[0], 0.18f, 0.4f, 0.3f);
@@ -302,7 +312,7 @@ MeshData EnemyRider() {
     b.SetPlacement({0, ride + 0.48f, -0.1f});
     RiderParts(b, Rgb(0.12f, 0.12f, 0.12f), Rgb(0.7f, 0.08f, 0.06f), Rgb(0.05f, 0.05f, 0.05f));
     b.Box({0, 0.45f, 0.0f}, {0.3f, 0.06f, 0.05f}, Rgb(0.8f, 0.1f, 0.05f));  // red band on the back
-    return b.Finish();
+    return FinishVehicle(b, detail);
 }
 
 MeshData BossMarker() {
@@ -390,10 +400,12 @@ void BuildVehicleMeshes(std::vector<MeshData>& out) {
     for (int i = 1; i <= 10; ++i) out.push_back(Bike(i));
     out.push_back(Rider());
     for (int i = 0; i <= 7; ++i) out.push_back(Weapon(i));
-    out.push_back(Sedan());
-    out.push_back(Van());
-    out.push_back(Truck());
-    out.push_back(EnemyRider());
+    for (Detail detail : {Detail::Full, Detail::Far}) {
+        out.push_back(Sedan(detail));
+        out.push_back(Van(detail));
+        out.push_back(Truck(detail));
+        out.push_back(EnemyRider(detail));
+    }
     out.push_back(BossMarker());
     out.push_back(Coin(false));
     out.push_back(Coin(true));

@@ -1,9 +1,7 @@
 #include "mesh_builder.h"
 
-#include <array>
 #include <cmath>
 #include <limits>
-#include <map>
 
 namespace engine::content {
 
@@ -26,30 +24,6 @@ void Perpendiculars(Vec3 axis, Vec3& u, Vec3& v) {
 }
 
 }  // namespace
-
-// Parts emit their own corners; a fan of cap triangles or a run of equal
-// faces repeats the same vertex many times over. Each vertex the renderer
-// is given goes through the vertex stage once, so the copies are folded
-// into one (equal to within a rounding of the normals the faces compute).
-void MeshBuilder::MergeSharedVertices() {
-    using Key = std::array<long, 13>;
-    auto q = [](float f, float steps) { return std::lround(f * steps); };
-    std::map<Key, uint32_t> index;
-    std::vector<MeshVertex> merged;
-    std::vector<uint32_t> remap(mesh_.vertices.size());
-    for (size_t i = 0; i < mesh_.vertices.size(); ++i) {
-        const MeshVertex& v = mesh_.vertices[i];
-        const Key key{q(v.position.x, 1e5f), q(v.position.y, 1e5f), q(v.position.z, 1e5f), q(v.normal.x, 1e4f),
-                      q(v.normal.y, 1e4f),   q(v.normal.z, 1e4f),   q(v.color.r, 1e4f),    q(v.color.g, 1e4f),
-                      q(v.color.b, 1e4f),    q(v.color.a, 1e4f),    q(v.uv.x, 1e5f),       q(v.uv.y, 1e5f),
-                      q(v.glow, 1e4f)};
-        auto [at, added] = index.try_emplace(key, static_cast<uint32_t>(merged.size()));
-        if (added) merged.push_back(v);
-        remap[i] = at->second;
-    }
-    for (uint32_t& i : mesh_.indices) i = remap[i];
-    mesh_.vertices = std::move(merged);
-}
 
 void MeshBuilder::Emit(Vec3 p, Vec3 n, Color color, Vec2 uv, float glow) {
     mesh_.vertices.push_back({p, n, color, uv, glow});
@@ -125,6 +99,7 @@ void MeshBuilder::Limb(Vec3 a, Vec3 b, float t, Color color, float glow, unsigne
 }
 
 void MeshBuilder::Disc(Vec3 centre, Vec3 normal, float radius, int segments, Color color, float glow) {
+    segments = Sides(segments);
     Vec3 axis = Normalize(normal);
     if (axis == Vec3{}) return;
     Vec3 u, v;
@@ -143,6 +118,7 @@ void MeshBuilder::Fan(Vec3 centre, Vec3 u, Vec3 v, float radius, int segments, V
 }
 
 void MeshBuilder::Cone(Vec3 a, Vec3 b, float r0, float r1, int segments, Color color, float glow) {
+    segments = Sides(segments);
     Vec3 axis = Normalize(b - a);
     if (axis == Vec3{}) return;
     Vec3 u, v;
@@ -163,6 +139,8 @@ void MeshBuilder::Cylinder(Vec3 a, Vec3 b, float r, int segments, Color color, f
 }
 
 void MeshBuilder::Sphere(Vec3 c, Vec3 radii, int rings, int segments, Color color, float glow) {
+    if (detail_ == Detail::Far) rings = std::max(3, (rings + 1) / 2);
+    segments = Sides(segments);
     auto point = [&](int ring, int seg) {
         float phi = kPi * ring / rings, theta = 2 * kPi * seg / segments;
         return Vec3{std::sin(phi) * std::cos(theta), std::cos(phi), std::sin(phi) * std::sin(theta)};
@@ -186,7 +164,6 @@ void MeshBuilder::Wheel(Vec3 c, float radius, float width, Color tyre, Color hub
 }
 
 MeshData MeshBuilder::Finish() {
-    MergeSharedVertices();
     constexpr float kBig = std::numeric_limits<float>::max();
     Vec3 lo{kBig, kBig, kBig}, hi{-kBig, -kBig, -kBig};
     for (const MeshVertex& v : mesh_.vertices) {

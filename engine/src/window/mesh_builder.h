@@ -4,6 +4,7 @@
 
 #include <engine/content.h>
 
+#include <algorithm>
 #include <string>
 
 namespace engine::content {
@@ -19,9 +20,14 @@ enum BoxFace : unsigned {
     kFacePlusZ = 1u << 5,
 };
 
+/// How finely round parts are cut: a stand-in seen from afar has about half the sides.
+enum class Detail { Full, Far };
+
 class MeshBuilder {
 public:
-    explicit MeshBuilder(std::string name) { mesh_.name = std::move(name); }
+    explicit MeshBuilder(std::string name, Detail detail = Detail::Full) : detail_(detail) {
+        mesh_.name = std::move(name);
+    }
 
     /// Places the following parts: rotated by `rotation`, then moved by `offset`.
     void SetPlacement(Vec3 offset, Quat rotation = {}) { offset_ = offset, rotation_ = rotation; }
@@ -57,10 +63,11 @@ public:
 private:
     Vec3 Place(Vec3 p) const { return offset_ + rotation_ * p; }
     void Emit(Vec3 p, Vec3 n, Color color, Vec2 uv, float glow);
+    int Sides(int segments) const { return detail_ == Detail::Far ? std::max(6, (segments + 1) / 2) : segments; }
     void Fan(Vec3 centre, Vec3 u, Vec3 v, float radius, int segments, Vec3 outward, Color color, float glow);
-    void MergeSharedVertices();
 
     MeshData mesh_;
+    Detail detail_;
     Vec3 offset_{};
     Quat rotation_{};
 };

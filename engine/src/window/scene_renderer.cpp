@@ -12,9 +12,9 @@ namespace engine::gfx {
 
 namespace {
 
-// Meshes are flat-shaded (faces share a vertex only where they share its
-// normal and colour), so lighting per vertex is lighting per face, and the
-// lit colour reaches the pixels as it is (flat), with nothing to interpolate.
+// Meshes are flat-shaded (each face has its own vertices), so lighting per
+// vertex is lighting per face, and the lit colour reaches the pixels as it is
+// (flat), with nothing to interpolate.
 // The fog goes by each pixel's own distance from the camera: a road piece's
 // corners can all be 50 away from a camera standing on its middle.
 const char* kVertexShader = R"(
@@ -136,6 +136,7 @@ bool SceneRenderer::Create(const ContentLibrary& content, bool gles, std::string
         if (textured) glUniform1i(glGetUniformLocation(p.id, "uTex"), 0);
     }
     software_ = IsSoftwareRasteriser();
+    baseInstance_ = !gles && (epoxy_gl_version() >= 42 || epoxy_has_gl_extension("GL_ARB_base_instance"));
 
     glGenBuffers(1, &instanceBuffer_);
     meshes_.resize(static_cast<size_t>(content.MeshCount()));
@@ -162,20 +163,28 @@ bool SceneRenderer::Create(const ContentLibrary& content, bool gles, std::string
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint32_t)),
                      data.indices.data(), GL_STATIC_DRAW);
-        // The per-instance attributes are pointed at each group's slice of the
-        // instance buffer when it is drawn (GLES 3.0 has no base instance).
+        // The per-instance attributes: where draws can start at an instance,
+        // once and for all at the start of the instance buffer; else (GLES 3.0)
+        // at each group's slice of it when the group is drawn.
         for (GLuint loc = 5; loc <= 10; ++loc) {
             glEnableVertexAttribArray(loc);
             glVertexAttribDivisor(loc, 1);
         }
+        if (baseInstance_) PointInstanceAttributes(0);
         glBindVertexArray(0);
         m.indexCount = static_cast<GLsizei>(data.indices.size());
-        m.centre = (data.boundsMin + data.boundsMax) * 0.5f;
-        m.halfSize = (data.boundsMax - data.boundsMin) * 0.5f;
+        Vec3 lo = data.boundsMin, hi = data.boundsMax;
         if (!data.farMesh.empty()) {
             m.far = content.FindMesh(data.farMesh);
             m.farDistance = data.farDistance;
         }
+        if (m.far >= 0) {  // culled by these bounds whichever of the two is drawn
+            const MeshData& far = content.Mesh(m.far);
+            lo = {std::min(lo.x, far.boundsMin.x), std::min(lo.y, far.boundsMin.y), std::min(lo.z, far.boundsMin.z)};
+            hi = {std::max(hi.x, far.boundsMax.x), std::max(hi.y, far.boundsMax.y), std::max(hi.z, far.boundsMax.z)};
+        }
+        m.centre = (lo + hi) * 0.5f;
+        m.halfSize = (hi - lo) * 0.5f;
     }
     // Opaque groups go biggest mesh first: the scenery covers most of the
     // pixels and hides much of what comes after it.
@@ -295,6 +304,17 @@ void SceneRenderer::StepParticles(const SceneView& view, float dt) {
     }
 }
 
+void SceneRenderer::PointInstanceAttributes(size_t first) {
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+    const size_t base = first * sizeof(Instance);
+    const GLsizei stride = sizeof(Instance);
+    for (GLuint c = 0; c < 4; ++c)
+        glVertexAttribPointer(5 + c, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(base + offsetof(Instance, model) + c * 16));
+    glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(Instance, color)));
+    glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(Instance, emissive)));
+}
+
 void SceneRenderer::DrawItems(size_t begin, size_t end, GpuTextures& textures, const ContentLibrary& content,
                               int flushAfter, RenderStats& stats) {
     GLuint currentProgram = 0;
@@ -309,17 +329,15 @@ void SceneRenderer::DrawItems(size_t begin, size_t end, GpuTextures& textures, c
         if (program != currentProgram) glUseProgram(currentProgram = program);
         const GpuMesh& m = meshes_[static_cast<size_t>(mesh)];
         glBindVertexArray(m.vao);
-        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
-        const size_t base = i * sizeof(Instance);
-        const GLsizei stride = sizeof(Instance);
-        for (GLuint c = 0; c < 4; ++c)
-            glVertexAttribPointer(5 + c, 4, GL_FLOAT, GL_FALSE, stride,
-                                  reinterpret_cast<void*>(base + offsetof(Instance, model) + c * 16));
-        glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(Instance, color)));
-        glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<void*>(base + offsetof(Instance, emissive)));
         if (texture >= 0) glBindTexture(GL_TEXTURE_2D, textures.Get(content, texture));
-        glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(j - i));
+        const GLsizei count = static_cast<GLsizei>(j - i);
+        if (baseInstance_) {
+            glDrawElementsInstancedBaseInstance(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, count,
+                                                static_cast<GLuint>(i));
+        } else {
+            PointInstanceAttributes(i);
+            glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, count);
+        }
         ++stats.drawCalls;
         const int triangles = m.indexCount / 3 * static_cast<int>(j - i);
         stats.triangles += triangles;

@@ -64,6 +64,8 @@ private:
                      RenderStats& stats);
     int MeshOf(const Item& item) const { return drawOrder_[static_cast<size_t>((item.key >> kMeshShift) & 0xFFFFF)]; }
     void StepParticles(const SceneView& view, float dt);
+    /// Points the bound mesh's per-instance attributes at instance `first` of the instance buffer.
+    void PointInstanceAttributes(size_t first);
     /// Draws items [begin, end), flushing once `flushAfter` triangles are drawn (0: never).
     void DrawItems(size_t begin, size_t end, GpuTextures& textures, const ContentLibrary& content, int flushAfter,
                    RenderStats& stats);
@@ -76,6 +78,7 @@ private:
     std::vector<GpuMesh> meshes_;
     std::vector<int> drawOrder_;  // mesh ids, biggest first
     bool software_ = false;       // a software rasteriser draws the frame
+    bool baseInstance_ = false;   // draws can start at an instance
     Program programs_[2];  // untextured, textured
     GLuint instanceBuffer_ = 0;
     size_t instanceCapacity_ = 0;
