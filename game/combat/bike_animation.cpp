@@ -95,8 +95,12 @@ void BikeAnimation::Fall() {
 
     GameManager* gm = GameManager::instance;
     if (!gm) return;
-    if (gm->prevSavePos == 0) gm->Invoke(&GameManager::LevelFail, "LevelFail", 1.5f);
-    else gm->Invoke(&GameManager::ShowLifePopup, "ShowLifePopup", 3);
+    if (gm->prevSavePos == 0) {
+        gm->NoteFailure(FailReason::CrashedBeforeCheckpoint);
+        gm->Invoke(&GameManager::LevelFail, "LevelFail", 1.5f);
+    } else {
+        gm->Invoke(&GameManager::ShowLifePopup, "ShowLifePopup", 3);
+    }
 }
 
 void BikeAnimation::OnFrameStep(float dt) {
@@ -144,7 +148,7 @@ void BikeAnimation::PutBackOnBike() {
         Object& bike = BikeScript->GetObject();
         bike.SetRotation(Quat::Identity());
         const GameManager* gm = GameManager::instance;
-        const float z = gm ? gm->prevSavePos : 0;
+        const float z = gm ? gm->RespawnZ() : 0;
         if (IsOffRoad()) {
             // Its own x and height are nowhere near the road: back on it where
             // the level started it, at rest, or it would fall off again at once.

@@ -48,6 +48,7 @@ void BikeControl::OnTriggerStay(engine::Collider& other) {
         const int target =
             level >= 1 && level <= static_cast<int>(gm->LvlTargets.size()) ? gm->LvlTargets[level - 1] : 0;
         if (gm->KillsCount < target) {
+            gm->NoteFailure(FailReason::TooFewKills);
             gm->Invoke(&GameManager::LevelFail, "LevelFail", 1);
             // The failure leaves the scene first and so discards the pop-up.
             if (gm->prevSavePos != 0) gm->Invoke(&GameManager::ShowLifePopup, "ShowLifePopup", 2);
@@ -73,6 +74,7 @@ void BikeControl::OnTriggerStay(engine::Collider& other) {
     if (zone.Tag() == "CheckPoint") {
         zone.SetTag("Untagged");
         gm->prevSavePos = zone.Position().z;
+        gm->lastCheckpointZ = gm->prevSavePos;
     }
 
     if (zone.Name() == "HitTrigger") {
@@ -144,6 +146,8 @@ void BikeControl::OnTriggerExit(engine::Collider& other) {
     if (gm) gm->Invoke(&GameManager::LevelFail, "LevelFail", 5);
     if (bikeSetting.bikerMan)
         if (auto* rider = bikeSetting.bikerMan->Get<BikeAnimation>()) rider->DestroyPlayer();
+    // After the fall, whose own reason it replaces.
+    if (gm) gm->NoteFailure(FailReason::HealthExhausted);
 }
 
 void BikeControl::OnCollision(const engine::Collision&) {

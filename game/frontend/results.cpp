@@ -23,6 +23,18 @@ void Results::RegisterOperations(engine::ComponentType& type) {
     type.Add("MoreGames", &Results::MoreGames);
 }
 
+const char* FailReasonLine(FailReason reason) {
+    switch (reason) {
+        case FailReason::None: return "";
+        case FailReason::CrashedBeforeCheckpoint: return "You crashed before reaching a checkpoint";
+        case FailReason::TimeRanOut: return "The time ran out";
+        case FailReason::TooFewKills: return "Too few riders taken down at the finish";
+        case FailReason::HealthExhausted: return "Your health ran out";
+        case FailReason::SecondChanceUnused: return "The second chance ran out";
+    }
+    return "";
+}
+
 void Results::OnStart() {
     engine::World& world = GetWorld();
     engine::Store& store = world.GetStore();
@@ -33,6 +45,7 @@ void Results::OnStart() {
     if (!run.LevelCompleted) {
         ReportLevelFail(world, store.GetInt("SelectedLevel"));
         if (LFPanel) LFPanel->SetActive(true);
+        if (FailReasonText) FailReasonText->text = FailReasonLine(run.failReason);
         return;
     }
     const int level = run.SelLevel;

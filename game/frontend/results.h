@@ -8,7 +8,14 @@
 
 #include <vector>
 
+namespace game {
+enum class FailReason;
+}
+
 namespace game::frontend {
+
+/// What the level-failed panel says for `reason`; empty for FailReason::None.
+const char* FailReasonLine(FailReason reason);
 
 class Results : public engine::ComponentOf<Results> {
 public:
@@ -28,6 +35,8 @@ public:
     engine::Text* RewardText = nullptr;
     engine::Text* ScoreText = nullptr;
     engine::Text* TotalText = nullptr;
+    /// On the level-failed panel: why the level was lost. May be null.
+    engine::Text* FailReasonText = nullptr;
     /// Full-screen overlay while the next scene is pending.
     engine::Object* LoadingPanel = nullptr;
 

@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cassert>
 
 namespace game {
 
@@ -90,7 +91,7 @@ void GameManager::SetUpLevel() {
     if (PlayerCam) PlayerCam->target = bike;
 
     if (SelLevel == 1) {
-        Invoke(&GameManager::ShowHelp, "ShowHelp", 1.5f);
+        Invoke(&GameManager::ShowHelp, "ShowHelp", helpDelay);
         Bike_Control->activeControl = false;
         if (reachLine) reachLine->SetActive(true);
         if (killTarget) killTarget->SetActive(false);
@@ -146,7 +147,7 @@ void GameManager::OnDestroy() {
     // The component goes with its scene, but the results page still needs
     // the outcome of this run.
     if (instance != this) return;
-    lastRun = {SelLevel, LevelCompleted};
+    lastRun = {SelLevel, LevelCompleted, LevelCompleted ? FailReason::None : failReason};
     instance = nullptr;
 }
 
@@ -197,7 +198,29 @@ void GameManager::Pause(bool pause) {
 
 void GameManager::TimeScale() { GetWorld().GetTime().timeScale = 0; }
 
-void GameManager::LevelComplete() { GetWorld().LoadScene("Result"); }
+void GameManager::LevelComplete() {
+    if (resultsHolds_ > 0) {
+        completionDue_ = true;
+        return;
+    }
+    GetWorld().LoadScene("Result");
+}
+
+void GameManager::NoteFailure(FailReason reason) {
+    if (failReason == FailReason::HealthExhausted) return;
+    failReason = reason;
+}
+
+void GameManager::HoldResults() { ++resultsHolds_; }
+
+void GameManager::ReleaseResults() {
+    assert(resultsHolds_ > 0 && "a release for every hold");
+    if (resultsHolds_ == 0) return;
+    if (--resultsHolds_ == 0 && completionDue_) {
+        completionDue_ = false;
+        LevelComplete();
+    }
+}
 
 void GameManager::LevelFail() { GetWorld().LoadScene("Result"); }
 

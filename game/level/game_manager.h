@@ -16,10 +16,21 @@ class BikeAnimation;
 class BikeCamera;
 class WeaponEnabler;
 
+/// Why a level was lost, for the results page to tell the player.
+enum class FailReason {
+    None,                     ///< not failed, or no failure trigger recorded
+    CrashedBeforeCheckpoint,  ///< the rider fell with no checkpoint to get back on at
+    TimeRanOut,               ///< the level clock reached zero with no checkpoint passed
+    TooFewKills,              ///< the finish was crossed short of the kill target
+    HealthExhausted,          ///< the rider took strikes until no health was left
+    SecondChanceUnused,       ///< the life pop-up's countdown filled with no video watched
+};
+
 /// The outcome of a level run, as the results page reads it.
 struct FinishedRun {
     int SelLevel = 0;
     bool LevelCompleted = false;
+    FailReason failReason = FailReason::None;
 };
 
 class GameManager : public engine::ComponentOf<GameManager> {
@@ -55,6 +66,18 @@ public:
     float BarLength = 0;
     bool isDefWeapon = false;
     float prevSavePos = 0;
+    /// Forward (z) coordinate of the last checkpoint passed in this run, 0 before the
+    /// first: where a fallen rider gets back on. Unlike prevSavePos a granted
+    /// respawn keeps it, so the rider paid for with a video rides on from there.
+    float lastCheckpointZ = 0;
+    /// Forward (z) coordinate where a fallen rider gets back on: the last checkpoint
+    /// reached, also after a granted respawn has cleared prevSavePos (that only
+    /// makes the next failure final); 0 before the first checkpoint.
+    float RespawnZ() const { return prevSavePos != 0 ? prevSavePos : lastCheckpointZ; }
+    /// What the last failure trigger of this run was; the results page says it.
+    FailReason failReason = FailReason::None;
+    /// Seconds of game time from the start of level 1 to its controls help (scene value).
+    float helpDelay = 1.5f;
     std::vector<WeaponEnabler*> wepEnablers;
     float Nitro = 1;
     engine::Image* NitroFillImage = nullptr;
@@ -90,8 +113,17 @@ public:
     void closeHelp();
     void Pause(bool pause);
     void TimeScale();
+    /// Opens the results, unless story boards hold them: then once the last hold is released.
     void LevelComplete();
     void LevelFail();
+    /// Story boards shown after the finish keep the results back until they are
+    /// answered: each hold is released once; a completion that fell due while
+    /// held runs at the last release. Balanced calls only.
+    void HoldResults();
+    void ReleaseResults();
+    /// Records why the level is being lost. Health exhausted stays the reason
+    /// for the rest of the run: the crash and pop-up that follow it are its consequences.
+    void NoteFailure(FailReason reason);
     void Restart();
     void GotoRestart();
     void Home();
@@ -100,6 +132,8 @@ public:
     void Boost();
     void CancelBoost();
     void Brake(bool brake);
+    /// Seconds of game time a strike press stays armed for a rider coming into reach.
+    static constexpr float kStrikeGrace = 0.2f;
     /// Strike button (combat layer, game_manager_combat.cpp).
     void HitAction(bool hit);
     void enableIK();
@@ -188,11 +222,17 @@ public:
 
     void OnCreate() override;
     void OnFrameStep(float dt) override;
+    /// Disarms a strike press that found no rider in reach within kStrikeGrace.
+    void OnPhysicsStep(float dt) override;
     void OnDestroy() override;
 
 private:
     void SetUpLevel();
     std::string targetTextBuffer_;
+    // Seconds of game time the strike press has been armed (game_manager_combat.cpp).
+    float strikeArmedFor_ = 0;
+    int resultsHolds_ = 0;
+    bool completionDue_ = false;
 };
 
 }  // namespace game

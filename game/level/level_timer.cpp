@@ -35,8 +35,10 @@ void TimerScript::ShowTime() {
 void TimerScript::DecideExpiry() {
     expired_ = true;
     GameManager& gm = *GameManager::instance;
-    if (gm.prevSavePos == 0) gm.Invoke(&GameManager::LevelFail, "LevelFail", 1.0f);
-    else gm.Invoke(&GameManager::ShowLifePopup, "ShowLifePopup", 3.0f);
+    if (gm.prevSavePos == 0) {
+        gm.NoteFailure(FailReason::TimeRanOut);
+        gm.Invoke(&GameManager::LevelFail, "LevelFail", 1.0f);
+    } else gm.Invoke(&GameManager::ShowLifePopup, "ShowLifePopup", 3.0f);
 }
 
 void TimerScript::AddTime(float seconds) {

@@ -21,6 +21,7 @@ void SavePopUp::OnFrameStep(float) {
     Timer += kStepPerFrame;
     if (FillCircle) FillCircle->fillAmount = Timer;
     if (Timer >= 1) {
+        GameManager::instance->NoteFailure(FailReason::SecondChanceUnused);
         GameManager::instance->LevelFail();
         GetWorld().GetTime().timeScale = 1;
     }

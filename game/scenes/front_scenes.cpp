@@ -93,6 +93,10 @@ void BuildResultScene(World& world, engine::Scene&, const GameData& data) {
     Object& failed = PlaceImage(world, &canvas, "LFPanel", l.resultPanel, Color{0, 0, 0, 0.7f}).GetObject();
     Object& failedTitle =
         PlaceText(world, &failed, "Title", l.resultTitle, "LEVEL FAILED", 56, Color{0.9f, 0.2f, 0.15f, 1}).GetObject();
+    // Why the level was lost, on the first row, as wide as the title.
+    WidgetRect reasonRect = l.resultReward;
+    reasonRect.size.x = l.resultTitle.size.x;
+    page.FailReasonText = &PlaceText(world, &failed, "FailReason", reasonRect, "", 32);
     Object& retry = button(failed, "RetryButton", l.resultRetry, "RETRY", kOrange, "Retry");
     retry.Add<ButtonHighLightScript>();
     // No next button after a failure: home takes its place.

@@ -13,9 +13,11 @@
 #include <game/combat/bike_camera.h>
 #include <game/combat/bike_control.h>
 #include <game/level/game_manager.h>
+#include <game/level/kill_stats.h>
 #include <game/level/level_data.h>
 
 #include <engine/physics.h>
+#include <engine/store.h>
 
 #include <algorithm>
 
@@ -136,9 +138,13 @@ void BuildHud(World& world, const GameData& data, GameManager& gm, BikeCamera& c
 
     engine::Image& help = CreateImage(world, &canvas, "HelpPanel", centre, {0, 0}, {760, 420}, Color{0, 0, 0, 0.8f});
     CreateText(world, &help.GetObject(), "Title", {0.5f, 1}, {0, -50}, {700, 50}, "HOW TO RIDE", 40);
-    CreateText(world, &help.GetObject(), "Steer", {0.5f, 0.5f}, {0, 60}, {700, 40}, "Tilt (A / D) to steer", 28);
-    CreateText(world, &help.GetObject(), "Buttons", {0.5f, 0.5f}, {0, 10}, {700, 40},
+    CreateText(world, &help.GetObject(), "Steer", {0.5f, 0.5f}, {0, 80}, {700, 40}, "Tilt (A / D) to steer", 28);
+    CreateText(world, &help.GetObject(), "Buttons", {0.5f, 0.5f}, {0, 35}, {700, 40},
                "Hold BRAKE to slow down, BOOST to use nitro", 26);
+    // Level 2 is the first with riders to fight: the help names its buttons already.
+    CreateText(world, &help.GetObject(), "Strike", {0.5f, 0.5f}, {0, -10}, {700, 40},
+               "HIT (Space) strikes a rider beside you", 26);
+    CreateText(world, &help.GetObject(), "Swap", {0.5f, 0.5f}, {0, -55}, {700, 40}, "SWAP (Q) changes your weapon", 26);
     engine::Button& close = CreateButton(world, &help.GetObject(), "CloseHelpButton", {0.5f, 0}, {0, 70}, {220, 70}, "RIDE",
                                          Color{0.1f, 0.7f, 0.3f, 1});
     close.onClick.push_back(Bind(gm, "closeHelp"));
@@ -194,6 +200,9 @@ void BuildGameScene(World& world, engine::Scene& scene, const GameData& data) {
     gm.BossHealthList = data.levels.bossHealth;
     gm.soundSource = &controller.Add<engine::AudioSource>();
     gm.FinishSound = &world.GetAudio().Clip("finish");
+    gm.helpDelay = data.hud.helpDelay;
+    // The kill-record probe logs the records of the level about to be played.
+    controller.Add<CurrentLevelKillStats>().currentLevel = world.GetStore().GetInt("SelectedLevel");
 
     BuildLevels(world, data.levels, gm);
 

@@ -69,11 +69,12 @@ void StoryDirector::OnStart() {
         steps.Until([help] { return help->ActiveSelf(); }).Until([help] { return !help->ActiveSelf(); }).Wait(boardGap);
     } else {
         // The later levels' boards tell what the win meant: they come up once
-        // the finish is crossed with the target met. The results wait for
-        // them, because the delayed LevelComplete runs in game time, which a
-        // board stops.
+        // the finish is crossed with the target met. A board runs game time
+        // (time scale 1), so the completion that the finish scheduled would
+        // open the results over it: they are held from the finish until the
+        // last board has been answered.
         GameManager* gm = manager;
-        steps.Until([gm] { return gm->LevelCompleted; }).Wait(boardGap);
+        steps.Until([gm] { return gm->LevelCompleted; }).Then([this] { HoldResults(true); }).Wait(boardGap);
     }
     for (size_t i = 0; i < boards.size(); ++i) {
         const int board = boards[i];
@@ -81,7 +82,15 @@ void StoryDirector::OnStart() {
         steps.Then([this, board] { manager->BeginStoryBoard(board); })
             .Until([this, board] { return !IsStoryBoardUp(*manager, board); });
     }
+    steps.Then([this] { HoldResults(false); });
     StartSequence(std::move(steps));
+}
+
+void StoryDirector::HoldResults(bool hold) {
+    if (!manager || hold == holdingResults_) return;
+    holdingResults_ = hold;
+    if (hold) manager->HoldResults();
+    else manager->ReleaseResults();
 }
 
 }  // namespace game

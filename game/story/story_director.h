@@ -8,8 +8,9 @@
 //   levels 2, 5   boards 2 and 5, started by the level set-up itself
 //   levels 3-10   board N, once the level is won at the finish
 //   levels 11-15  board N, then board N + 5, once the level is won
-// The boards at the finish hold the results back while they are up, and
-// leave the rider off the throttle when they close.
+// The boards at the finish hold the results back from the finish until the
+// last of them has been answered, and leave the rider off the throttle when
+// they close.
 // Every board ends in a close that gives control back with time scale 1:
 // HideStoryBoard1, 2 and 5 for their boards, EndStoryBoard for the rest.
 
@@ -79,6 +80,12 @@ public:
     static std::vector<int> BoardsOfLevel(int level);
 
     void OnStart() override;
+
+private:
+    /// Takes or gives back this director's hold on the level's results (at most one).
+    void HoldResults(bool hold);
+
+    bool holdingResults_ = false;
 };
 
 }  // namespace game

@@ -6,6 +6,7 @@
 #include "combat_scene.h"
 
 #include <game/level/autoplay.h>
+#include <game/level/life_popup.h>
 #include <game/scenes/scenes.h>
 #include <game/story/story_boards.h>
 
@@ -102,6 +103,36 @@ TEST_F(CombatTest, APressOutsideAnyZoneOnlySwingsTheLeftWeaponForASecond) {
     EXPECT_EQ(enemy->Health, 5);
 }
 
+TEST_F(CombatTest, ASwingInTheAirIsNotSavedForTheNextRiderInReach) {
+    // The press comes at some distance behind a standing enemy (his zone
+    // starts 4 behind him), the bike rides into the zone some time later:
+    // only a press inside the zone or a moment before it deals damage.
+    struct Case { float pressAtZ; float secondsToZone; int health; };
+    for (Case c : {Case{-60, 0.5f, 5}, Case{-10, 0.3f, 5}, Case{-6, 0.06f, 4}, Case{-2, 0.06f, 4}}) {
+        SCOPED_TRACE(testing::Message() << "press at z " << c.pressAtZ << ", in the zone " << c.secondsToZone << " s later");
+        LoadWithEnemy({2, 0, 0}, 5);
+        PutBikeAt(0, c.pressAtZ);
+        PhysicsSteps(2);
+        gm->HitAction(true);
+        PhysicsSeconds(c.secondsToZone);
+        PutBikeAt(0, -2);  // into the zone, behind the enemy
+        PhysicsSteps(3);
+        EXPECT_TRUE(bike->EnemyActive);
+        EXPECT_EQ(enemy->Health, c.health);
+        EXPECT_FALSE(bike->CanHit) << "no press is left armed";
+    }
+}
+
+TEST_F(CombatTest, APressJustAfterAStrikeStillStrikes) {
+    LoadWithEnemy({2, 0, 0}, 5);
+    Strike();
+    ASSERT_EQ(enemy->Health, 4);
+    // Pressed before the next step has found the zone again.
+    gm->HitAction(true);
+    PhysicsSteps(1);
+    EXPECT_EQ(enemy->Health, 3);
+}
+
 TEST_F(CombatTest, AnEnemyWithHealthOneFallsAtTheFirstStrikeAndTheSplashShowsFromATenthToSixTenths) {
     LoadWithEnemy({2, 0, 0}, 1);
     engine::LogCapture log;
@@ -176,6 +207,7 @@ TEST_F(CombatTest, TenStrikesTakenEndInFailureEvenThroughTheLifePopUp) {
     world->GetTime().timeScale = 1;  // the pop-up closes
     PhysicsSeconds(2);
     EXPECT_EQ(SceneName(), "Result");
+    EXPECT_EQ(game::GameManager::lastRun.failReason, game::FailReason::HealthExhausted) << "not the fall it caused";
 }
 
 // ---- finish, checkpoints, records ---------------------------------------------------
@@ -206,6 +238,8 @@ TEST_F(CombatTest, TheFinishComparesTheKillsWithTheTarget) {
         PhysicsSeconds(0.2f);
         EXPECT_EQ(SceneName(), "Result") << (c.completes ? "completed 2 s" : "failed 1 s") << " after the finish";
         EXPECT_EQ(world->GetTime().timeScale, 1) << "leaving the level discarded the life pop-up";
+        EXPECT_EQ(game::GameManager::lastRun.failReason,
+                  c.completes ? game::FailReason::None : game::FailReason::TooFewKills);
     }
 }
 
@@ -325,6 +359,40 @@ TEST_F(CombatTest, AfterTheRestTimeTheRiderIsBackOnTheBikeAtTheLastCheckpoint) {
     std::vector<engine::RigidBody*> parts;
     rider->player->GetAllInChildren(parts);
     for (engine::RigidBody* part : parts) EXPECT_TRUE(part->isKinematic);
+}
+
+TEST_F(CombatTest, ASecondChanceBoughtAfterAFallPutsTheRiderBackAtTheCheckpointAndTheNextFallIsFinal) {
+    game::SavePopUp* save = nullptr;
+    LoadMiniLevel({.level = 2, .targets = {0, 3}, .finishZ = 600, .checkpoints = {100}, .restTime = 5,
+                   .extra = [&save](engine::World& w, game::GameManager& gm) {
+                       engine::Object& popup = w.CreateObject("SavePop");
+                       save = &popup.Add<game::SavePopUp>();
+                       save->Panel = &popup;
+                       popup.SetActive(false);
+                       gm.SavePop = &popup;
+                   }});
+    PhysicsSteps(2);
+    PutBikeAt(1.5f, 100);
+    PhysicsSteps(1);
+    ASSERT_FLOAT_EQ(gm->prevSavePos, 100);
+    PutBikeAt(1.5f, 250);
+    PhysicsSteps(2);
+    rider->DestroyPlayer();
+    PhysicsSeconds(3.1f);
+    ASSERT_TRUE(gm->SavePop->ActiveSelf()) << "the life pop-up, 3 s after the fall";
+    ASSERT_EQ(world->GetTime().timeScale, 0);
+    save->OnRewardVideo(true);
+    EXPECT_EQ(gm->prevSavePos, 0) << "the next failure before another checkpoint is final";
+
+    PhysicsSeconds(2.1f);
+    ASSERT_FALSE(bike->crash) << "back on after the rest time";
+    EXPECT_NEAR(bikeObject->Position().z, 100, 1) << "back at the checkpoint, not at the start line";
+
+    PhysicsSteps(5);
+    rider->DestroyPlayer();
+    PhysicsSeconds(1.6f);
+    EXPECT_EQ(SceneName(), "Result") << "no second pop-up: failed 1.5 s after the fall";
+    EXPECT_EQ(game::GameManager::lastRun.failReason, game::FailReason::CrashedBeforeCheckpoint);
 }
 
 TEST_F(CombatTest, ABikeFallenOffTheRoadThrowsTheRiderAsACrashDoes) {

@@ -2,8 +2,8 @@
 // controls before each frame as in the game: it finishes level 1 and fights
 // its way through level 2, both stored as completed; a crash into the edge of
 // the road before the first checkpoint fails the level; a fall past a
-// checkpoint puts the rider back on the road and the level can still be
-// finished; a counter-strike's knock leaves the bike on the road.
+// checkpoint puts the rider back on the road at that checkpoint and the level
+// can still be finished; a counter-strike's knock leaves the bike on the road.
 
 #include "game_fixture.h"
 
@@ -104,6 +104,7 @@ TEST_F(E2eRideTest, ACrashIntoTheEdgeOfTheRoadBeforeTheFirstCheckpointFailsTheLe
     EXPECT_GT(bike.GetObject().Position().y, 0);
     ASSERT_TRUE(StepUntil([&] { return InResults(); }, 2)) << "the failure comes 1.5 s after the fall";
     EXPECT_FALSE(GameManager::lastRun.LevelCompleted);
+    EXPECT_EQ(GameManager::lastRun.failReason, game::FailReason::CrashedBeforeCheckpoint);
     EXPECT_FALSE(store.HasKey("Kill"));
 }
 
@@ -116,12 +117,19 @@ TEST_F(E2eRideTest, AFallPastACheckpointPutsTheRiderBackOnTheRoadAndTheLevelCanS
     BikeControl& bike = *Bike();
     SteerIntoTheBarrier();
     ASSERT_TRUE(StepUntil([&] { return bike.crash; }, 5));
+    const float reached = gm.prevSavePos;  // the last checkpoint before the fall
+    ASSERT_GE(reached, checkpoint);
 
-    // The life pop-up: the bot takes the video, which clears the checkpoint,
-    // and the rider is put back at the start of the road, far behind.
+    // The life pop-up: the bot takes the video, which clears the checkpoint
+    // for the next failure, and the rider is put back at the last checkpoint
+    // the bike reached (the riderless bike may slide through one more).
     ASSERT_TRUE(RideUntil([&] { return !bike.crash; }, 30));
     const engine::Vec3 back = bike.GetObject().Position();
-    EXPECT_NEAR(back.z, gm.prevSavePos, 1);
+    EXPECT_EQ(gm.prevSavePos, 0);
+    EXPECT_GE(back.z, reached - 1) << "not sent back to the start line";
+    EXPECT_TRUE(std::any_of(gm.Checkpoints.begin(), gm.Checkpoints.end(),
+                            [&](const engine::Object* c) { return std::fabs(c->Position().z - back.z) <= 1; }))
+        << "back at a checkpoint, z " << back.z;
     auto* pool = world->FindComponent<game::VX_RoadPooling>();
     ASSERT_NE(pool, nullptr);
     const bool roadUnderBike = std::any_of(pool->roads.begin(), pool->roads.end(), [&](const engine::Object* road) {

@@ -8,7 +8,14 @@
 #include <game/level/game_manager.h>
 #include <game/level/level_data.h>
 
+#include <engine/log.h>
+#include <engine/ui.h>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -119,6 +126,42 @@ TEST_F(GameSceneTest, LevelOneOpensTheHelpAfterOneAndAHalfSecondsAndGivesNoContr
     EXPECT_TRUE(gm.Bike_Control->activeControl);
     EXPECT_EQ(world->GetTime().timeScale, 1);
     EXPECT_FALSE(gm.HelpPanel->ActiveSelf());
+}
+
+TEST_F(GameSceneTest, TheHelpComesAfterTheDelayTheDataGives) {
+    for (float delay : {0.5f, 3.0f}) {
+        SCOPED_TRACE(testing::Message() << "help delay " << delay);
+        data.hud.helpDelay = delay;
+        ResetWorld();
+        GameManager& gm = StartLevel(1);
+        StepSeconds(delay - 0.1f);
+        EXPECT_FALSE(gm.HelpPanel->ActiveSelf());
+        StepSeconds(0.2f);
+        EXPECT_TRUE(gm.HelpPanel->ActiveSelf());
+    }
+}
+
+TEST_F(GameSceneTest, TheHelpNamesEveryButtonOfTheRideIncludingStrikeAndSwap) {
+    GameManager& gm = StartLevel(1);
+    std::vector<engine::Text*> texts;
+    gm.HelpPanel->GetAllInChildren(texts);
+    std::string all;
+    for (const engine::Text* t : texts) all += t->text + "\n";
+    for (const char* word : {"steer", "BRAKE", "BOOST", "HIT", "SWAP"}) EXPECT_NE(all.find(word), std::string::npos) << word;
+}
+
+TEST_F(GameSceneTest, TheKillRecordProbeLogsTheLevelBeingPlayed) {
+    store.SetInt("maxLevelCount4", 7);
+    store.SetInt("currentLevelCount4", 5);
+    engine::LogCapture log;
+    StartLevel(4);
+    Step();
+    const std::vector<std::string>& lines = log.Lines();
+    const auto at = std::find(lines.begin(), lines.end(), "4");
+    ASSERT_NE(at, lines.end()) << "the level number";
+    ASSERT_GE(lines.end() - at, 3);
+    EXPECT_EQ(at[1], "7") << "its best kill count";
+    EXPECT_EQ(at[2], "5") << "its last kill count";
 }
 
 TEST_F(GameSceneTest, RestartFromThePauseMenuReopensTheLevelAfterTheLoadingOverlay) {

@@ -98,6 +98,7 @@ TEST_F(ClockTest, RunningOutWithoutACheckpointFailsTheLevelOneSecondLater) {
     Step(2);  // crosses zero, then decides
     EXPECT_TRUE(gm->IsInvoking("LevelFail"));
     EXPECT_FALSE(gm->IsInvoking("ShowLifePopup"));
+    EXPECT_EQ(gm->failReason, game::FailReason::TimeRanOut);
     StepSeconds(0.9f);
     EXPECT_FALSE(Failed());
     EXPECT_TRUE(StepUntil([&] { return Failed(); }, 0.2f)) << "the result scene opens 1 s after the decision";

@@ -264,6 +264,7 @@ TEST_F(LifePopUpGameSceneTest, UnansweredThePopUpOpensTheResultScene) {
     Step(1);
     EXPECT_EQ(world->ActiveScene()->name, "Result");
     EXPECT_EQ(world->GetTime().timeScale, 1);
+    EXPECT_EQ(GameManager::lastRun.failReason, game::FailReason::SecondChanceUnused);
 }
 
 }  // namespace

@@ -84,6 +84,26 @@ TEST_F(ResultsTest, ALevelFailedInTheGameSceneShowsTheFailurePanel) {
     EXPECT_EQ(store.GetInt("LevelsUnlocked"), 2);
 }
 
+TEST_F(ResultsTest, TheFailurePanelSaysWhyTheLevelWasLost) {
+    using game::FailReason;
+    struct Case { FailReason reason; const char* says; };
+    for (Case c : {Case{FailReason::CrashedBeforeCheckpoint, "crashed before reaching a checkpoint"},
+                   Case{FailReason::TimeRanOut, "time ran out"}, Case{FailReason::TooFewKills, "Too few riders"},
+                   Case{FailReason::HealthExhausted, "health ran out"},
+                   Case{FailReason::SecondChanceUnused, "second chance ran out"}}) {
+        SCOPED_TRACE(c.says);
+        GameManager::lastRun = {4, false, c.reason};
+        store.SetInt("SelectedLevel", 4);
+        world->LoadScene("Result");
+        world->ApplyPendingSceneChange();
+        Step();
+        Results& page = *world->FindComponent<Results>();
+        ASSERT_NE(page.FailReasonText, nullptr);
+        EXPECT_TRUE(page.FailReasonText->GetObject().ActiveInHierarchy());
+        EXPECT_NE(page.FailReasonText->text.find(c.says), std::string::npos) << page.FailReasonText->text;
+    }
+}
+
 TEST_F(ResultsTest, TheOutcomeIsPaidOnceHoweverLongThePageStays) {
     store.SetInt("LevelsUnlocked", 2);
     OpenResults(true, 2);

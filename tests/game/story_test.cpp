@@ -13,6 +13,7 @@
 #include <game/story/story_director.h>
 #include <game/story/text_typer.h>
 
+#include <engine/physics.h>
 #include <engine/store.h>
 #include <engine/ui.h>
 
@@ -402,6 +403,59 @@ TEST_F(StoryTest, EveryLevelsBoardsEndWithTimeScaleOneAndControlWhereItBelongs) 
         EXPECT_EQ(TimeScale(), 1);
         for (int n : expected) EXPECT_EQ(Mark(n), n == 3 ? 0 : 1) << "board " << n;
     }
+}
+
+// Crossing the finish as the bike does, through its trigger handler with the
+// level's own finish gate and the kill target met: the completion is then
+// scheduled 2 s later, as in a ride.
+void CrossTheFinish(GameManager& gm) {
+    gm.KillsCount = gm.LvlTargets.at(gm.SelLevel - 1);
+    gm.Bike_Control->OnTriggerStay(*gm.FinishPoint->Get<engine::BoxCollider>());
+}
+
+TEST_F(StoryTest, TheResultsWaitUntilEveryBoardAfterTheFinishIsAnswered) {
+    struct Case { int level; std::vector<int> boards; };
+    for (const Case& c : {Case{3, {3}}, Case{10, {10}}, Case{11, {11, 16}}, Case{15, {15, 20}}}) {
+        SCOPED_TRACE("level " + std::to_string(c.level));
+        world = std::make_unique<engine::World>(store, platform);
+        game::RegisterScenes(*world, data);
+        ClearMarks();
+        StartLevel(c.level);
+        Step();
+        CrossTheFinish(gm());
+        ASSERT_TRUE(gm().LevelCompleted);
+        ASSERT_TRUE(gm().IsInvoking("LevelComplete")) << "the finish's delayed completion";
+
+        // Nobody answers: the first board stays up and the level with it.
+        StepSeconds(10);
+        ASSERT_EQ(world->ActiveScene()->name, "Game") << "no results while a board waits";
+        EXPECT_TRUE(Shown(Board(c.boards.front()).panel));
+
+        // Answered, each board in turn; the results come only after the last.
+        std::vector<int> met;
+        auto inResults = [&] {
+            if (world->ActiveScene()->name == "Result") return true;
+            for (int n = 1; n <= kStoryBoardCount; ++n)
+                if (Shown(Board(n).panel) && (met.empty() || met.back() != n)) met.push_back(n);
+            game::PressStoryButton(gm());
+            return false;
+        };
+        ASSERT_TRUE(StepUntil(inResults, 20));
+        EXPECT_EQ(met, c.boards);
+        EXPECT_TRUE(GameManager::lastRun.LevelCompleted);
+        EXPECT_EQ(GameManager::lastRun.SelLevel, c.level);
+    }
+}
+
+TEST_F(StoryTest, ASeenBoardAtTheFinishLeavesTheResultsOnTime) {
+    store.SetInt(game::StorySeenMarkKey(3), 1);
+    StartLevel(3);
+    Step();
+    CrossTheFinish(gm());
+    StepSeconds(1.9f);
+    EXPECT_EQ(world->ActiveScene()->name, "Game");
+    StepSeconds(0.2f);
+    EXPECT_EQ(world->ActiveScene()->name, "Result") << "2 s after the finish, with no board to wait for";
 }
 
 TEST_F(StoryTest, ABoardSeenOrMarkedOddStaysAwayAndLeavesControlOn) {
