@@ -38,7 +38,9 @@ void TimerScript::DecideExpiry() {
     if (gm.prevSavePos == 0) {
         gm.NoteFailure(FailReason::TimeRanOut);
         gm.Invoke(&GameManager::LevelFail, "LevelFail", 1.0f);
-    } else gm.Invoke(&GameManager::ShowLifePopup, "ShowLifePopup", 3.0f);
+    } else {
+        gm.Invoke(&GameManager::ShowLifePopup, "ShowLifePopup", 3.0f);
+    }
 }
 
 void TimerScript::AddTime(float seconds) {
