@@ -86,15 +86,18 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
     // finite and in range, whatever the option parser would make of it.
     std::string levelText, secondsText, framesText, frameTimeText, maxFpsText;
     runOnly.push_back(cli.add_option("--level", levelText, "Store this level as the selected one first")
+                          ->type_name("N")
                           ->check(WholeNumber(1, game::FrontendData::kLevelCount)));
     CLI::Option* seconds = cli.add_option("--seconds", secondsText, "End the run after S real seconds")
+                               ->type_name("S")
                                ->check(FiniteNumber(0, kMaxSeconds));
     CLI::Option* frames =
-        cli.add_option("--frames", framesText, "End the run after N frames")->check(WholeNumber(0, kMaxFrames));
+        cli.add_option("--frames", framesText, "End the run after N frames")->type_name("N")->check(WholeNumber(0, kMaxFrames));
     seconds->excludes(frames);
     runOnly.push_back(seconds);
     runOnly.push_back(frames);
     runOnly.push_back(cli.add_option("--dt", frameTimeText, "Seconds per headless frame (default 1/60)")
+                          ->type_name("SECONDS")
                           ->check(FiniteNumber(kMinFrameTime, kMaxFrameTime)));
     runOnly.push_back(cli.add_option("--script", run.scriptPath, "Play the timed actions of FILE")
                           ->check(CLI::ExistingFile));
@@ -102,6 +105,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
     runOnly.push_back(cli.add_flag("--no-vsync", run.noVsync, "Do not wait for the display's refresh"));
     runOnly.push_back(cli.add_option("--max-fps", maxFpsText,
                                      "Frames per second at most (default 0: the display's refresh, with vsync)")
+                          ->type_name("N")
                           ->check(WholeNumber(0, kMaxFps)));
     runOnly.push_back(cli.add_flag("--fullscreen", run.fullscreen, "Start in full screen"));
     runOnly.push_back(cli.add_option("--screenshot", run.screenshotPath,

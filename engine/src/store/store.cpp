@@ -168,10 +168,10 @@ struct Store::Impl {
                 db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)};
     }
 
-    /// Creates the table in an empty file; a file holding anything else than
-    /// exactly that table (another table, an index, a kv of another shape) is
-    /// not this store's, and is treated like a broken one.
-    OpenResult CheckSchema() {
+    /// A file holding anything else than exactly the store's table (another
+    /// table, an index, a kv of another shape) is not this store's, and is
+    /// treated like a broken one; `empty` is set for a file with no tables.
+    OpenResult CheckSchema(bool& empty) {
         sqlite3_stmt* list = nullptr;
         int rc = sqlite3_prepare_v2(db, "SELECT type, name, sql FROM sqlite_schema", -1, &list, nullptr);
         if (rc != SQLITE_OK) return Fail(rc, false);
@@ -189,9 +189,8 @@ struct Store::Impl {
         sqlite3_finalize(list);
         if (rc != SQLITE_DONE) return Fail(rc, false);
         if (!foreign.empty()) return {OpenStatus::Broken, foreign};
-        if (objects == 1) return {};
-        rc = sqlite3_exec(db, kCreateTable, nullptr, nullptr, nullptr);
-        return rc == SQLITE_OK ? OpenResult{} : Fail(rc, false);
+        empty = objects == 0;
+        return {};
     }
 
     /// Damaged pages may only show when they are read: check them all now
@@ -219,12 +218,16 @@ struct Store::Impl {
         if (rc != SQLITE_OK) return Fail(rc, false);
         sqlite3_extended_result_codes(db, 1);
 
-        // A file that is not a database shows here, at the first read of its header.
+        // The checks come before anything is written, so that a file moved
+        // aside keeps the bytes it had. A file that is not a database shows
+        // at the first read of its header, in the schema check.
+        bool empty = false;
+        if (OpenResult schema = CheckSchema(empty); schema.status != OpenStatus::Ok) return schema;
+        if (OpenResult check = CheckIntegrity(); check.status != OpenStatus::Ok) return check;
         rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
         if (rc == SQLITE_OK) rc = sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK && empty) rc = sqlite3_exec(db, kCreateTable, nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) return Fail(rc, false);
-        if (OpenResult schema = CheckSchema(); schema.status != OpenStatus::Ok) return schema;
-        if (OpenResult check = CheckIntegrity(); check.status != OpenStatus::Ok) return check;
 
         sqlite3_stmt* load = nullptr;
         rc = sqlite3_prepare_v2(db, "SELECT key, kind, int_value, text_value FROM kv", -1, &load, nullptr);
@@ -354,7 +357,8 @@ int32_t Store::ReadInt(std::string_view key, int32_t defaultValue, IntRange rang
     // The odd value is kept for whoever wants to look at it, out of the
     // game's way, and the key starts over as if it had never been written.
     Value odd = it->second;
-    std::string shown = number ? std::to_string(*number) : "\"" + std::get<std::string>(odd) + "\"";
+    const std::string* text = std::get_if<std::string>(&odd);
+    std::string shown = text ? "\"" + *text + "\"" : std::to_string(std::get<int32_t>(odd));
     const std::string aside = std::string(key) + ".invalid";
     Assign(aside, std::move(odd));
     Assign(key, std::nullopt);
