@@ -5,12 +5,59 @@
 #include <game/scenes/data.h>
 
 #include <CLI/CLI.hpp>
+#include <fmt/format.h>
 
-#include <limits>
+#include <charconv>
+#include <cmath>
 #include <ostream>
+#include <string_view>
 #include <vector>
 
 namespace app {
+namespace {
+
+// Limits far past any real run, so that a typing slip is caught rather than
+// turned into a run that never ends.
+constexpr long long kMaxFrames = 1'000'000'000'000;
+constexpr double kMaxSeconds = 1e9;
+constexpr double kMinFrameTime = 1e-4, kMaxFrameTime = 1;
+constexpr long long kMaxFps = 10'000;
+
+// Digits only, read as decimal whatever leading zeros they have; no sign, no blanks.
+bool ParseDecimal(std::string_view text, long long min, long long max, long long& out) {
+    if (text.empty() || text.front() < '0' || text.front() > '9') return false;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && end == text.data() + text.size() && out >= min && out <= max;
+}
+
+// A finite decimal number ("0.5", "2", "1e-3"); no "nan", "inf" or hex.
+bool ParseFinite(std::string_view text, double min, double max, double& out) {
+    if (text.empty() || text.front() == '+' || (text.size() > 1 && (text[1] == 'x' || text[1] == 'X'))) return false;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out, std::chars_format::general);
+    return ec == std::errc() && end == text.data() + text.size() && std::isfinite(out) && out >= min && out <= max;
+}
+
+CLI::Validator WholeNumber(long long min, long long max) {
+    return CLI::Validator(
+        [min, max](std::string& text) -> std::string {
+            long long value = 0;
+            if (ParseDecimal(text, min, max, value)) return {};
+            return fmt::format("\"{}\" is not a whole decimal number from {} to {}", text, min, max);
+        },
+        fmt::format("INT in {} … {}", min, max));
+}
+
+CLI::Validator FiniteNumber(double min, double max) {
+    return CLI::Validator(
+        [min, max](std::string& text) -> std::string {
+            double value = 0;
+            if (ParseFinite(text, min, max, value)) return {};
+            return fmt::format("\"{}\" is not a number from {} to {}", text, min, max);
+        },
+        fmt::format("NUMBER in {} … {}", min, max));
+}
+
+}  // namespace
 
 CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
     CommandLine result;
@@ -35,24 +82,31 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
     runOnly.push_back(cli.add_option("--asset-dir", run.assetDir, "Folder of the scene data files")
                           ->check(CLI::ExistingDirectory));
     runOnly.push_back(cli.add_option("--scene", run.scene, "Scene to load first (default: the boot scene)"));
-    runOnly.push_back(cli.add_option("--level", run.level, "Store this level as the selected one first")
-                          ->check(CLI::Range(1, std::numeric_limits<int>::max())));
-    CLI::Option* seconds = cli.add_option("--seconds", run.seconds, "End the run after S real seconds")
-                               ->check(CLI::NonNegativeNumber);
+    // Numbers are taken as texts and read here, so that each is decimal,
+    // finite and in range, whatever the option parser would make of it.
+    std::string levelText, secondsText, framesText, frameTimeText, maxFpsText;
+    runOnly.push_back(cli.add_option("--level", levelText, "Store this level as the selected one first")
+                          ->type_name("N")
+                          ->check(WholeNumber(1, game::FrontendData::kLevelCount)));
+    CLI::Option* seconds = cli.add_option("--seconds", secondsText, "End the run after S real seconds")
+                               ->type_name("S")
+                               ->check(FiniteNumber(0, kMaxSeconds));
     CLI::Option* frames =
-        cli.add_option("--frames", run.frames, "End the run after N frames")->check(CLI::NonNegativeNumber);
+        cli.add_option("--frames", framesText, "End the run after N frames")->type_name("N")->check(WholeNumber(0, kMaxFrames));
     seconds->excludes(frames);
     runOnly.push_back(seconds);
     runOnly.push_back(frames);
-    runOnly.push_back(cli.add_option("--dt", run.frameTime, "Seconds per headless frame (default 1/60)")
-                          ->check(CLI::PositiveNumber));
+    runOnly.push_back(cli.add_option("--dt", frameTimeText, "Seconds per headless frame (default 1/60)")
+                          ->type_name("SECONDS")
+                          ->check(FiniteNumber(kMinFrameTime, kMaxFrameTime)));
     runOnly.push_back(cli.add_option("--script", run.scriptPath, "Play the timed actions of FILE")
                           ->check(CLI::ExistingFile));
     runOnly.push_back(cli.add_flag("--autoplay", run.autoplay, "Let the riding bot play the levels"));
     runOnly.push_back(cli.add_flag("--no-vsync", run.noVsync, "Do not wait for the display's refresh"));
-    runOnly.push_back(cli.add_option("--max-fps", run.maxFps,
+    runOnly.push_back(cli.add_option("--max-fps", maxFpsText,
                                      "Frames per second at most (default 0: the display's refresh, with vsync)")
-                          ->check(CLI::NonNegativeNumber));
+                          ->type_name("N")
+                          ->check(WholeNumber(0, kMaxFps)));
     runOnly.push_back(cli.add_flag("--fullscreen", run.fullscreen, "Start in full screen"));
     runOnly.push_back(cli.add_option("--screenshot", run.screenshotPath,
                                      "Write the last rendered frame to FILE (PNG) when the run ends by "
@@ -81,6 +135,17 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
         result.exitStatus = status == static_cast<int>(CLI::ExitCodes::Success) ? kExitOk : kExitUsage;
         return result;
     }
+
+    // Every text below passed its check, so reading it again cannot fail.
+    long long whole = 0;
+    double number = 0;
+    if (!levelText.empty() && ParseDecimal(levelText, 1, game::FrontendData::kLevelCount, whole))
+        run.level = static_cast<int>(whole);
+    if (!secondsText.empty() && ParseFinite(secondsText, 0, kMaxSeconds, number)) run.seconds = number;
+    if (!framesText.empty() && ParseDecimal(framesText, 0, kMaxFrames, whole)) run.frames = whole;
+    if (!frameTimeText.empty() && ParseFinite(frameTimeText, kMinFrameTime, kMaxFrameTime, number))
+        run.frameTime = static_cast<float>(number);
+    if (!maxFpsText.empty() && ParseDecimal(maxFpsText, 0, kMaxFps, whole)) run.maxFps = static_cast<int>(whole);
 
     if (run.dataDir.empty()) run.dataDir = DefaultDataDir();
     if (storeCli->parsed()) {

@@ -36,6 +36,10 @@ constexpr double kTimeSlack = 1e-6;
 constexpr const char* kMenuScene = "Menu";
 constexpr const char* kGameScene = "Game";
 
+// Real seconds the player is shown that progress cannot be saved; the notice
+// follows the player into the next scene until they are up.
+constexpr float kSaveNoticeSeconds = 8;
+
 // While a scene waits for the focus, the window is still read this often
 // (real time) so the focus, a close or a quit is noticed.
 constexpr auto kFocusPoll = std::chrono::milliseconds(50);
@@ -137,6 +141,28 @@ void Runner::PollInput(engine::World& world) {
             game::frontend::ShowNotice(world, desktop_->NoticeText());
         }
     }
+    ShowSaveNotice(world);
+}
+
+void Runner::ShowSaveNotice(engine::World& world) {
+    if (saveNotice_ == SaveNotice::Waiting && !world.GetStore().SaveError().empty()) {
+        saveNotice_ = SaveNotice::Showing;
+        saveNoticeLeft_ = kSaveNoticeSeconds;
+        saveNoticeScene_ = nullptr;
+        engine::LogInfo("notice: progress cannot be saved ({})", world.GetStore().SaveError());
+    }
+    if (saveNotice_ != SaveNotice::Showing) return;
+    if (saveNoticeLeft_ <= 0) {
+        saveNotice_ = SaveNotice::Shown;
+        return;
+    }
+    // The notice belongs to a scene; a scene change before its time is up
+    // would take it away unread, so the next scene shows the rest of it.
+    if (world.ActiveScene() && world.ActiveScene() != saveNoticeScene_) {
+        saveNoticeScene_ = world.ActiveScene();
+        game::frontend::ShowNotice(world, "Progress cannot be saved to " + world.GetStore().Path(), saveNoticeLeft_);
+    }
+    saveNoticeLeft_ -= frameTime_;
 }
 
 void Runner::Render(engine::World& world) {
@@ -187,6 +213,8 @@ void Runner::WaitForFocus() {
 void Runner::SceneLoaded(engine::Scene& scene, engine::LoadMode mode) {
     PrintLine("scene " + scene.name);
     if (mode != engine::LoadMode::Single) return;
+    // A scene loaded again may come back at the same address.
+    saveNoticeScene_ = nullptr;
     inGame_ = scene.name == kGameScene;
     nextReport_ = 1;
     keys_.BindScene();
@@ -358,6 +386,15 @@ bool Runner::ReturnToMenu(const char* what) {
     return true;
 }
 
+int FinishStore(engine::Store& store, int status) {
+    // The last try: a run whose progress stayed in memory did not succeed,
+    // whatever else it did.
+    if (store.Commit()) return status;
+    std::fprintf(stderr, "motobrawl: progress could not be saved to %s (%s)\n", store.Path().c_str(),
+                 store.SaveError().c_str());
+    return status == kExitOk ? kExitFailure : status;
+}
+
 int RunGame(const RunOptions& options) {
     std::string error;
     if (!CreateDataDir(options.dataDir, error)) {
@@ -457,7 +494,8 @@ int RunGame(const RunOptions& options) {
     }
     // Every frame ran to its end (and committed the store) before Run returns;
     // the window closes after that, when it goes out of scope.
-    return runner.Run(window.get());
+    const int status = runner.Run(window.get());
+    return FinishStore(store, status);
 }
 
 }  // namespace app

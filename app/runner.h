@@ -16,6 +16,7 @@
 #include <vector>
 
 namespace engine {
+class Store;
 class Window;
 }  // namespace engine
 
@@ -35,7 +36,9 @@ class DesktopPlatform;
 /// "scene <Name>" on stdout at every scene load and, while the "Game" scene
 /// runs, "t=<s> z=<z> speed=<speed>" once per second of game time since the
 /// level loaded. Without the window's focus a level pauses and any other scene
-/// stops advancing until the focus comes back.
+/// stops advancing until the focus comes back. When the store cannot save
+/// (SaveError), a notice naming its file is shown once, for a few seconds,
+/// over whatever scene is up.
 class Runner : private engine::FrameIO {
 public:
     /// Subscribes to `world`'s scene loads, so it must outlive every later load;
@@ -82,6 +85,7 @@ private:
     game::BikeControl* LiveBike() const;
     void ReportBike();
     bool ReturnToMenu(const char* what);
+    void ShowSaveNotice(engine::World& world);
 
     engine::World& world_;
     const RunOptions& options_;
@@ -102,10 +106,21 @@ private:
     int noticesShown_ = 0;
     std::function<bool()> focusQuery_;
     bool focused_ = true;
+    /// Whether the player has been told that progress cannot be saved: once a run.
+    enum class SaveNotice { Waiting, Showing, Shown };
+    SaveNotice saveNotice_ = SaveNotice::Waiting;
+    /// Real seconds the notice still has to stay up, and the scene showing it.
+    float saveNoticeLeft_ = 0;
+    const engine::Scene* saveNoticeScene_ = nullptr;
     /// The screenshot was asked of the window, and a frame was drawn since.
     bool screenshotAsked_ = false;
     bool screenshotRendered_ = false;
 };
+
+/// Commits what `store` still holds after a run that ended with `status`;
+/// when that fails, says so on stderr and turns a status of kExitOk into
+/// kExitFailure (any other status stays).
+int FinishStore(engine::Store& store, int status);
 
 /// Starts the game as `options` say and runs it to the end; returns the exit status
 /// (see ExitStatus). Bad settings, bad scene data, an unknown scene or a bad script

@@ -7,10 +7,12 @@
 #include <charconv>
 #include <cmath>
 #include <fstream>
-#include <sstream>
 
 namespace app {
 namespace {
+
+// Real scripts are a few hundred lines; anything bigger is the wrong file.
+constexpr size_t kMaxScriptBytes = 1024 * 1024;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
@@ -245,15 +247,28 @@ ScriptParse ParseScript(std::string_view text, std::string_view fileName, engine
 }
 
 ScriptParse LoadScriptFile(const std::string& path, engine::Input& input) {
+    ScriptParse result;
     std::ifstream file(path, std::ios::binary);
     if (!file) {
-        ScriptParse result;
         result.error = fmt::format("{}: cannot be read", path);
         return result;
     }
-    std::ostringstream text;
-    text << file.rdbuf();
-    return ParseScript(text.str(), path, input);
+    // Read in bounded pieces: a device or a pipe may never end, and a file
+    // of any real script is far below the limit.
+    std::string text;
+    char piece[64 * 1024];
+    while (file.read(piece, sizeof piece) || file.gcount() > 0) {
+        text.append(piece, static_cast<size_t>(file.gcount()));
+        if (text.size() > kMaxScriptBytes) {
+            result.error = fmt::format("{}: larger than {} bytes; not a script", path, kMaxScriptBytes);
+            return result;
+        }
+    }
+    if (file.bad()) {
+        result.error = fmt::format("{}: cannot be read", path);
+        return result;
+    }
+    return ParseScript(text, path, input);
 }
 
 }  // namespace app

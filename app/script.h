@@ -100,7 +100,7 @@ struct ScriptParse {
 /// which must be the input of the world the script plays in.
 ScriptParse ParseScript(std::string_view text, std::string_view fileName, engine::Input& input);
 
-/// Reads and parses the script file at `path`.
+/// Reads and parses the script file at `path`; a file over 1 MiB is refused unread.
 ScriptParse LoadScriptFile(const std::string& path, engine::Input& input);
 
 }  // namespace app

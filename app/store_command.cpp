@@ -34,6 +34,12 @@ int RunStoreCommand(const StoreCommand& command, std::ostream& out, std::ostream
     }
 
     engine::Store store(ProgressStorePath(command.dataDir));
+    // A store that lives in memory would answer every command with nothing
+    // and take every change only to drop it.
+    if (!store.SaveError().empty()) {
+        err << "store: " << store.Path() << ": " << store.SaveError() << "\n";
+        return kExitFailure;
+    }
     switch (command.action) {
         case StoreAction::List:
             for (const auto& [key, value] : store.Entries()) {
@@ -55,7 +61,7 @@ int RunStoreCommand(const StoreCommand& command, std::ostream& out, std::ostream
             if (command.type == "int") store.SetInt(command.key, intValue);
             else store.SetString(command.key, command.value);
             if (!store.Commit()) {
-                err << "store set: " << store.Path() << " could not be written\n";
+                err << "store set: " << store.Path() << " could not be written (" << store.SaveError() << ")\n";
                 return kExitFailure;
             }
             return kExitOk;

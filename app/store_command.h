@@ -8,7 +8,7 @@
 namespace app {
 
 /// Runs `command` on "<data dir>/progress.db"; values go to `out`, problems to `err`.
-/// Returns kExitOk, kExitFailure (key absent, folder or commit failed) or kExitUsage (bad int).
+/// Returns kExitOk, kExitFailure (key absent; folder, store file or commit failed) or kExitUsage (bad int).
 int RunStoreCommand(const StoreCommand& command, std::ostream& out, std::ostream& err);
 
 }  // namespace app

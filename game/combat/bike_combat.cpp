@@ -2,6 +2,7 @@
 // checkpoints, strikes dealt in an enemy's strike zone and taken when passing
 // one, and the sound of any collision.
 
+#include <game/core/store_values.h>
 #include <game/combat/bike_control.h>
 
 #include <game/combat/animator.h>
@@ -61,8 +62,8 @@ void BikeControl::OnTriggerStay(engine::Collider& other) {
             store.SetInt("Kill", gm->KillsCount);
             store.SetInt(current, gm->KillsCount);
             engine::LogDebug("{} ++++selected level", level);
-            const int currentCount = store.GetInt(current);
-            if (currentCount > store.GetInt(best, 0)) store.SetInt(best, currentCount);
+            const int currentCount = store.ReadInt(current, 0, kCountRange);
+            if (currentCount > store.ReadInt(best, 0, kCountRange)) store.SetInt(best, currentCount);
             gm->Invoke(&GameManager::LevelComplete, "LevelComplete", 2);
             activeControl = false;
             brake = true;

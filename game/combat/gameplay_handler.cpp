@@ -29,10 +29,10 @@ void VX_GamePlayHandler::OnCreate() {
         source.Play();
     }
 
-    const engine::Store& store = world.GetStore();
-    selectedCarIndex = store.GetInt("SelectedPlayerCarIndex");
-    selectedModeIndex = store.GetInt("SelectedModeIndex");
-    totalPlayedCount = store.GetInt("TotalPlayedCount");
+    engine::Store& store = world.GetStore();
+    selectedCarIndex = store.ReadInt("SelectedPlayerCarIndex");
+    selectedModeIndex = store.ReadInt("SelectedModeIndex");
+    totalPlayedCount = store.ReadInt("TotalPlayedCount");
     if (selectedModeIndex >= 0 && selectedModeIndex <= 3) mode = static_cast<Mode>(selectedModeIndex);
 }
 

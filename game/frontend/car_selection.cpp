@@ -1,3 +1,4 @@
+#include <game/core/store_values.h>
 #include <game/frontend/car_selection.h>
 
 #include <game/frontend/decimal_text.h>
@@ -44,23 +45,25 @@ void CarSelection::OnDestroy() {
 void CarSelection::OnStart() {
     engine::World& world = GetWorld();
     engine::Store& store = world.GetStore();
-    ReportPage(world, PageType::Upgrade, store.GetInt("LevelsUnlocked"), 0);
+    ReportPage(world, PageType::Upgrade, store.ReadInt("LevelsUnlocked", 0, kCountRange), 0);
     instance = this;
     if (!store.HasKey("SelectedCar")) store.SetInt("SelectedCar", 1);
     // A store edited by other means must not point past the bikes on offer.
-    CurIndex = std::clamp(store.GetInt("SelectedCar"), 1, kBikes);
+    CurIndex = std::clamp(store.ReadInt("SelectedCar"), 1, kBikes);
     store.SetString(OwnedKey(1), "true");
     AllCars = BikesParent->Children();
     AllSpecs = SpecsParent->Children();
     UpdateCars();
 }
 
-void CarSelection::OnFrameStep(float) { SetDecimalText(TOtalMoney, GetWorld().GetStore().GetInt("TotalMoney")); }
+void CarSelection::OnFrameStep(float) {
+    SetDecimalText(TOtalMoney, GetWorld().GetStore().ReadInt("TotalMoney", 0, kCountRange));
+}
 
 bool CarSelection::IsOwned(int bike) const { return GetWorld().GetStore().GetString(OwnedKey(bike)) == "true"; }
 
 void CarSelection::UpdateCars() {
-    SetDecimalText(MoneyAvail, GetWorld().GetStore().GetInt("TotalMoney"));
+    SetDecimalText(MoneyAvail, GetWorld().GetStore().ReadInt("TotalMoney", 0, kCountRange));
     ShowOnly(AllCars, CurIndex - 1);
     if (IsOwned(CurIndex)) {
         Lock->SetActive(false);
@@ -90,7 +93,7 @@ void CarSelection::UpdateIndex(bool inc) {
 void CarSelection::BuyCar() {
     engine::Store& store = GetWorld().GetStore();
     const int price = CarPrices[CurIndex - 1];
-    const int balance = store.GetInt("TotalMoney");
+    const int balance = store.ReadInt("TotalMoney", 0, kCountRange);
     if (balance < price) return;
     store.SetInt("TotalMoney", balance - price);
     store.SetString(OwnedKey(CurIndex), "true");

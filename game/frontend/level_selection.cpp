@@ -1,3 +1,4 @@
+#include <game/core/store_values.h>
 #include <game/frontend/level_selection.h>
 
 #include <game/frontend/decimal_text.h>
@@ -51,10 +52,10 @@ void LevelSelection::OnStart() {
     engine::World& world = GetWorld();
     engine::Store& store = world.GetStore();
     // Reported before the key is created, so a first visit reports level 0.
-    ReportPage(world, PageType::LvlSelection, store.GetInt("LevelsUnlocked"), 0);
+    ReportPage(world, PageType::LvlSelection, store.ReadInt("LevelsUnlocked", 0, kCountRange), 0);
     if (!store.HasKey("LevelsUnlocked")) store.SetInt("LevelsUnlocked", 1);
 
-    const int unlocked = store.GetInt("LevelsUnlocked");
+    const int unlocked = store.ReadInt("LevelsUnlocked", 0, kCountRange);
     unlockedLevels = unlocked;
     // Past the last level (the last one completed) the carousel opens on the
     // last level rather than on a slot that does not exist.
@@ -65,13 +66,15 @@ void LevelSelection::OnStart() {
     MissionSelect();
     CycleVehicles();
 
-    myLvl = store.GetInt("SelectedLevel");
+    myLvl = store.ReadInt("SelectedLevel", 0, kLevelNumberRange);
     // The highest open level is not completed yet: its bar goes again.
     for (size_t i = 0; i < menuTrackImages.size(); ++i)
         barFillings[i]->GetObject().SetActive(static_cast<int>(i) < unlocked - 1);
 }
 
-void LevelSelection::OnFrameStep(float) { SetDecimalText(TOtalMoney, GetWorld().GetStore().GetInt("TotalMoney")); }
+void LevelSelection::OnFrameStep(float) {
+    SetDecimalText(TOtalMoney, GetWorld().GetStore().ReadInt("TotalMoney", 0, kCountRange));
+}
 
 void LevelSelection::nextArrow() {
     bikeIndex = Wrap(bikeIndex + 1);
@@ -102,7 +105,7 @@ void LevelSelection::CycleVehicles() { ShowOnly(menuTrackImages, bikeIndex); }
 void LevelSelection::BarFilling() { ShowOnly(barFillings, missionSelectIndex); }
 
 void LevelSelection::CheckLocks() {
-    const int unlocked = GetWorld().GetStore().GetInt("LevelsUnlocked");
+    const int unlocked = GetWorld().GetStore().ReadInt("LevelsUnlocked", 0, kCountRange);
     for (size_t i = 0; i < menuTrackImages.size(); ++i) {
         const bool open = static_cast<int>(i) < unlocked;
         selectMission[i]->GetObject().Get<engine::Button>()->interactable = open;
@@ -118,7 +121,7 @@ void LevelSelection::CheckLocks() {
 
 void LevelSelection::SelectLevel(int level) {
     engine::Store& store = GetWorld().GetStore();
-    if (store.GetInt("LevelsUnlocked") < level) return;
+    if (store.ReadInt("LevelsUnlocked", 0, kCountRange) < level) return;
     store.SetInt("SelectedLevel", level);
     assert(MenuManager::instance && "the level page lives in the menu scene");
     MenuManager::instance->ShowMenu(static_cast<int>(Menu::WeaponSelection));

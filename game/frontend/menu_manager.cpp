@@ -1,3 +1,4 @@
+#include <game/core/store_values.h>
 #include <game/frontend/menu_manager.h>
 
 #include <game/frontend/decimal_text.h>
@@ -54,7 +55,7 @@ void MenuManager::OnStart() {
     world.GetTime().timeScale = 1;
     ShowMenu(static_cast<int>(DefaultMenu));
     instance = this;
-    SetDecimalText(MoneyAvail, store.GetInt("TotalMoney"));
+    SetDecimalText(MoneyAvail, store.ReadInt("TotalMoney", 0, kCountRange));
 }
 
 void MenuManager::ShowMenu(int menu) {

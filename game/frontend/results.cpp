@@ -1,3 +1,4 @@
+#include <game/core/store_values.h>
 #include <game/frontend/results.h>
 
 #include <game/frontend/decimal_text.h>
@@ -43,31 +44,31 @@ void Results::OnStart() {
     // behind. With no run at all (the scene opened on its own) it reads as a failure.
     const FinishedRun& run = GameManager::lastRun;
     if (!run.LevelCompleted) {
-        ReportLevelFail(world, store.GetInt("SelectedLevel"));
+        ReportLevelFail(world, store.ReadInt("SelectedLevel", 0, kLevelNumberRange));
         if (LFPanel) LFPanel->SetActive(true);
         if (FailReasonText) FailReasonText->text = FailReasonLine(run.failReason);
         return;
     }
     const int level = run.SelLevel;
-    ReportLevelComplete(world, store.GetInt("SelectedLevel"));
+    ReportLevelComplete(world, store.ReadInt("SelectedLevel", 0, kLevelNumberRange));
     if (LCPanel) LCPanel->SetActive(true);
     assert(level >= 1 && level <= static_cast<int>(RewardMoney.size()) && level <= static_cast<int>(Score.size()) &&
            "a reward and a score for every level");
     const int reward = RewardMoney[level - 1];
     SetDecimalText(RewardText, reward);
     SetDecimalText(ScoreText, Score[level - 1]);
-    store.SetInt("TotalMoney", store.GetInt("TotalMoney") + reward);
-    SetDecimalText(TotalText, store.GetInt("TotalMoney"));
+    store.SetInt("TotalMoney", engine::SaturatingAdd(store.ReadInt("TotalMoney", 0, kCountRange), reward));
+    SetDecimalText(TotalText, store.ReadInt("TotalMoney", 0, kCountRange));
     // Only completing the highest open level opens a new one.
-    if (store.GetInt("LevelsUnlocked") == level) store.SetInt("LevelsUnlocked", level + 1);
+    if (store.ReadInt("LevelsUnlocked", 0, kCountRange) == level) store.SetInt("LevelsUnlocked", level + 1);
 }
 
 void Results::Leave(bool completedPage, void (Results::*next)(), const char* name) {
     engine::World& world = GetWorld();
     engine::Store& store = world.GetStore();
     if (LoadingPanel) LoadingPanel->SetActive(true);
-    ReportPage(world, completedPage ? PageType::LC : PageType::LF, store.GetInt("LevelsUnlocked"),
-               store.GetInt("TotalMoney"));
+    ReportPage(world, completedPage ? PageType::LC : PageType::LF, store.ReadInt("LevelsUnlocked", 0, kCountRange),
+               store.ReadInt("TotalMoney", 0, kCountRange));
     Invoke(next, name, kLeaveSeconds);
 }
 

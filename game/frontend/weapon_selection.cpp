@@ -1,3 +1,4 @@
+#include <game/core/store_values.h>
 #include <game/frontend/weapon_selection.h>
 
 #include <game/frontend/decimal_text.h>
@@ -33,15 +34,17 @@ void WeaponSelection::OnStart() {
     engine::Store& store = GetWorld().GetStore();
     for (const char* key : kSelectionKeys)
         if (!store.HasKey(key)) store.SetInt(key, 1);
-    index = store.GetInt("SelWep") - 1;
-    indexSpecification = store.GetInt("SelSpecific") - 1;
-    indexKnifes = store.GetInt("SelKnifeNames") - 1;
+    index = store.ReadInt("SelWep") - 1;
+    indexSpecification = store.ReadInt("SelSpecific") - 1;
+    indexKnifes = store.ReadInt("SelKnifeNames") - 1;
     ShowOnly(AllWeapons, index);
     ShowOnly(allSpecifications, indexSpecification);
     ShowOnly(allKnifeNames, indexKnifes);
 }
 
-void WeaponSelection::OnFrameStep(float) { SetDecimalText(MOneyText, GetWorld().GetStore().GetInt("TotalMoney")); }
+void WeaponSelection::OnFrameStep(float) {
+    SetDecimalText(MOneyText, GetWorld().GetStore().ReadInt("TotalMoney", 0, kCountRange));
+}
 
 void WeaponSelection::ChangeWeapon(bool inc) {
     const int d = inc ? 1 : -1;
@@ -60,7 +63,7 @@ void WeaponPanel::RegisterOperations(engine::ComponentType& type) {
 }
 
 void WeaponPanel::OnStart() {
-    if (GetWorld().GetStore().GetInt(StatusKey(WeaponNum)) == 1) Unlocked = true;
+    if (GetWorld().GetStore().ReadInt(StatusKey(WeaponNum)) == 1) Unlocked = true;
     CheckStatus();
 }
 
@@ -80,7 +83,7 @@ void WeaponPanel::CheckStatus() {
 
 void WeaponPanel::BuyWeapon() {
     engine::Store& store = GetWorld().GetStore();
-    const int balance = store.GetInt("TotalMoney");
+    const int balance = store.ReadInt("TotalMoney", 0, kCountRange);
     if (balance < WeaponCost) return;
     store.SetInt(StatusKey(WeaponNum), 1);
     store.SetInt("TotalMoney", balance - WeaponCost);

@@ -1,3 +1,4 @@
+#include <game/core/store_values.h>
 #include <game/level/game_manager.h>
 
 #include <game/combat/bike_camera.h>
@@ -60,7 +61,7 @@ void GameManager::SetUpLevel() {
 
     // The level is read before the bike comes alive, because the bike reads
     // IsBossLevel when it is created.
-    SelLevel = store.GetInt("SelectedLevel");
+    SelLevel = store.ReadInt("SelectedLevel", 0, kLevelNumberRange);
     if (SelLevel < 1 || SelLevel > static_cast<int>(Levels.size()))
         throw DataError("progress store: SelectedLevel: level " + std::to_string(SelLevel) + " does not exist (levels 1 … " +
                         std::to_string(Levels.size()) + ")");
@@ -70,7 +71,7 @@ void GameManager::SetUpLevel() {
     // The bike bought and chosen in the shop is the one ridden; a stored
     // number outside the bikes on offer falls back to the nearest one.
     const int bikeCount = static_cast<int>(PlayerBikes.size());
-    SelBike = std::clamp(store.GetInt("SelectedCar"), 1, std::max(1, bikeCount));
+    SelBike = std::clamp(store.ReadInt("SelectedCar"), 1, std::max(1, bikeCount));
     for (engine::Object* bike : PlayerBikes) bike->SetActive(false);
     engine::Object* bike = PlayerBikes[SelBike - 1];
     bike->SetActive(true);

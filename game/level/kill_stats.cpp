@@ -1,3 +1,4 @@
+#include <game/core/store_values.h>
 #include <game/level/kill_stats.h>
 
 #include <engine/log.h>
@@ -9,11 +10,11 @@
 namespace game {
 
 void CurrentLevelKillStats::OnStart() {
-    const engine::Store& store = GetWorld().GetStore();
+    engine::Store& store = GetWorld().GetStore();
     const std::string level = std::to_string(currentLevel);
     engine::LogDebug("{}", currentLevel);
-    engine::LogDebug("{}", store.GetInt("maxLevelCount" + level));
-    engine::LogDebug("{}", store.GetInt("currentLevelCount" + level));
+    engine::LogDebug("{}", store.ReadInt("maxLevelCount" + level, 0, kCountRange));
+    engine::LogDebug("{}", store.ReadInt("currentLevelCount" + level, 0, kCountRange));
 }
 
 }  // namespace game

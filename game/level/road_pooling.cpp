@@ -1,3 +1,4 @@
+#include <game/core/store_values.h>
 #include <game/level/road_pooling.h>
 
 #include <game/scenes/data.h>
@@ -48,7 +49,7 @@ void VX_RoadPooling::OnCreate() {
                         " and " + std::to_string(RoadLengths.size()));
     if (roadObjects.empty()) throw DataError(where + ": roadObjects: needs at least one road type");
 
-    SelLevel = GetWorld().GetStore().GetInt("SelectedLevel");
+    SelLevel = GetWorld().GetStore().ReadInt("SelectedLevel", 0, kLevelNumberRange);
     const int s = RoadSetOfLevel(SelLevel);
     for (engine::Object* set : AllRoads) set->SetActive(false);
     AllRoads[s]->SetActive(true);

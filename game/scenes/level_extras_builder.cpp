@@ -1,3 +1,4 @@
+#include <game/core/store_values.h>
 #include <game/scenes/level_extras_builder.h>
 
 #include <game/scenes/build.h>
@@ -225,7 +226,7 @@ void BuildWeaponSets(World& world, Object& bike, const GameData& data) {
 }
 
 void BuildLevelExtras(World& world, engine::Scene& scene, const GameData& data, GameManager& gm) {
-    const int level = world.GetStore().GetInt("SelectedLevel");
+    const int level = world.GetStore().ReadInt("SelectedLevel", 0, kLevelNumberRange);
     BuildRoadPool(world, data.extras.road, level);
 
     // The clock and the switch button sit beneath the HUD's full-screen

@@ -1,3 +1,4 @@
+#include <game/core/store_values.h>
 #include <game/scenes/traffic_builder.h>
 
 #include <game/scenes/build.h>
@@ -169,7 +170,8 @@ void BuildTraffic(World& world, const GameData& data, Object& poolObject) {
     const TrafficData& t = data.traffic;
     VX_TarvoProperties::Set(t.settings);
     const int levelCount = static_cast<int>(t.levelPools.size());
-    const int level = std::clamp(world.GetStore().GetInt("SelectedLevel"), 1, std::max(1, levelCount));
+    const int stored = world.GetStore().ReadInt("SelectedLevel", 0, kLevelNumberRange);
+    const int level = std::clamp(stored, 1, std::max(1, levelCount));
 
     Object& laneRoot = world.CreateObject("Lanes");
     std::vector<Object*> lanes;

@@ -78,7 +78,7 @@ void SetControl(GameManager& gm, bool on) {
 // Show board: a board not seen yet comes up and takes control; a seen one
 // stays away and gives control; any other mark leaves everything as it is.
 void ShowBoard(GameManager& gm, int board) {
-    const int mark = gm.GetWorld().GetStore().GetInt(kSeenMarks[board - 1]);
+    const int mark = gm.GetWorld().GetStore().ReadInt(kSeenMarks[board - 1]);
     StoryBoardObjects b = Board(gm, board);
     if (mark == 0) {
         if (board != 1) SetShown(gm.storyBoard1, false);

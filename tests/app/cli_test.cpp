@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -107,6 +108,86 @@ TEST_F(CommandLineTest, UsageErrorsExitWithTwoMessageAndUsage) {
         EXPECT_EQ(r.status, 2);
         EXPECT_NE(r.err.find("Usage:"), std::string::npos) << r.err;
         EXPECT_EQ(r.out, "");
+    }
+}
+
+TEST_F(CommandLineTest, NumbersAreDecimalFiniteAndInRangeOrNothingRuns) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--seconds", "nan"},
+        {"--seconds", "inf"},
+        {"--seconds", "-1"},
+        {"--seconds", "1e300"},
+        {"--dt", "nan"},
+        {"--dt", "1e-50"},
+        {"--dt", "-0.01"},
+        {"--dt", "5"},
+        {"--dt", "0x1p-4"},
+        {"--frames", "99999999999999999999"},
+        {"--frames", "1.5"},
+        {"--frames", "+3"},
+        {"--frames", "0x10"},
+        {"--level", "999999"},
+        {"--level", "16"},
+        {"--level", "-1"},
+        {"--level", " 3"},
+        {"--max-fps", "1e3"},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(args[0] + " " + args[1]);
+        std::vector<std::string> run = {"--headless", "--scene", "Menu", "--level", "2"};
+        // The bad option comes last, so it overrides the good --level when it is one.
+        if (args[0] != "--frames" && args[0] != "--seconds") run.insert(run.end(), {"--frames", "3"});
+        run.insert(run.end(), args.begin(), args.end());
+        Result r = RunIn(run);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find(args[0]), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+        // Nothing of a refused command line reaches the store.
+        EXPECT_FALSE(fs::exists(dataDir / "progress.db"));
+    }
+}
+
+TEST_F(CommandLineTest, LevelNumbersAreDecimalEvenWithLeadingZeros) {
+    Result r = RunIn({"--headless", "--scene", "Menu", "--frames", "1", "--level", "010"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(RunIn({"store", "get", "SelectedLevel"}).out, "10\n");
+}
+
+TEST_F(CommandLineTest, AScriptThatNeverEndsIsRefusedUnread) {
+    Result r = RunIn({"--headless", "--scene", "Menu", "--script", "/dev/zero"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("/dev/zero: larger than"), std::string::npos) << r.err;
+}
+
+TEST_F(CommandLineTest, AStoreThatCannotSaveEndsTheRunWithOne) {
+    struct Place {
+        const char* what;
+        std::function<void(const fs::path& db)> make;
+    };
+    const Place places[] = {
+        {"progress.db is a folder", [](const fs::path& db) { fs::create_directories(db); }},
+        {"a dangling link", [this](const fs::path& db) { fs::create_symlink(root / "gone" / "progress.db", db); }},
+    };
+    for (const Place& place : places) {
+        SCOPED_TRACE(place.what);
+        fs::remove_all(dataDir);
+        fs::create_directories(dataDir);
+        place.make(dataDir / "progress.db");
+        // Any run writes its selection; the boot scene counts the start.
+        Result run = RunIn({"--headless", "--frames", "5", "--level", "3"});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find("progress could not be saved to " + (dataDir / "progress.db").string()),
+                  std::string::npos)
+            << run.err;
+        for (const std::vector<std::string>& command :
+             {std::vector<std::string>{"store", "list"}, {"store", "get", "SelectedLevel"},
+              {"store", "set", "TotalMoney", "int", "5"}}) {
+            SCOPED_TRACE(command[1]);
+            Result r = RunIn(command);
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.out, "");
+            EXPECT_NE(r.err.find((dataDir / "progress.db").string()), std::string::npos) << r.err;
+        }
     }
 }
 

@@ -21,6 +21,10 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 
@@ -393,6 +397,86 @@ TEST_F(RunnerTest, StoreLinkShowsAsANoticeForFourSeconds) {
     EXPECT_EQ(runner.Run(nullptr), app::kExitOk);
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(w.Find(game::frontend::kNoticeTextName), nullptr);
+}
+
+// A store whose file cannot be created: a path below a plain file.
+struct UnsavableStore {
+    UnsavableStore() {
+        char pattern[] = "/tmp/runner_store_XXXXXX";
+        dir = mkdtemp(pattern);
+        std::ofstream(dir + "/data") << "not a folder";
+        path = dir + "/data/progress.db";
+    }
+    ~UnsavableStore() { std::filesystem::remove_all(dir); }
+    std::string dir, path;
+};
+
+std::string NoticeShown(engine::World& w) {
+    engine::Object* shown = w.Find(game::frontend::kNoticeTextName);
+    return shown && shown->Get<engine::Text>() ? shown->Get<engine::Text>()->text : "";
+}
+
+TEST_F(RunnerTest, AStoreThatCannotSaveIsToldOnceOverEveryScene) {
+    UnsavableStore place;
+    engine::LogCapture log;
+    engine::Store unsavable(place.path);
+    engine::World w(unsavable, platform);
+    auto leaveAt = [](uint64_t frame, std::string next) {
+        return [frame, next](engine::World& w, engine::Scene&) {
+            auto& leaver = w.CreateObject("leaver").Add<Leaver>();
+            leaver.atFrame = frame;
+            leaver.next = next;
+        };
+    };
+    // 0.1 s frames: the boot scene goes at once, the menu after 3 s, the
+    // level after 9 s, when the 8 s of the notice are over.
+    w.RegisterScene("Boot", leaveAt(1, "Menu"));
+    w.RegisterScene("Menu", leaveAt(31, "Game"));
+    w.RegisterScene("Game", leaveAt(91, "Menu"));
+    app::Runner runner(w, options, {});
+    testing::internal::CaptureStdout();
+    w.LoadScene("Boot");
+    w.ApplyPendingSceneChange();
+
+    const std::string told = "Progress cannot be saved to " + place.path;
+    struct Check {
+        long long frames;
+        const char* scene;
+        std::string notice;
+    };
+    for (const Check& c : {Check{20, "Menu", told}, Check{40, "Game", told}, Check{85, "Game", ""},
+                           Check{100, "Menu", ""}}) {
+        SCOPED_TRACE(c.frames);
+        w.GetStore().SetInt("SessionCount", static_cast<int32_t>(c.frames));
+        options.frames = c.frames;
+        EXPECT_EQ(runner.Run(nullptr), app::kExitOk);
+        EXPECT_EQ(w.ActiveScene()->name, c.scene);
+        EXPECT_EQ(NoticeShown(w), c.notice);
+    }
+    testing::internal::GetCapturedStdout();
+}
+
+TEST(RunnerFinish, ARunWhoseProgressStaysInMemoryFails) {
+    UnsavableStore place;
+    engine::LogCapture log;
+    struct Case {
+        bool changed;
+        int status, expected;
+    };
+    for (Case c : {Case{true, app::kExitOk, app::kExitFailure}, Case{true, app::kExitExpectationFailed,
+                                                                      app::kExitExpectationFailed},
+                   Case{false, app::kExitOk, app::kExitOk}}) {
+        SCOPED_TRACE(c.status);
+        engine::Store store(place.path);
+        if (c.changed) store.SetInt("TotalMoney", 300);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(app::FinishStore(store, c.status), c.expected);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err.find("progress could not be saved to " + place.path) != std::string::npos, c.changed) << err;
+    }
+    engine::Store memory;
+    memory.SetInt("TotalMoney", 300);
+    EXPECT_EQ(app::FinishStore(memory, app::kExitOk), app::kExitOk);
 }
 
 // ---- broken levels ----------------------------------------------------------------

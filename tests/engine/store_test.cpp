@@ -5,6 +5,7 @@
 #include <engine/store.h>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -296,6 +297,35 @@ std::string DamagedFreeList(const std::string& path) {
     return bytes;
 }
 
+// Runs `sql` on a new SQLite file at `path` and returns its bytes.
+std::string SqliteFile(const std::string& path, const char* sql) {
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
+    std::string bytes = ReadFile(path);
+    fs::remove(path);
+    return bytes;
+}
+
+// A real store in which one key's bytes were changed so that the rows are out
+// of key order: every page reads fine, and only the full integrity check sees
+// it. Left in place, a later write of that key would add a second row.
+std::string KeysOutOfOrder(const std::string& path) {
+    {
+        Store store(path);
+        for (int i = 0; i < 300; ++i) store.SetInt(fmt::format("key{:03}", i), i);
+        store.Commit();
+    }
+    std::string bytes = ReadFile(path);
+    const size_t at = bytes.find("key150");
+    EXPECT_NE(at, std::string::npos);
+    bytes.replace(at, 6, "key999");
+    return bytes;
+}
+
 const BrokenFile kBrokenFiles[] = {
     {"random bytes", [](const std::string&) { return RandomBytes(10000, 1); }},
     {"a text file", [](const std::string&) { return "TotalMoney=100\nLevelsUnlocked=3\n"s; }},
@@ -303,6 +333,31 @@ const BrokenFile kBrokenFiles[] = {
      [](const std::string&) { return "SQLite format 3\0"s + RandomBytes(8192 - 16, 2); }},
     {"a store with damaged pages", DamagedStore},
     {"a store with a damaged free list", DamagedFreeList},
+    {"a store with keys out of order", KeysOutOfOrder},
+    {"a kv table without its primary key",
+     [](const std::string& path) {
+         return SqliteFile(path,
+                           "CREATE TABLE kv(key TEXT NOT NULL, kind INTEGER NOT NULL, int_value INTEGER, text_value TEXT);"
+                           "INSERT INTO kv VALUES('TotalMoney', 0, 300, NULL), ('TotalMoney', 0, 600, NULL);");
+     }},
+    {"another program's database",
+     [](const std::string& path) {
+         return SqliteFile(path, "CREATE TABLE contacts(name TEXT, phone TEXT); INSERT INTO contacts VALUES('a', '1');");
+     }},
+    {"the store's table beside another one",
+     [](const std::string& path) {
+         return SqliteFile(path,
+                           "CREATE TABLE kv( key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL CHECK (kind IN (0, 1)),"
+                           " int_value INTEGER, text_value TEXT) WITHOUT ROWID;"
+                           "CREATE TABLE notes(text TEXT);");
+     }},
+    {"the store's table with an index of its own",
+     [](const std::string& path) {
+         return SqliteFile(path,
+                           "CREATE TABLE kv( key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL CHECK (kind IN (0, 1)),"
+                           " int_value INTEGER, text_value TEXT) WITHOUT ROWID;"
+                           "CREATE INDEX by_value ON kv(int_value);");
+     }},
 };
 
 TEST_F(StoreFile, ABrokenFileIsMovedAsideAndAFreshStoreStarts) {
@@ -425,6 +480,7 @@ struct RefusedCommitReport {
     bool prepared = false;
     bool firstCommit = true, secondCommit = true, pendingWhileRefused = false, readableWhileRefused = false;
     int errorLinesWhileRefused = 0;
+    bool saveErrorWhileRefused = false, saveErrorAfterRetry = true;
     bool retryCommit = false, pendingAfterRetry = true;
     int linesAfterRetry = 0;
     bool reopenedHasAll = false;
@@ -455,10 +511,12 @@ RefusedCommitReport RunRefusedCommit(const std::string& dir, const RefusingDisk&
         report.readableWhileRefused = store.GetInt("TotalMoney") == 500 && store.GetString("big") == big &&
                                       store.GetInt("LevelsUnlocked") == 2;
         report.errorLinesWhileRefused = log.Count(path);
+        report.saveErrorWhileRefused = !store.SaveError().empty();
 
         disk.allow();
         report.retryCommit = store.Commit();
         report.pendingAfterRetry = store.HasPendingChanges();
+        report.saveErrorAfterRetry = !store.SaveError().empty();
         report.linesAfterRetry = static_cast<int>(log.Lines().size());
         Store reopened(path);
         report.reopenedHasAll = reopened.GetString("big") == big && reopened.GetInt("TotalMoney") == 500 &&
@@ -477,7 +535,9 @@ void ExpectRefusedThenRetried(const RefusedCommitReport& report) {
     EXPECT_TRUE(report.pendingWhileRefused);
     EXPECT_TRUE(report.readableWhileRefused);
     EXPECT_EQ(report.errorLinesWhileRefused, 1);
+    EXPECT_TRUE(report.saveErrorWhileRefused);
     EXPECT_TRUE(report.retryCommit);
+    EXPECT_FALSE(report.saveErrorAfterRetry);
     EXPECT_FALSE(report.pendingAfterRetry);
     // The error line and one line saying commits work again.
     EXPECT_EQ(report.linesAfterRetry, 2);
@@ -518,6 +578,264 @@ TEST_F(StoreFile, ACommitOnAFullDiskIsRetriedAtTheNextCommit) {
     RefusedCommitReport report = RunRefusedCommit(dir_, disk);
     if (!report.prepared) GTEST_SKIP() << "this machine does not allow a private filesystem";
     ExpectRefusedThenRetried(report);
+}
+
+// ---------------------------------------------------------------------------
+// Durability: a commit that returned is on the disk
+
+// Wraps SQLite's default file layer to count the syncs it asks of the disk:
+// a commit that survives a power cut has synced its journal before returning.
+class SyncCounter {
+public:
+    SyncCounter() {
+        base_ = sqlite3_vfs_find(nullptr);
+        vfs_ = *base_;
+        vfs_.zName = "sync-counter";
+        vfs_.szOsFile = base_->szOsFile + static_cast<int>(sizeof(File));
+        vfs_.pAppData = this;
+        vfs_.xOpen = Open;
+        sqlite3_vfs_register(&vfs_, 1);
+    }
+    ~SyncCounter() {
+        sqlite3_vfs_unregister(&vfs_);
+        sqlite3_vfs_register(base_, 1);
+    }
+    int syncs = 0;
+
+private:
+    // The base layer's file sits right after our header in the same block.
+    struct File {
+        sqlite3_file header;
+        SyncCounter* owner;
+        sqlite3_io_methods methods;
+        sqlite3_file* Base() { return reinterpret_cast<sqlite3_file*>(this + 1); }
+    };
+    static int Open(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
+        auto* self = static_cast<SyncCounter*>(vfs->pAppData);
+        auto* f = reinterpret_cast<File*>(file);
+        f->owner = self;
+        int rc = self->base_->xOpen(self->base_, name, f->Base(), flags, outFlags);
+        if (rc != SQLITE_OK || !f->Base()->pMethods) {
+            f->header.pMethods = nullptr;
+            return rc;
+        }
+        f->methods = *f->Base()->pMethods;
+        // Version 2 carries the shared memory WAL needs; memory mapping (3) is left out.
+        f->methods.iVersion = std::min(f->methods.iVersion, 2);
+        f->methods.xClose = [](sqlite3_file* p) { return Base(p)->pMethods->xClose(Base(p)); };
+        f->methods.xRead = [](sqlite3_file* p, void* b, int n, sqlite3_int64 o) {
+            return Base(p)->pMethods->xRead(Base(p), b, n, o);
+        };
+        f->methods.xWrite = [](sqlite3_file* p, const void* b, int n, sqlite3_int64 o) {
+            return Base(p)->pMethods->xWrite(Base(p), b, n, o);
+        };
+        f->methods.xTruncate = [](sqlite3_file* p, sqlite3_int64 n) { return Base(p)->pMethods->xTruncate(Base(p), n); };
+        f->methods.xSync = [](sqlite3_file* p, int flags) {
+            ++reinterpret_cast<File*>(p)->owner->syncs;
+            return Base(p)->pMethods->xSync(Base(p), flags);
+        };
+        f->methods.xFileSize = [](sqlite3_file* p, sqlite3_int64* n) { return Base(p)->pMethods->xFileSize(Base(p), n); };
+        f->methods.xLock = [](sqlite3_file* p, int l) { return Base(p)->pMethods->xLock(Base(p), l); };
+        f->methods.xUnlock = [](sqlite3_file* p, int l) { return Base(p)->pMethods->xUnlock(Base(p), l); };
+        f->methods.xCheckReservedLock = [](sqlite3_file* p, int* r) {
+            return Base(p)->pMethods->xCheckReservedLock(Base(p), r);
+        };
+        f->methods.xFileControl = [](sqlite3_file* p, int op, void* a) {
+            return Base(p)->pMethods->xFileControl(Base(p), op, a);
+        };
+        f->methods.xSectorSize = [](sqlite3_file* p) { return Base(p)->pMethods->xSectorSize(Base(p)); };
+        f->methods.xDeviceCharacteristics = [](sqlite3_file* p) {
+            return Base(p)->pMethods->xDeviceCharacteristics(Base(p));
+        };
+        f->methods.xShmMap = [](sqlite3_file* p, int page, int size, int extend, void volatile** out) {
+            return Base(p)->pMethods->xShmMap(Base(p), page, size, extend, out);
+        };
+        f->methods.xShmLock = [](sqlite3_file* p, int offset, int n, int flags) {
+            return Base(p)->pMethods->xShmLock(Base(p), offset, n, flags);
+        };
+        f->methods.xShmBarrier = [](sqlite3_file* p) { Base(p)->pMethods->xShmBarrier(Base(p)); };
+        f->methods.xShmUnmap = [](sqlite3_file* p, int drop) { return Base(p)->pMethods->xShmUnmap(Base(p), drop); };
+        f->header.pMethods = &f->methods;
+        return SQLITE_OK;
+    }
+    static sqlite3_file* Base(sqlite3_file* p) { return reinterpret_cast<File*>(p)->Base(); }
+
+    sqlite3_vfs* base_;
+    sqlite3_vfs vfs_;
+};
+
+TEST_F(StoreFile, EveryCommitThatWritesIsSyncedBeforeItReturns) {
+    SyncCounter counter;
+    Store store(path_);
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        store.SetInt("TotalMoney", 300 * round);
+        store.SetInt("LevelsUnlocked", round + 1);
+        const int before = counter.syncs;
+        ASSERT_TRUE(store.Commit());
+        EXPECT_GE(counter.syncs - before, 1);
+    }
+    // A frame that wrote nothing costs no sync.
+    const int before = counter.syncs;
+    EXPECT_TRUE(store.Commit());
+    EXPECT_EQ(counter.syncs, before);
+}
+
+// ---------------------------------------------------------------------------
+// The game's reads of numbers
+
+struct NumberRead {
+    const char* what;
+    Store::Value stored;
+    engine::IntRange range;
+    int32_t expected;
+    /// False when the value is set aside and the key removed.
+    bool kept;
+};
+
+const engine::IntRange kAny{};
+const engine::IntRange kCounts{0, INT32_MAX};
+const engine::IntRange kLevels{1, 15};
+
+const NumberRead kNumberReads[] = {
+    {"an integer in range", 250, kCounts, 250, true},
+    {"a decimal text", "5000"s, kCounts, 5000, true},
+    {"a negative decimal text", "-12"s, kAny, -12, true},
+    {"the largest integer as text", "2147483647"s, kAny, INT32_MAX, true},
+    {"the smallest integer as text", "-2147483648"s, kAny, INT32_MIN, true},
+    {"leading zeros are still decimal", "010"s, kAny, 10, true},
+    {"a number past 32 bits as text", "2147483648"s, kAny, 7, false},
+    {"a word", "true"s, kAny, 7, false},
+    {"the empty text", ""s, kAny, 7, false},
+    {"a plus sign", "+5"s, kAny, 7, false},
+    {"blanks around", " 5"s, kAny, 7, false},
+    {"trailing text", "5 coins"s, kAny, 7, false},
+    {"hexadecimal", "0x10"s, kAny, 7, false},
+    {"a fraction", "2.5"s, kAny, 7, false},
+    {"an exponent", "5e3"s, kAny, 7, false},
+    {"a negative balance", -40, kCounts, 7, false},
+    {"a level below 1", INT32_MIN, kLevels, 7, false},
+    {"a level past the last", 16, kLevels, 7, false},
+    {"a decimal text out of range", "16"s, kLevels, 7, false},
+};
+
+TEST(StoreNumberReads, DecimalTextsCountAndAnythingElseIsSetAside) {
+    for (const NumberRead& r : kNumberReads) {
+        SCOPED_TRACE(r.what);
+        Store store;
+        if (const int32_t* i = std::get_if<int32_t>(&r.stored)) store.SetInt("Key", *i);
+        else store.SetString("Key", std::get<std::string>(r.stored));
+        LogCapture log;
+        EXPECT_EQ(store.ReadInt("Key", 7, r.range), r.expected);
+        EXPECT_EQ(store.HasKey("Key"), r.kept);
+        if (r.kept) {
+            // A read changes nothing: the next write stores the integer.
+            EXPECT_EQ(store.Entries(), (Entries{{"Key", r.stored}}));
+            EXPECT_TRUE(log.Lines().empty());
+            continue;
+        }
+        EXPECT_EQ(store.Entries(), (Entries{{"Key.invalid", r.stored}}));
+        ASSERT_EQ(log.Lines().size(), 1u);
+        EXPECT_TRUE(log.Contains("Key.invalid"));
+        // Later reads yield the default quietly; a write starts the key over.
+        EXPECT_EQ(store.ReadInt("Key", 3, r.range), 3);
+        EXPECT_EQ(log.Lines().size(), 1u);
+    }
+    Store store;
+    EXPECT_EQ(store.ReadInt("Absent", -1, kCounts), -1);
+    EXPECT_FALSE(store.HasKey("Absent"));
+}
+
+TEST_F(StoreFile, ASetAsideValueIsGoneFromTheFileAndItsCopyStays) {
+    {
+        Store store(path_);
+        store.SetString("TotalMoney", "lots");
+        store.SetString("LevelsUnlocked", "4");
+        ASSERT_TRUE(store.Commit());
+    }
+    {
+        Store store(path_);
+        EXPECT_EQ(store.ReadInt("TotalMoney", 0, kCounts), 0);
+        EXPECT_EQ(store.ReadInt("LevelsUnlocked", 0, kCounts), 4);
+        store.SetInt("LevelsUnlocked", store.ReadInt("LevelsUnlocked", 0, kCounts) + 1);
+        ASSERT_TRUE(store.Commit());
+    }
+    Store reopened(path_);
+    EXPECT_EQ(reopened.Entries(), (Entries{{"LevelsUnlocked", 5}, {"TotalMoney.invalid", "lots"s}}));
+}
+
+// Integers another program left in the file: SQLite holds 64 bits, the store 32.
+TEST_F(StoreFile, IntegersPastThirtyTwoBitsAreNeverCutDown) {
+    WriteFile(path_, SqliteFile(path_,
+                                "CREATE TABLE kv( key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL CHECK (kind IN (0, 1)),"
+                                " int_value INTEGER, text_value TEXT) WITHOUT ROWID;"
+                                "INSERT INTO kv VALUES('TotalMoney', 0, 4294967596, NULL), ('Kill', 0, -9999999999, NULL),"
+                                " ('SelWep', 0, 3, NULL), ('Half', 0, 2.5, NULL);"));
+    Store store(path_);
+    EXPECT_TRUE(store.MovedAsidePath().empty());
+    EXPECT_EQ(store.ReadInt("SelWep"), 3);
+    EXPECT_EQ(store.ReadInt("TotalMoney"), 0);
+    EXPECT_EQ(store.ReadInt("Kill"), 0);
+    EXPECT_EQ(store.ReadInt("Half"), 0);
+    EXPECT_EQ(store.GetString("TotalMoney.invalid"), "4294967596");
+    EXPECT_EQ(store.GetString("Kill.invalid"), "-9999999999");
+    EXPECT_EQ(store.GetString("Half.invalid"), "2.5");
+}
+
+TEST(StoreSums, HoldAtTheThirtyTwoBitLimits) {
+    struct Case {
+        int32_t a, b, sum;
+    };
+    for (Case c : {Case{5000, 300, 5300}, Case{INT32_MAX, 300, INT32_MAX}, Case{INT32_MAX - 1, 1, INT32_MAX},
+                   Case{INT32_MIN, -1, INT32_MIN}, Case{INT32_MAX, INT32_MIN, -1}, Case{-5, 5, 0}}) {
+        SCOPED_TRACE(fmt::format("{} + {}", c.a, c.b));
+        EXPECT_EQ(engine::SaturatingAdd(c.a, c.b), c.sum);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Why a store cannot save
+
+TEST_F(StoreFile, AStoreThatCannotSaveSaysWhyUntilACommitWorks) {
+    struct Place {
+        const char* what;
+        std::function<std::string()> make;
+    };
+    const Place places[] = {
+        {"progress.db is a folder",
+         [this] {
+             fs::create_directory(path_);
+             return path_;
+         }},
+        {"a dangling link into a missing folder",
+         [this] {
+             fs::create_symlink(dir_ + "/gone/progress.db", path_);
+             return path_;
+         }},
+        {"a path below a plain file",
+         [this] {
+             WriteFile(dir_ + "/data", "x");
+             return dir_ + "/data/progress.db";
+         }},
+    };
+    for (const Place& place : places) {
+        SCOPED_TRACE(place.what);
+        fs::remove_all(dir_);
+        fs::create_directory(dir_);
+        const std::string path = place.make();
+        LogCapture log;
+        Store store(path);
+        EXPECT_FALSE(store.SaveError().empty());
+        store.SetInt("TotalMoney", 300);
+        EXPECT_FALSE(store.Commit());
+        EXPECT_FALSE(store.SaveError().empty());
+        EXPECT_EQ(store.GetInt("TotalMoney"), 300);
+    }
+    fs::remove_all(dir_);
+    fs::create_directory(dir_);
+    Store fine(path_);
+    EXPECT_TRUE(fine.SaveError().empty());
+    EXPECT_TRUE(Store().SaveError().empty());
 }
 
 }  // namespace

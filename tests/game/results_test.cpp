@@ -9,6 +9,9 @@
 
 #include <engine/store.h>
 
+#include <algorithm>
+#include <optional>
+
 namespace {
 
 using game::GameManager;
@@ -49,6 +52,44 @@ TEST_F(ResultsTest, CompletionPaysTheLevelsRewardAndUnlocksOnlyFromTheHighestLev
         EXPECT_EQ(page.RewardText->text, std::to_string(Reward(c.level)));
         EXPECT_EQ(page.ScoreText->text, std::to_string(data.frontend.levels[c.level - 1].score));
         EXPECT_EQ(page.TotalText->text, std::to_string(100 + Reward(c.level)));
+    }
+}
+
+TEST_F(ResultsTest, TheRewardIsAddedToWhatTheBalanceReallyHolds) {
+    using Value = engine::Store::Value;
+    using namespace std::string_literals;
+    const int reward = Reward(2);
+    struct Case {
+        const char* what;
+        Value stored;
+        int32_t balanceAfter;
+        /// What is kept under "TotalMoney.invalid"; absent when nothing is set aside.
+        std::optional<Value> setAside;
+    };
+    const Case cases[] = {
+        {"a balance held as a decimal text", "5000"s, 5000 + reward, std::nullopt},
+        {"a balance at the 32-bit limit", INT32_MAX, INT32_MAX, std::nullopt},
+        {"a balance just under the limit", INT32_MAX - 1, INT32_MAX, std::nullopt},
+        {"a balance that is no number", "lots"s, reward, "lots"s},
+        {"a text past 32 bits", "9999999999"s, reward, "9999999999"s},
+        {"a negative balance", -500, reward, -500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        store.SetString("TotalMoney.invalid", "");
+        if (const int32_t* i = std::get_if<int32_t>(&c.stored)) store.SetInt("TotalMoney", *i);
+        else store.SetString("TotalMoney", std::get<std::string>(c.stored));
+        store.SetInt("LevelsUnlocked", 2);
+        Results& page = OpenResults(true, 2);
+        // Written back as an integer, whatever it was read from.
+        EXPECT_EQ(store.GetInt("TotalMoney", -1), c.balanceAfter);
+        EXPECT_EQ(page.TotalText->text, std::to_string(c.balanceAfter));
+        EXPECT_EQ(store.GetInt("LevelsUnlocked"), 3);
+        const auto entries = store.Entries();
+        auto aside = std::find_if(entries.begin(), entries.end(),
+                                  [](const auto& e) { return e.first == "TotalMoney.invalid"; });
+        ASSERT_NE(aside, entries.end());
+        EXPECT_EQ(aside->second, c.setAside.value_or(Value{""s}));
     }
 }
 

@@ -3,20 +3,31 @@
 // in a SQLite file. Every read sees the latest write at once; the writes of a
 // frame are committed to the file in one transaction when the frame ends.
 //
-// A file that is not a readable database is moved aside (renamed with a time
-// stamp, never deleted) and a fresh store starts. When a commit fails (disk
-// full, read-only) the error is logged, the values stay in memory and the
-// commit is tried again at the next frame's end.
+// A file that is not a readable database, fails SQLite's integrity check or
+// holds any other tables than the store's own is moved aside (renamed with a
+// time stamp, never deleted) and a fresh store starts. When a commit fails
+// (disk full, read-only) the error is logged, the values stay in memory and
+// the commit is tried again at the next frame's end; SaveError() tells why.
 
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
 namespace engine {
+
+/// The integers a key may hold, both ends included.
+struct IntRange {
+    int32_t min = INT32_MIN;
+    int32_t max = INT32_MAX;
+};
+
+/// `a + b`, held at the 32-bit limits instead of wrapping around.
+int32_t SaturatingAdd(int32_t a, int32_t b);
 
 /// Keys are compared exactly (byte for byte, letter case included); each key
 /// holds one value, an integer or a text. Keys are never deleted.
@@ -37,7 +48,14 @@ public:
     Store& operator=(const Store&) = delete;
 
     /// The integer under `key`; `defaultValue` when the key is absent or holds a text.
+    /// Tools and tests; the game reads its numbers with ReadInt.
     int32_t GetInt(std::string_view key, int32_t defaultValue = 0) const;
+    /// The integer under `key` as the game reads it. A text holding a decimal
+    /// integer ("-12", "5000") counts as that integer. Any other text, or an
+    /// integer outside `range`, is copied to "<key>.invalid", logged in one
+    /// line, and `key` is removed: this read and later ones yield
+    /// `defaultValue` and HasKey is false until the key is written again.
+    int32_t ReadInt(std::string_view key, int32_t defaultValue = 0, IntRange range = {});
     /// Creates or replaces the value under `key`; seen by every later read at once.
     void SetInt(std::string_view key, int32_t value);
     /// The text under `key`; `defaultValue` when the key is absent or holds an integer.
@@ -47,13 +65,17 @@ public:
     /// True when any value, of either type, is stored under `key`.
     bool HasKey(std::string_view key) const;
 
-    /// Writes the uncommitted changes in one transaction; durable against a
-    /// killed process once it returns true. False when it failed: the changes
+    /// Writes the uncommitted changes in one transaction; on the disk (safe
+    /// from a killed process and from a power cut) once it returns true. False when it failed: the changes
     /// stay pending for the next call, and the error is logged once per run of
     /// failures, not at every call.
     bool Commit();
     /// True while changes wait for a successful commit.
     bool HasPendingChanges() const { return !pending_.empty(); }
+    /// Why changes cannot reach the file: set while the file could not be
+    /// opened or since the last commit failed; empty again after a commit
+    /// succeeds, and always empty for an in-memory store.
+    const std::string& SaveError() const { return saveError_; }
 
     using Value = std::variant<int32_t, std::string>;
     /// Every key with its value, sorted by key.
@@ -66,13 +88,15 @@ public:
 
 private:
     struct Impl;
-    void Assign(std::string_view key, Value value);
+    void Assign(std::string_view key, std::optional<Value> value);
 
     std::string path_;
     std::string movedAside_;
+    std::string saveError_;
     std::map<std::string, Value, std::less<>> values_;
-    /// Latest value of each key written since the last successful commit.
-    std::map<std::string, Value, std::less<>> pending_;
+    /// Latest value of each key changed since the last successful commit;
+    /// empty for a key removed by ReadInt.
+    std::map<std::string, std::optional<Value>, std::less<>> pending_;
     std::unique_ptr<Impl> impl_;
 };
 

@@ -1,7 +1,7 @@
 // The progress store on SQLite.
 //
-// The file holds one table; SQLite's default BINARY collation makes the key
-// comparison exact, letter case included:
+// The file holds one table and nothing else; SQLite's default BINARY
+// collation makes the key comparison exact, letter case included:
 //
 //   CREATE TABLE kv(
 //     key        TEXT PRIMARY KEY NOT NULL,
@@ -14,17 +14,19 @@
 // touch SQLite. Writes are collected per key and written in one transaction by
 // Commit(), which the world calls once at the end of each frame.
 //
-// The journal is WAL with synchronous=NORMAL: when COMMIT returns, the frames
-// are in the WAL file, so a killed process loses nothing it committed. Only a
-// power cut may lose the last few commits, and it never corrupts the file;
-// that is worth not paying an fsync for every frame that writes a key.
+// The journal is WAL with synchronous=FULL: COMMIT returns once the WAL is
+// synced, so a commit that returned survives a power cut as well as a killed
+// process. The sync costs one fsync per frame that wrote a key, and only a
+// few frames do (a reward, a purchase, a choice); see bench/store_bench.cpp.
 
 #include <engine/log.h>
 #include <engine/store.h>
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -34,8 +36,10 @@
 namespace engine {
 namespace {
 
+// SQLite keeps this text, as written, as the table's entry in its schema:
+// the open check compares the two.
 constexpr const char* kCreateTable =
-    "CREATE TABLE IF NOT EXISTS kv("
+    "CREATE TABLE kv("
     " key TEXT PRIMARY KEY NOT NULL,"
     " kind INTEGER NOT NULL CHECK (kind IN (0, 1)),"
     " int_value INTEGER,"
@@ -111,6 +115,7 @@ struct Store::Impl {
     sqlite3_stmt* commit = nullptr;
     sqlite3_stmt* rollback = nullptr;
     sqlite3_stmt* upsert = nullptr;
+    sqlite3_stmt* remove = nullptr;
     /// A commit failed and none has succeeded since: the error is logged once.
     bool failing = false;
 
@@ -119,8 +124,8 @@ struct Store::Impl {
     /// `keepJournal` leaves the WAL as it is instead of copying it into a file
     /// that is about to be moved aside.
     void Close(bool keepJournal) {
-        for (sqlite3_stmt* s : {begin, commit, rollback, upsert}) sqlite3_finalize(s);
-        begin = commit = rollback = upsert = nullptr;
+        for (sqlite3_stmt* s : {begin, commit, rollback, upsert, remove}) sqlite3_finalize(s);
+        begin = commit = rollback = upsert = remove = nullptr;
         if (db && keepJournal) sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         sqlite3_close_v2(db);
         db = nullptr;
@@ -134,7 +139,13 @@ struct Store::Impl {
         return rc == SQLITE_DONE ? SQLITE_OK : rc;
     }
 
-    int Write(const std::string& key, const Value& value) {
+    /// Writes `value` under `key`, or removes the key when there is none.
+    int Write(const std::string& key, const std::optional<Value>& change) {
+        if (!change) {
+            sqlite3_bind_text(remove, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+            return Run(remove);
+        }
+        const Value& value = *change;
         sqlite3_bind_text(upsert, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
         if (const int32_t* i = std::get_if<int32_t>(&value)) {
             sqlite3_bind_int(upsert, 2, kKindInt);
@@ -157,37 +168,66 @@ struct Store::Impl {
                 db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)};
     }
 
+    /// A file holding anything else than exactly the store's table (another
+    /// table, an index, a kv of another shape) is not this store's, and is
+    /// treated like a broken one; `empty` is set for a file with no tables.
+    OpenResult CheckSchema(bool& empty) {
+        sqlite3_stmt* list = nullptr;
+        int rc = sqlite3_prepare_v2(db, "SELECT type, name, sql FROM sqlite_schema", -1, &list, nullptr);
+        if (rc != SQLITE_OK) return Fail(rc, false);
+        int objects = 0;
+        std::string foreign;
+        while ((rc = sqlite3_step(list)) == SQLITE_ROW) {
+            ++objects;
+            auto column = [list](int i) {
+                const unsigned char* text = sqlite3_column_text(list, i);
+                return std::string(text ? reinterpret_cast<const char*>(text) : "");
+            };
+            if (foreign.empty() && (column(0) != "table" || column(1) != "kv" || column(2) != kCreateTable))
+                foreign = fmt::format("holds {} {} that is not the store's own table", column(0), column(1));
+        }
+        sqlite3_finalize(list);
+        if (rc != SQLITE_DONE) return Fail(rc, false);
+        if (!foreign.empty()) return {OpenStatus::Broken, foreign};
+        empty = objects == 0;
+        return {};
+    }
+
+    /// Damaged pages may only show when they are read: check them all now
+    /// rather than meet them half-way through a later frame. The full check,
+    /// not the quick one, because only it sees keys out of order, which would
+    /// make a later write of one key land beside its old row.
+    OpenResult CheckIntegrity() {
+        sqlite3_stmt* check = nullptr;
+        int rc = sqlite3_prepare_v2(db, "PRAGMA integrity_check(1)", -1, &check, nullptr);
+        if (rc != SQLITE_OK) return Fail(rc, false);
+        rc = sqlite3_step(check);
+        std::string verdict = rc == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(check, 0)) : "";
+        sqlite3_finalize(check);
+        if (rc != SQLITE_ROW) return Fail(rc, false);
+        if (verdict == "ok") return {};
+        // The report is a heading and a line per damaged page; the first
+        // damage says enough for one log line.
+        if (verdict.rfind("***", 0) == 0 && verdict.find('\n') != std::string::npos)
+            verdict.erase(0, verdict.find('\n') + 1);
+        return {OpenStatus::Broken, verdict.substr(0, verdict.find('\n'))};
+    }
+
     OpenResult Open(const std::string& path, std::map<std::string, Value, std::less<>>& values) {
         int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
         if (rc != SQLITE_OK) return Fail(rc, false);
         sqlite3_extended_result_codes(db, 1);
 
-        // A file that is not a database shows here, at the first read of its header.
+        // The checks come before anything is written, so that a file moved
+        // aside keeps the bytes it had. A file that is not a database shows
+        // at the first read of its header, in the schema check.
+        bool empty = false;
+        if (OpenResult schema = CheckSchema(empty); schema.status != OpenStatus::Ok) return schema;
+        if (OpenResult check = CheckIntegrity(); check.status != OpenStatus::Ok) return check;
         rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
-        if (rc == SQLITE_OK) rc = sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK) rc = sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK && empty) rc = sqlite3_exec(db, kCreateTable, nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) return Fail(rc, false);
-        // Here and when loading, SQLITE_ERROR means a kv table of another
-        // shape: a file this store did not write, treated like a broken one.
-        rc = sqlite3_exec(db, kCreateTable, nullptr, nullptr, nullptr);
-        if (rc != SQLITE_OK) return Fail(rc, true);
-
-        // Damaged pages may only show when they are read: check them all now
-        // rather than meet them half-way through a later frame.
-        sqlite3_stmt* check = nullptr;
-        rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &check, nullptr);
-        if (rc != SQLITE_OK) return Fail(rc, false);
-        rc = sqlite3_step(check);
-        std::string verdict = rc == SQLITE_ROW
-            ? reinterpret_cast<const char*>(sqlite3_column_text(check, 0)) : "";
-        sqlite3_finalize(check);
-        if (rc != SQLITE_ROW) return Fail(rc, false);
-        if (verdict != "ok") {
-            // The report is a heading and a line per damaged page; the first
-            // damage says enough for one log line.
-            if (verdict.rfind("***", 0) == 0 && verdict.find('\n') != std::string::npos)
-                verdict.erase(0, verdict.find('\n') + 1);
-            return {OpenStatus::Broken, verdict.substr(0, verdict.find('\n'))};
-        }
 
         sqlite3_stmt* load = nullptr;
         rc = sqlite3_prepare_v2(db, "SELECT key, kind, int_value, text_value FROM kv", -1, &load, nullptr);
@@ -195,11 +235,18 @@ struct Store::Impl {
         while ((rc = sqlite3_step(load)) == SQLITE_ROW) {
             std::string key(reinterpret_cast<const char*>(sqlite3_column_text(load, 0)),
                             sqlite3_column_bytes(load, 0));
-            if (sqlite3_column_int(load, 1) == kKindText) {
-                const char* text = reinterpret_cast<const char*>(sqlite3_column_text(load, 3));
-                values[std::move(key)] = std::string(text ? text : "", sqlite3_column_bytes(load, 3));
+            const bool isText = sqlite3_column_int(load, 1) == kKindText;
+            const int column = isText ? 3 : 2;
+            const sqlite3_int64 number = sqlite3_column_int64(load, column);
+            if (!isText && sqlite3_column_type(load, column) == SQLITE_INTEGER && number >= INT32_MIN &&
+                number <= INT32_MAX) {
+                values[std::move(key)] = static_cast<int32_t>(number);
             } else {
-                values[std::move(key)] = static_cast<int32_t>(sqlite3_column_int(load, 2));
+                // An integer no 32-bit value can hold (or no integer at all)
+                // is kept as its text, never cut down to some other number;
+                // the game's read then sets it aside.
+                const char* text = reinterpret_cast<const char*>(sqlite3_column_text(load, column));
+                values[std::move(key)] = std::string(text ? text : "", sqlite3_column_bytes(load, column));
             }
         }
         sqlite3_finalize(load);
@@ -213,6 +260,7 @@ struct Store::Impl {
             {&commit, "COMMIT"},
             {&rollback, "ROLLBACK"},
             {&upsert, "INSERT OR REPLACE INTO kv(key, kind, int_value, text_value) VALUES(?1, ?2, ?3, ?4)"},
+            {&remove, "DELETE FROM kv WHERE key = ?1"},
         };
         for (auto [stmt, sql] : statements) {
             rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr);
@@ -236,6 +284,7 @@ Store::Store(std::string path) : path_(std::move(path)), impl_(std::make_unique<
             // hold the player's progress.
             LogError("progress store {}: not a readable database ({}) and could not be moved aside ({}); "
                      "progress is kept in memory only for this run", path_, result.message, error);
+            saveError_ = "the file is damaged and could not be moved aside: " + error;
             return;
         }
         LogError("progress store {}: not a readable database ({}); moved it to {}{} and started empty",
@@ -246,6 +295,7 @@ Store::Store(std::string path) : path_(std::move(path)), impl_(std::make_unique<
         impl_->Close(false);
         LogError("progress store {}: cannot open ({}); progress is kept in memory only for this run",
                  path_, result.message);
+        saveError_ = "cannot open: " + result.message;
     }
 }
 
@@ -272,7 +322,7 @@ void Store::SetInt(std::string_view key, int32_t value) { Assign(key, value); }
 
 void Store::SetString(std::string_view key, std::string_view value) { Assign(key, std::string(value)); }
 
-void Store::Assign(std::string_view key, Value value) {
+void Store::Assign(std::string_view key, std::optional<Value> value) {
     // A store without a file has nothing to commit, so it keeps nothing pending.
     if (!path_.empty()) {
         auto it = pending_.find(key);
@@ -280,8 +330,46 @@ void Store::Assign(std::string_view key, Value value) {
         else it->second = value;
     }
     auto it = values_.find(key);
-    if (it == values_.end()) values_.emplace(std::string(key), std::move(value));
-    else it->second = std::move(value);
+    if (!value) {
+        if (it != values_.end()) values_.erase(it);
+    } else if (it == values_.end()) {
+        values_.emplace(std::string(key), std::move(*value));
+    } else {
+        it->second = std::move(*value);
+    }
+}
+
+int32_t Store::ReadInt(std::string_view key, int32_t defaultValue, IntRange range) {
+    auto it = values_.find(key);
+    if (it == values_.end()) return defaultValue;
+    std::optional<int32_t> number;
+    if (const int32_t* i = std::get_if<int32_t>(&it->second)) {
+        number = *i;
+    } else {
+        // Decimal only: an optional minus and digits, nothing around them.
+        const std::string& text = std::get<std::string>(it->second);
+        int32_t parsed = 0;
+        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), parsed);
+        if (ec == std::errc() && end == text.data() + text.size() && !text.empty()) number = parsed;
+    }
+    if (number && *number >= range.min && *number <= range.max) return *number;
+
+    // The odd value is kept for whoever wants to look at it, out of the
+    // game's way, and the key starts over as if it had never been written.
+    Value odd = it->second;
+    const std::string* text = std::get_if<std::string>(&odd);
+    std::string shown = text ? "\"" + *text + "\"" : std::to_string(std::get<int32_t>(odd));
+    const std::string aside = std::string(key) + ".invalid";
+    Assign(aside, std::move(odd));
+    Assign(key, std::nullopt);
+    LogError("progress store {}: {} holds {}, not an integer from {} to {}; copied it to {} and read {} instead",
+             path_.empty() ? "(memory)" : path_, key, shown, range.min, range.max, aside, defaultValue);
+    return defaultValue;
+}
+
+int32_t SaturatingAdd(int32_t a, int32_t b) {
+    const int64_t sum = int64_t{a} + b;
+    return static_cast<int32_t>(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
 }
 
 bool Store::Commit() {
@@ -303,10 +391,12 @@ bool Store::Commit() {
             LogError("progress store {}: commit failed ({}); {} changes kept in memory, retrying every frame",
                      path_, why, pending_.size());
         s.failing = true;
+        saveError_ = "cannot write: " + why;
         return false;
     }
     if (s.failing) LogInfo("progress store {}: commit succeeded again", path_);
     s.failing = false;
+    saveError_.clear();
     pending_.clear();
     return true;
 }
