@@ -26,5 +26,5 @@ mkdir -p build/fuzz
 corpus="build/fuzz/corpus/$target"
 findings="build/fuzz/findings/$target"
 mkdir -p "$corpus" "$findings"
-exec "build/fuzz/tests/fuzz/${target}_fuzz" -max_total_time="$seconds" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
+exec "build/fuzz/tests/fuzz/${target}_fuzz" -max_total_time="$seconds" -max_len=65536 -len_control=0 -timeout=10 -rss_limit_mb=2048 \
   -artifact_prefix="$findings/" -print_final_stats=1 "$@" "$corpus" "tests/fuzz/$target"
