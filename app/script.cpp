@@ -50,13 +50,47 @@ std::string_view BeforeLastWord(std::string_view s) {
     return Trim(s.substr(0, i));
 }
 
-// from_chars takes no sign, blanks or trailing text here: the whole word must be the number.
-template <class T> bool ParseWhole(std::string_view text, T& out) {
+// Numbers are plain decimals as a person writes them ("-12", "0.25"): an
+// optional minus, digits, and for a fraction a point with digits after it. No
+// plus, exponent, "inf", "nan" or hex, and at most kMaxNumberLength characters,
+// so a script never carries a value nobody could read.
+constexpr size_t kMaxNumberLength = 24;
+constexpr double kMaxSeconds = 86400;
+constexpr double kMaxFloatArgument = 1e6;
+
+bool IsDecimal(std::string_view text, bool fraction) {
+    if (text.size() > kMaxNumberLength) return false;
+    size_t i = !text.empty() && text[0] == '-' ? 1 : 0;
+    const size_t digitsStart = i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+    if (i == digitsStart) return false;
+    if (i == text.size()) return true;
+    if (!fraction || text[i] != '.') return false;
+    const size_t fractionStart = ++i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+    return i > fractionStart && i == text.size();
+}
+
+// from_chars reports a value beyond an int as out of range, never wrapping it.
+bool ParseWhole(std::string_view text, int& out) {
+    if (!IsDecimal(text, false)) return false;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
     return ec == std::errc() && end == text.data() + text.size();
 }
 
-bool ParseFinite(std::string_view text, float& out) { return ParseWhole(text, out) && std::isfinite(out); }
+bool ParseDecimal(std::string_view text, double& out) {
+    if (!IsDecimal(text, true)) return false;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && end == text.data() + text.size() && std::isfinite(out);
+}
+
+/// A decimal within ±kMaxFloatArgument.
+bool ParseFinite(std::string_view text, float& out) {
+    double value = 0;
+    if (!ParseDecimal(text, value) || std::abs(value) > kMaxFloatArgument) return false;
+    out = static_cast<float>(value);
+    return true;
+}
 
 bool ParseUnitValue(std::string_view text, float& out) {
     return ParseFinite(text, out) && out >= -1 && out <= 1;
@@ -107,7 +141,10 @@ std::string ParseCall(const ActionText& text, engine::Input&, Action& out) {
         }
         case engine::ArgKind::Float: {
             float value = 0;
-            if (!ParseFinite(arg, value)) return bad("a float");
+            if (!ParseFinite(arg, value)) {
+                double any = 0;
+                return ParseDecimal(arg, any) ? bad(fmt::format("a float within ±{}", kMaxFloatArgument)) : bad("a float");
+            }
             call.arg = value;
             break;
         }
@@ -204,8 +241,9 @@ std::string KnownActions() {
 std::string ParseLine(std::string_view line, double previousAt, engine::Input& input, ScriptStep& step) {
     std::vector<std::string_view> words = SplitWords(line);
     if (words[0] != "at" || words.size() < 3) return "expected \"at <seconds> <action> ...\"";
-    if (!ParseWhole(words[1], step.at) || !std::isfinite(step.at) || step.at < 0)
+    if (!ParseDecimal(words[1], step.at) || step.at < 0)
         return fmt::format("seconds must be a non-negative number, got \"{}\"", words[1]);
+    if (step.at > kMaxSeconds) return fmt::format("seconds must be at most {}, got \"{}\"", kMaxSeconds, words[1]);
     if (step.at < previousAt)
         return fmt::format("at {} comes before the previous action's {}; actions go in time order", words[1],
                            previousAt);
@@ -253,19 +291,16 @@ ScriptParse LoadScriptFile(const std::string& path, engine::Input& input) {
         result.error = fmt::format("{}: cannot be read", path);
         return result;
     }
-    // Read in bounded pieces: a device or a pipe may never end, and a file
-    // of any real script is far below the limit.
-    std::string text;
-    char piece[64 * 1024];
-    while (file.read(piece, sizeof piece) || file.gcount() > 0) {
-        text.append(piece, static_cast<size_t>(file.gcount()));
-        if (text.size() > kMaxScriptBytes) {
-            result.error = fmt::format("{}: larger than {} bytes; not a script", path, kMaxScriptBytes);
-            return result;
-        }
-    }
+    // Read at most one byte past the limit: enough to know the file is too large.
+    std::string text(kMaxScriptBytes + 1, '\0');
+    file.read(text.data(), static_cast<std::streamsize>(text.size()));
     if (file.bad()) {
         result.error = fmt::format("{}: cannot be read", path);
+        return result;
+    }
+    text.resize(static_cast<size_t>(file.gcount()));
+    if (text.size() > kMaxScriptBytes) {
+        result.error = fmt::format("{}: larger than {} bytes", path, kMaxScriptBytes);
         return result;
     }
     return ParseScript(text, path, input);

@@ -14,6 +14,9 @@
 //   at <seconds> autoplay on|off       the riding bot
 //
 // Seconds are real (unscaled) seconds since the run started, in file order.
+// Numbers are plain decimals ("-3", "0.25": no exponent, inf, nan or hex, at
+// most 24 characters): seconds 0 … 86400, float arguments within ±1e6, int
+// arguments within the range of an int. A script file holds at most 1 MiB.
 // Names are resolved here, once: component types and operations in the type
 // registry, axes and keys in the world's input.
 //

@@ -10,6 +10,8 @@ packages=(
   libsdl2-dev libsdl2-mixer-dev libepoxy-dev libstb-dev fonts-dejavu-core
   libpugixml-dev libcurl4-openssl-dev
   xvfb xauth libgl1-mesa-dri
+  clang-14 libfuzzer-14-dev libclang-rt-14-dev
+  libcpp-httplib-dev
 )
 
 missing=()

@@ -1,6 +1,6 @@
 #include <game/core/settings.h>
 
-#include <game/scenes/data.h>
+#include <game/core/json_reader.h>
 
 #include <nlohmann/json.hpp>
 
@@ -20,20 +20,6 @@ const std::set<std::string>& Actions() {
     return actions;
 }
 
-[[noreturn]] void Fail(const std::string& field, const std::string& problem) {
-    throw DataError("settings.json: " + field + ": " + problem);
-}
-
-template <class T> T Get(const json& j, const char* key, T fallback, const char* kind) {
-    auto it = j.find(key);
-    if (it == j.end()) return fallback;
-    try {
-        return it->get<T>();
-    } catch (const json::exception&) {
-        Fail(key, std::string("must be ") + kind + ", found " + it->dump());
-    }
-}
-
 }  // namespace
 
 std::vector<KeyBinding> Settings::DefaultKeys() {
@@ -44,50 +30,45 @@ std::vector<KeyBinding> Settings::DefaultKeys() {
 
 Settings LoadSettings(const std::string& path) {
     Settings s;
-    std::ifstream in(path);
-    if (!in) {
-        if (std::filesystem::exists(path)) throw DataError("settings.json: cannot read " + path);
-        return s;
-    }
-    json j;
-    try {
-        j = json::parse(in);
-    } catch (const json::parse_error& e) {
-        throw DataError("settings.json: not valid JSON: " + std::string(e.what()));
-    }
-    if (!j.is_object()) Fail("(top level)", "must be an object");
-    for (auto it = j.begin(); it != j.end(); ++it)
-        if (!std::set<std::string>{"windowWidth", "windowHeight", "fullscreen", "vsync", "controlMode",
-                                   "tiltSensitivity", "tiltDeadZone", "keys"}
-                 .count(it.key()))
-            Fail(it.key(), "unknown setting");
+    if (!std::filesystem::exists(path)) return s;
+    const JsonReader r(ReadDataFile(path, "settings.json"), "settings.json");
+    const json& j = r.Root();
+    r.OnlyKnown(j, "", {"windowWidth", "windowHeight", "fullscreen", "vsync", "controlMode", "tiltSensitivity",
+                        "tiltDeadZone", "keys"},
+                "unknown setting");
 
-    s.windowWidth = Get(j, "windowWidth", s.windowWidth, "a whole number");
-    s.windowHeight = Get(j, "windowHeight", s.windowHeight, "a whole number");
-    if (s.windowWidth < 320 || s.windowWidth > 7680) Fail("windowWidth", std::to_string(s.windowWidth) + " is outside 320 … 7680");
-    if (s.windowHeight < 240 || s.windowHeight > 4320) Fail("windowHeight", std::to_string(s.windowHeight) + " is outside 240 … 4320");
-    s.fullscreen = Get(j, "fullscreen", s.fullscreen, "true or false");
-    s.vsync = Get(j, "vsync", s.vsync, "true or false");
-    std::string mode = Get<std::string>(j, "controlMode", s.controlMode == ControlMode::touch ? "touch" : "simple", "a text");
-    if (mode == "touch") s.controlMode = ControlMode::touch;
-    else if (mode == "simple") s.controlMode = ControlMode::simple;
-    else Fail("controlMode", "must be \"touch\" or \"simple\", found \"" + mode + "\"");
-    s.tiltSensitivity = Get(j, "tiltSensitivity", s.tiltSensitivity, "a number");
-    if (!(s.tiltSensitivity > 0 && s.tiltSensitivity <= 10)) Fail("tiltSensitivity", "must lie in (0, 10]");
-    s.tiltDeadZone = Get(j, "tiltDeadZone", s.tiltDeadZone, "a number");
-    if (!(s.tiltDeadZone >= 0 && s.tiltDeadZone < 1)) Fail("tiltDeadZone", "must lie in [0, 1)");
-    if (auto it = j.find("keys"); it != j.end()) {
-        if (!it->is_array()) Fail("keys", "must be a list of {\"action\", \"key\"}");
+    if (const json* v = r.Optional(j, "windowWidth")) s.windowWidth = r.Int(*v, "windowWidth", 320, 7680);
+    if (const json* v = r.Optional(j, "windowHeight")) s.windowHeight = r.Int(*v, "windowHeight", 240, 4320);
+    if (const json* v = r.Optional(j, "fullscreen")) s.fullscreen = r.Bool(*v, "fullscreen");
+    if (const json* v = r.Optional(j, "vsync")) s.vsync = r.Bool(*v, "vsync");
+    if (const json* v = r.Optional(j, "controlMode")) {
+        const std::string mode = r.Text(*v, "controlMode");
+        if (mode == "touch") s.controlMode = ControlMode::touch;
+        else if (mode == "simple") s.controlMode = ControlMode::simple;
+        else r.Fail("controlMode", "must be \"touch\" or \"simple\", found " + JsonReader::Describe(*v));
+    }
+    if (const json* v = r.Optional(j, "tiltSensitivity")) {
+        s.tiltSensitivity = r.Number(*v, "tiltSensitivity");
+        if (!(s.tiltSensitivity > 0 && s.tiltSensitivity <= 10)) r.Fail("tiltSensitivity", "must lie in (0, 10]");
+    }
+    if (const json* v = r.Optional(j, "tiltDeadZone")) {
+        s.tiltDeadZone = r.Number(*v, "tiltDeadZone");
+        if (!(s.tiltDeadZone >= 0 && s.tiltDeadZone < 1)) r.Fail("tiltDeadZone", "must lie in [0, 1)");
+    }
+    if (const json* v = r.Optional(j, "keys")) {
+        if (!v->is_array()) r.Fail("keys", "must be a list of {\"action\", \"key\"}");
+        r.Array(*v, "keys", Settings::kMaxKeys);
         s.keys.clear();
-        for (size_t i = 0; i < it->size(); ++i) {
-            const json& k = (*it)[i];
-            std::string field = "keys[" + std::to_string(i) + "]";
+        for (size_t i = 0; i < v->size(); ++i) {
+            const json& k = (*v)[i];
+            const std::string field = JsonReader::Index("keys", i);
             if (!k.is_object() || !k.contains("action") || !k.contains("key") || !k["action"].is_string() ||
                 !k["key"].is_string())
-                Fail(field, "must be {\"action\": text, \"key\": text}");
-            KeyBinding b{k["action"].get<std::string>(), k["key"].get<std::string>()};
-            if (!Actions().count(b.action)) Fail(field + ".action", "unknown action \"" + b.action + "\"");
-            if (b.key.empty()) Fail(field + ".key", "must not be empty");
+                r.Fail(field, "must be {\"action\": text, \"key\": text}");
+            r.OnlyKnown(k, field, {"action", "key"});
+            KeyBinding b{r.Text(k["action"], field + ".action"), r.Text(k["key"], field + ".key", Settings::kMaxKeyName)};
+            if (!Actions().count(b.action)) r.Fail(field + ".action", "unknown action " + JsonReader::Describe(k["action"]));
+            if (b.key.empty()) r.Fail(field + ".key", "must not be empty");
             s.keys.push_back(std::move(b));
         }
     }

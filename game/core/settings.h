@@ -2,10 +2,13 @@
 // Player settings kept in <data dir>/settings.json: window, control scheme,
 // key bindings and tilt response. A missing file means the defaults; a file
 // that is not valid stops the game with a message naming the field
-// (DataError), so a typo never turns into a silent default.
+// (DataError), so a typo never turns into a silent default: an unknown field,
+// a value of the wrong kind (1280.9 for a width, true for a number) or out of
+// its range is refused, never rounded, wrapped or converted.
 
 #include <game/combat/bike_control.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -16,14 +19,17 @@ struct KeyBinding {
     std::string key;     ///< key name as the input layer knows it ("a", "left", "space", "left shift")
 };
 
+/// Every field's bounds; the file itself is read within those of game/core/json_reader.h.
 struct Settings {
-    int windowWidth = 1280;
-    int windowHeight = 720;
+    static constexpr size_t kMaxKeys = 64;      ///< bindings in `keys`
+    static constexpr size_t kMaxKeyName = 64;   ///< bytes of one key name
+    int windowWidth = 1280;                     ///< pixels, 320 … 7680
+    int windowHeight = 720;                     ///< pixels, 240 … 4320
     bool fullscreen = false;
     bool vsync = true;
     /// Scheme of the player bike; touch has the always-on throttle.
     ControlMode controlMode = ControlMode::touch;
-    /// Tilt multiplier applied to keyboard, stick and sensor tilt.
+    /// Tilt multiplier applied to keyboard, stick and sensor tilt, (0, 10].
     float tiltSensitivity = 1.0f;
     /// Tilt below this (0 … 1) counts as none.
     float tiltDeadZone = 0.08f;

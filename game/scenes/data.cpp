@@ -1,12 +1,11 @@
 #include <game/scenes/data.h>
 
+#include <game/core/json_reader.h>
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <optional>
-#include <sstream>
 
 namespace game {
 
@@ -14,100 +13,10 @@ namespace {
 
 using nlohmann::json;
 
-// Reads one data file and reports problems as "<file>: <field>: <problem>".
-class Reader {
+// One scene data file of the asset folder, named by its file name in messages.
+class Reader : public JsonReader {
 public:
-    Reader(const std::string& dir, std::string name) : file_(std::move(name)) {
-        std::string path = dir + "/" + file_;
-        std::ifstream in(path);
-        if (!in) throw DataError(file_ + ": cannot open " + path);
-        std::stringstream text;
-        text << in.rdbuf();
-        try {
-            root_ = json::parse(text.str());
-        } catch (const json::parse_error& e) {
-            throw DataError(file_ + ": not valid JSON: " + e.what());
-        }
-        if (!root_.is_object()) Fail("", "must be an object");
-    }
-
-    const json& Root() const { return root_; }
-
-    [[noreturn]] void Fail(const std::string& field, const std::string& problem) const {
-        throw DataError(file_ + ": " + (field.empty() ? "(top level)" : field) + ": " + problem);
-    }
-
-    const json& Member(const json& obj, const std::string& path, const char* key) const {
-        auto it = obj.find(key);
-        if (it == obj.end()) Fail(Join(path, key), "missing");
-        return *it;
-    }
-    const json* Optional(const json& obj, const char* key) const {
-        auto it = obj.find(key);
-        return it == obj.end() ? nullptr : &*it;
-    }
-
-    float Number(const json& v, const std::string& path) const {
-        if (!v.is_number()) Fail(path, "must be a number, found " + std::string(v.type_name()));
-        double d = v.get<double>();
-        if (!std::isfinite(d)) Fail(path, "must be finite");
-        return static_cast<float>(d);
-    }
-    float Number(const json& v, const std::string& path, float lo, float hi) const {
-        float f = Number(v, path);
-        if (f < lo || f > hi) Fail(path, fmt(f) + " is outside " + fmt(lo) + " … " + fmt(hi));
-        return f;
-    }
-    int Int(const json& v, const std::string& path, int lo, int hi) const {
-        if (!v.is_number_integer()) Fail(path, "must be a whole number, found " + Describe(v));
-        long long i = v.get<long long>();
-        if (i < lo || i > hi) Fail(path, std::to_string(i) + " is outside " + std::to_string(lo) + " … " + std::to_string(hi));
-        return static_cast<int>(i);
-    }
-    bool Bool(const json& v, const std::string& path) const {
-        if (!v.is_boolean()) Fail(path, "must be true or false, found " + Describe(v));
-        return v.get<bool>();
-    }
-    std::string Text(const json& v, const std::string& path) const {
-        if (!v.is_string()) Fail(path, "must be a text, found " + Describe(v));
-        return v.get<std::string>();
-    }
-    const json& Array(const json& v, const std::string& path) const {
-        if (!v.is_array()) Fail(path, "must be a list, found " + Describe(v));
-        return v;
-    }
-    const json& Object(const json& v, const std::string& path) const {
-        if (!v.is_object()) Fail(path, "must be an object, found " + Describe(v));
-        return v;
-    }
-    engine::Vec3 Vec3(const json& v, const std::string& path) const {
-        if (!v.is_array() || v.size() != 3) Fail(path, "must be a list of 3 numbers");
-        return {Number(v[0], Index(path, 0)), Number(v[1], Index(path, 1)), Number(v[2], Index(path, 2))};
-    }
-    engine::Color Color(const json& v, const std::string& path) const {
-        if (!v.is_array() || (v.size() != 3 && v.size() != 4)) Fail(path, "must be a list of 3 or 4 numbers");
-        engine::Color c;
-        c.r = Number(v[0], Index(path, 0), 0, 1);
-        c.g = Number(v[1], Index(path, 1), 0, 1);
-        c.b = Number(v[2], Index(path, 2), 0, 1);
-        if (v.size() == 4) c.a = Number(v[3], Index(path, 3), 0, 1);
-        return c;
-    }
-
-    static std::string Join(const std::string& path, const char* key) { return path.empty() ? key : path + "." + key; }
-    static std::string Index(const std::string& path, size_t i) { return path + "[" + std::to_string(i) + "]"; }
-
-private:
-    static std::string fmt(float f) {
-        std::ostringstream s;
-        s << f;
-        return s.str();
-    }
-    static std::string Describe(const json& v) {
-        return v.is_string() ? "\"" + v.get<std::string>() + "\"" : v.dump();
-    }
-    std::string file_;
-    json root_;
+    Reader(const std::string& dir, const std::string& name) : JsonReader(ReadDataFile(dir + "/" + name, name), name) {}
 };
 
 std::vector<int> LevelNumbers(const Reader& r, const json& obj, const char* key, int levelCount) {
@@ -120,20 +29,20 @@ std::vector<int> LevelNumbers(const Reader& r, const json& obj, const char* key,
 LevelsData ReadLevels(const std::string& dir) {
     Reader r(dir, "levels.json");
     LevelsData data;
-    const json& levels = r.Array(r.Member(r.Root(), "", "levels"), "levels");
+    const json& levels = r.Array(r.Member(r.Root(), "", "levels"), "levels", LevelsData::kMaxLevels);
     if (levels.empty()) r.Fail("levels", "needs at least one level");
     for (size_t i = 0; i < levels.size(); ++i) {
         std::string path = Reader::Index("levels", i);
         const json& l = r.Object(levels[i], path);
         LevelDef def;
-        def.finish = r.Number(r.Member(l, path, "finish"), path + ".finish");
+        def.finish = r.Number(r.Member(l, path, "finish"), path + ".finish", 0, LevelDef::kMaxFinish);
         // The progress bar divides by the finish's distance from the start.
         if (def.finish <= 0) r.Fail(path + ".finish", "must be greater than 0 (the track runs from z 0 to the finish)");
-        const json& cps = r.Array(r.Member(l, path, "checkpoints"), path + ".checkpoints");
+        const json& cps = r.Array(r.Member(l, path, "checkpoints"), path + ".checkpoints", LevelDef::kMaxCheckpoints);
         float previous = 0;
         for (size_t c = 0; c < cps.size(); ++c) {
             std::string cpath = Reader::Index(path + ".checkpoints", c);
-            float z = r.Number(cps[c], cpath);
+            float z = r.Number(cps[c], cpath, 0, LevelDef::kMaxFinish);
             if (z <= previous) r.Fail(cpath, "checkpoints must lie after the start and after the one before");
             if (z >= def.finish) r.Fail(cpath, "checkpoint lies at or beyond the finish");
             def.checkpoints.push_back(z);
@@ -169,12 +78,12 @@ void ReadSetting(const Reader& r, const json& s, const std::string& path, BikeSe
     for (const Field& f : fields)
         if (const json* v = r.Optional(s, f.key)) *f.value = r.Number(*v, Reader::Join(path, f.key), f.lo, f.hi);
     if (const json* v = r.Optional(s, "automaticGear")) out.automaticGear = r.Bool(*v, path + ".automaticGear");
-    if (const json* v = r.Optional(s, "shiftCentre")) out.shiftCentre = r.Vec3(*v, path + ".shiftCentre");
+    if (const json* v = r.Optional(s, "shiftCentre")) out.shiftCentre = r.Vec3(*v, path + ".shiftCentre", -10, 10);
     if (const json* v = r.Optional(s, "gears")) {
-        const json& g = r.Array(*v, path + ".gears");
+        const json& g = r.Array(*v, path + ".gears", BikeDef::kMaxGears);
         if (g.size() < 2) r.Fail(path + ".gears", "needs the reverse ratio and at least one forward gear");
         out.gears.clear();
-        for (size_t i = 0; i < g.size(); ++i) out.gears.push_back(r.Number(g[i], Reader::Index(path + ".gears", i)));
+        for (size_t i = 0; i < g.size(); ++i) out.gears.push_back(r.Number(g[i], Reader::Index(path + ".gears", i), -100, 100));
     }
     if (out.shiftUpRPM <= out.idleRPM) r.Fail(path + ".shiftUpRPM", "must be above idleRPM");
 }
@@ -182,7 +91,7 @@ void ReadSetting(const Reader& r, const json& s, const std::string& path, BikeSe
 std::vector<BikeDef> ReadBikes(const std::string& dir) {
     Reader r(dir, "bikes.json");
     std::vector<BikeDef> bikes;
-    const json& list = r.Array(r.Member(r.Root(), "", "bikes"), "bikes");
+    const json& list = r.Array(r.Member(r.Root(), "", "bikes"), "bikes", BikeDef::kMaxBikes);
     if (list.empty()) r.Fail("bikes", "needs at least one bike");
     for (size_t i = 0; i < list.size(); ++i) {
         std::string path = Reader::Index("bikes", i);
@@ -192,7 +101,7 @@ std::vector<BikeDef> ReadBikes(const std::string& dir) {
         def.mesh = r.Text(r.Member(b, path, "mesh"), path + ".mesh");
         def.color = r.Color(r.Member(b, path, "color"), path + ".color");
         def.mass = r.Number(r.Member(b, path, "mass"), path + ".mass", 10, 5000);
-        if (const json* v = r.Optional(b, "bodySize")) def.bodySize = r.Vec3(*v, path + ".bodySize");
+        if (const json* v = r.Optional(b, "bodySize")) def.bodySize = r.Vec3(*v, path + ".bodySize", 0.05f, 20);
         if (const json* v = r.Optional(b, "wheelBase")) def.wheelBase = r.Number(*v, path + ".wheelBase", 0.5f, 5);
         if (const json* v = r.Optional(b, "setting")) ReadSetting(r, r.Object(*v, path + ".setting"), path + ".setting", def.setting);
         if (const json* v = r.Optional(b, "wheels")) {
@@ -273,7 +182,7 @@ void ReadLayout(const Reader& r, const json& layout, FrontLayout& out) {
 void ReadFrontend(const std::string& dir, GameData& data) {
     Reader r(dir, "frontend.json");
     FrontendData& fe = data.frontend;
-    fe.privacyUrl = r.Text(r.Member(r.Root(), "", "privacyUrl"), "privacyUrl");
+    fe.privacyUrl = r.Text(r.Member(r.Root(), "", "privacyUrl"), "privacyUrl", 2048);
     if (fe.privacyUrl.empty()) r.Fail("privacyUrl", "must not be empty");
 
     if (static_cast<int>(data.bikes.size()) != FrontendData::kBikeCount)
@@ -328,10 +237,10 @@ void ReadFrontend(const std::string& dir, GameData& data) {
         const json& b = r.Object(blocks[i], path);
         CityBlockDef def;
         def.mesh = r.Text(r.Member(b, path, "mesh"), path + ".mesh");
-        def.position = r.Vec3(r.Member(b, path, "position"), path + ".position");
+        def.position = r.Vec3(r.Member(b, path, "position"), path + ".position", -10000, 10000);
         if (def.position.z < 0 || def.position.z >= 650)
             r.Fail(path + ".position[2]", "must lie in 0 … 650, the stretch the city repeats");
-        def.scale = r.Vec3(r.Member(b, path, "scale"), path + ".scale");
+        def.scale = r.Vec3(r.Member(b, path, "scale"), path + ".scale", 0, 1000);
         def.color = r.Color(r.Member(b, path, "color"), path + ".color");
         fe.city.push_back(std::move(def));
     }
@@ -371,26 +280,26 @@ LevelExtrasData ReadLevelExtras(const std::string& dir, int levelCount) {
     data.road.width = r.Number(r.Member(road, "road", "width"), "road.width", 1, 200);
     // A thinner slab lets a fast bike pass through it within one physics step.
     data.road.colliderThickness = r.Number(r.Member(road, "road", "colliderThickness"), "road.colliderThickness", 1, 20);
-    const json& packs = r.Array(r.Member(road, "road", "coinPacks"), "road.coinPacks");
+    const json& packs = r.Array(r.Member(road, "road", "coinPacks"), "road.coinPacks", RoadDef::kMaxCoinPacks);
     for (size_t i = 0; i < packs.size(); ++i) {
         std::string path = Reader::Index("road.coinPacks", i);
         const json& p = r.Object(packs[i], path);
         CoinPackDef pack;
-        pack.position = r.Vec3(r.Member(p, path, "position"), path + ".position");
-        const json& groups = r.Array(r.Member(p, path, "groups"), path + ".groups");
+        pack.position = r.Vec3(r.Member(p, path, "position"), path + ".position", -1000, 1000);
+        const json& groups = r.Array(r.Member(p, path, "groups"), path + ".groups", RoadDef::kMaxCoinGroups);
         if (groups.empty()) r.Fail(path + ".groups", "needs at least one coin group");
         for (size_t g = 0; g < groups.size(); ++g) {
             std::string gpath = Reader::Index(path + ".groups", g);
-            const json& coins = r.Array(groups[g], gpath);
+            const json& coins = r.Array(groups[g], gpath, RoadDef::kMaxCoinsPerGroup);
             std::vector<engine::Vec3> group;
-            for (size_t c = 0; c < coins.size(); ++c) group.push_back(r.Vec3(coins[c], Reader::Index(gpath, c)));
+            for (size_t c = 0; c < coins.size(); ++c) group.push_back(r.Vec3(coins[c], Reader::Index(gpath, c), -1000, 1000));
             pack.groups.push_back(std::move(group));
         }
         data.road.coinPacks.push_back(std::move(pack));
     }
-    const json& boosters = r.Array(r.Member(road, "road", "boosters"), "road.boosters");
+    const json& boosters = r.Array(r.Member(road, "road", "boosters"), "road.boosters", RoadDef::kMaxBoosters);
     for (size_t i = 0; i < boosters.size(); ++i)
-        data.road.boosters.push_back(r.Vec3(boosters[i], Reader::Index("road.boosters", i)));
+        data.road.boosters.push_back(r.Vec3(boosters[i], Reader::Index("road.boosters", i), -1000, 1000));
     data.road.boosterDisableTime =
         r.Number(r.Member(road, "road", "boosterDisableTime"), "road.boosterDisableTime", 0, 60);
     data.road.coinSpin = r.Int(r.Member(road, "road", "coinSpin"), "road.coinSpin", -3600, 3600);
@@ -410,8 +319,8 @@ LevelExtrasData ReadLevelExtras(const std::string& dir, int levelCount) {
         const json& h = r.Object(holders[i], path);
         WeaponHolderDef holder;
         holder.name = r.Text(r.Member(h, path, "name"), path + ".name");
-        holder.position = r.Vec3(r.Member(h, path, "position"), path + ".position");
-        holder.rotation = r.Vec3(r.Member(h, path, "rotation"), path + ".rotation");
+        holder.position = r.Vec3(r.Member(h, path, "position"), path + ".position", -10, 10);
+        holder.rotation = r.Vec3(r.Member(h, path, "rotation"), path + ".rotation", -360, 360);
         holder.shownAtRest = r.Bool(r.Member(h, path, "shownAtRest"), path + ".shownAtRest");
         data.weapons.holders.push_back(std::move(holder));
     }
@@ -427,7 +336,8 @@ StoryData ReadStory(const std::string& dir) {
     // Characters, not bytes: the limits are about what the player reads.
     auto text = [&r](const json& obj, const std::string& path, const char* key, int maxLength) {
         const std::string field = Reader::Join(path, key);
-        std::string value = r.Text(r.Member(obj, path, key), field);
+        // Four bytes hold any character.
+        std::string value = r.Text(r.Member(obj, path, key), field, 4 * static_cast<size_t>(maxLength));
         int length = 0;
         for (unsigned char c : value) length += (c & 0xC0) != 0x80;
         if (length < 1 || length > maxLength)
@@ -507,7 +417,7 @@ TrafficData ReadTraffic(const std::string& dir, const LevelsData& levels) {
         def.name = r.Text(r.Member(v, path, "name"), path + ".name");
         if (def.name.empty()) r.Fail(path + ".name", "must not be empty");
         for (const VehicleDef& other : t.vehicles)
-            if (other.name == def.name) r.Fail(path + ".name", "\"" + def.name + "\" is used by another vehicle");
+            if (other.name == def.name) r.Fail(path + ".name", "\"" + Excerpt(def.name) + "\" is used by another vehicle");
         def.mesh = r.Text(r.Member(v, path, "mesh"), path + ".mesh");
         def.color = r.Color(r.Member(v, path, "color"), path + ".color");
         if (const json* x = r.Optional(v, "bike")) def.isBike = r.Bool(*x, path + ".bike");
@@ -528,8 +438,9 @@ TrafficData ReadTraffic(const std::string& dir, const LevelsData& levels) {
     for (size_t n = 0; n < pools.size(); ++n) {
         const std::string path = Reader::Index("levels", n);
         const json& l = r.Object(pools[n], path);
-        const json& pool = r.Array(r.Member(l, path, "pool"), path + ".pool");
+        const json& pool = r.Array(r.Member(l, path, "pool"), path + ".pool", PoolEntryDef::kMaxEntries);
         std::vector<PoolEntryDef> entries;
+        size_t copies = 0;
         for (size_t i = 0; i < pool.size(); ++i) {
             const std::string epath = Reader::Index(path + ".pool", i);
             const json& e = r.Object(pool[i], epath);
@@ -538,8 +449,11 @@ TrafficData ReadTraffic(const std::string& dir, const LevelsData& levels) {
             entry.vehicle = -1;
             for (size_t k = 0; k < t.vehicles.size(); ++k)
                 if (t.vehicles[k].name == name) entry.vehicle = static_cast<int>(k);
-            if (entry.vehicle < 0) r.Fail(epath + ".vehicle", "\"" + name + "\" is not one of the vehicles");
+            if (entry.vehicle < 0) r.Fail(epath + ".vehicle", "\"" + Excerpt(name) + "\" is not one of the vehicles");
             entry.count = r.Int(r.Member(e, epath, "count"), epath + ".count", 1, 200);
+            copies += static_cast<size_t>(entry.count);
+            if (copies > PoolEntryDef::kMaxVehicles)
+                r.Fail(path + ".pool", "holds more than " + std::to_string(PoolEntryDef::kMaxVehicles) + " vehicles");
             if (const json* x = r.Optional(e, "health")) entry.health = r.Int(*x, epath + ".health", 1, 1000);
             entries.push_back(entry);
         }

@@ -2,8 +2,13 @@
 // Scene values read from the JSON files under assets/, validated once when the
 // game starts. A bad file stops the game with one message naming the file, the
 // field and the problem (DataError).
+//
+// Every file is read within the bounds of game/core/json_reader.h (size,
+// nesting, text length, list length, numbers within ±1e6); each field has its
+// own range, given below or, for the vehicle settings, in the loader's tables.
 
 #include <game/combat/bike_control.h>
+#include <game/core/data_error.h>
 #include <game/scenes/level_extras_data.h>
 #include <game/story/story_data.h>
 #include <game/scenes/traffic_data.h>
@@ -14,33 +19,34 @@
 
 namespace game {
 
-/// Bad scene data: the message reads "<file>: <field>: <problem>".
-class DataError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
 struct LevelDef {
-    float finish = 1000;               ///< z of the finish line, world units
-    std::vector<float> checkpoints;    ///< z of each checkpoint, in track order
-    int killTarget = 0;
+    static constexpr float kMaxFinish = 100000;
+    static constexpr size_t kMaxCheckpoints = 16;
+    float finish = 1000;               ///< z of the finish line, world units, (0, kMaxFinish]
+    /// z of each checkpoint, in track order, between the start and the finish;
+    /// at most kMaxCheckpoints and no more than game.json's hud.checkpointMarkers.
+    std::vector<float> checkpoints;
+    int killTarget = 0;                ///< 0 … 1000
 };
 
 struct LevelsData {
-    std::vector<LevelDef> levels;      ///< level N at index N − 1
+    static constexpr size_t kMaxLevels = 100;
+    std::vector<LevelDef> levels;      ///< level N at index N − 1; 1 … kMaxLevels
     std::vector<int> trafficLevels;    ///< level numbers with traffic
     std::vector<int> bossLevels;       ///< level numbers with a boss
-    std::vector<int> bossHealth;       ///< one per boss level, in the order of bossLevels
+    std::vector<int> bossHealth;       ///< one per boss level, in the order of bossLevels; 1 … 100000
 };
 
 /// Everything that makes one player bike.
 struct BikeDef {
+    static constexpr size_t kMaxBikes = 64;
+    static constexpr size_t kMaxGears = 12;  ///< ratios of setting.gears, each -100 … 100
     std::string name;
     std::string mesh;                  ///< content mesh name
     engine::Color color;
-    float mass = 220;
-    engine::Vec3 bodySize{0.5f, 0.8f, 1.9f};  ///< collision box, world units
-    float wheelBase = 1.4f;            ///< front to rear axle, world units
+    float mass = 220;                  ///< kg, 10 … 5000
+    engine::Vec3 bodySize{0.5f, 0.8f, 1.9f};  ///< collision box, world units, each 0.05 … 20
+    float wheelBase = 1.4f;            ///< front to rear axle, world units, 0.5 … 5
     BikeSetting setting;               ///< object references left empty
     /// Light wheels: the wheel model spins each wheel as a disc of this mass, and a
     /// heavy front wheel soaks up the drive like hundreds of kilograms of extra bike.
@@ -96,8 +102,8 @@ struct LevelRewardDef {
 /// One building of the menu's background city.
 struct CityBlockDef {
     std::string mesh = "box";
-    engine::Vec3 position{};           ///< z in [0, 650): the city repeats every 650 units
-    engine::Vec3 scale = engine::Vec3::One();
+    engine::Vec3 position{};           ///< x, y within ±10000; z in [0, 650): the city repeats every 650 units
+    engine::Vec3 scale = engine::Vec3::One();  ///< each 0 … 1000
     engine::Color color;
 };
 

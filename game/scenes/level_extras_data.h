@@ -5,6 +5,7 @@
 
 #include <engine/math.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -29,18 +30,19 @@ struct RoadSetDef {
 
 /// Alternative coin groups at one place of a road piece; one is shown.
 struct CoinPackDef {
-    engine::Vec3 position{};  ///< in the road piece's frame, world units
+    engine::Vec3 position{};  ///< in the road piece's frame, world units, each within ±1000
     /// Each group's coins, relative to the pack.
-    std::vector<std::vector<engine::Vec3>> groups;
+    std::vector<std::vector<engine::Vec3>> groups;  ///< 1 … kMaxCoinGroups of 0 … kMaxCoinsPerGroup coins, each within ±1000
 };
 
 struct RoadDef {
+    static constexpr size_t kMaxCoinPacks = 32, kMaxCoinGroups = 16, kMaxCoinsPerGroup = 64, kMaxBoosters = 32;
     std::vector<RoadSetDef> sets;     ///< exactly 3, used by levels 1, 2, 3, 4, … in turn
     int poolSize = 10;                ///< copies of the road piece
     float width = 16;                 ///< collider width, world units
     float colliderThickness = 2;      ///< world units, below the surface at y 0
     std::vector<CoinPackDef> coinPacks;
-    std::vector<engine::Vec3> boosters;  ///< booster places in the road piece's frame
+    std::vector<engine::Vec3> boosters;  ///< booster places in the road piece's frame, each within ±1000
     float boosterDisableTime = 0.1f;  ///< seconds from pick-up to disappearance
     int coinSpin = 120;               ///< degrees per second about y
     uint32_t coinSeed = 1;            ///< coin-group draws start from this (plus the level)

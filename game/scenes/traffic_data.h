@@ -32,8 +32,10 @@ struct VehicleDef {
 
 /// `count` copies of the vehicle `vehicle` (index into TrafficData::vehicles).
 struct PoolEntryDef {
+    /// Bounds of one level's pool: its entries, and the copies of all of them together.
+    static constexpr size_t kMaxEntries = 32, kMaxVehicles = 200;
     int vehicle = 0;
-    int count = 1;
+    int count = 1;                     ///< 1 … 200
     /// Health of these copies; -1 keeps the vehicle's own.
     int health = -1;
 };

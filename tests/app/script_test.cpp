@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -54,6 +56,9 @@ TEST_F(ScriptParseTest, CallResolvesTheOperationWithItsArgument) {
         {"at 0 call ScriptTarget.SetLives -3", "SetLives -3"},
         {"at 0 call ScriptTarget.SetSpeed 2.5", "SetSpeed 2.500000"},
         {"at 0 call ScriptTarget.SetSpeed 3", "SetSpeed 3.000000"},
+        {"at 0 call ScriptTarget.SetSpeed -0.25", "SetSpeed -0.250000"},
+        {"at 0 call ScriptTarget.SetSpeed 1000000", "SetSpeed 1000000.000000"},
+        {"at 0 call ScriptTarget.SetLives 2147483647", "SetLives 2147483647"},
         // A text argument is the rest of the line, inner blanks kept.
         {"at 0 call ScriptTarget.Say  go  on, rider  ", "Say [go  on, rider]"},
         {"at 0 call ScriptTarget.Say true", "Say [true]"},
@@ -216,6 +221,25 @@ TEST_F(ScriptParseTest, BadLinesStopWithFileLineAndProblem) {
         {"at 1 autoplay yes", "ride.txt:1: autoplay takes on or off, got \"yes\""},
         {"at 1 autoplay On", "ride.txt:1: autoplay takes on or off, got \"On\""},
         {"at 1 autoplay on off", "ride.txt:1: autoplay takes on or off, got \"on off\""},
+        // Numbers are plain decimals within their bounds.
+        {"at 1e3 quit", "ride.txt:1: seconds must be a non-negative number, got \"1e3\""},
+        {"at 0x10 quit", "ride.txt:1: seconds must be a non-negative number, got \"0x10\""},
+        {"at +1 quit", "ride.txt:1: seconds must be a non-negative number, got \"+1\""},
+        {"at .5 quit", "ride.txt:1: seconds must be a non-negative number, got \".5\""},
+        {"at 1e400 quit", "ride.txt:1: seconds must be a non-negative number, got \"1e400\""},
+        {"at 100000 quit", "ride.txt:1: seconds must be at most 86400, got \"100000\""},
+        {"at 1 call ScriptTarget.SetSpeed 1e39", "ride.txt:1: ScriptTarget.SetSpeed takes a float, got \"1e39\""},
+        {"at 1 call ScriptTarget.SetSpeed 5.", "ride.txt:1: ScriptTarget.SetSpeed takes a float, got \"5.\""},
+        {"at 1 call ScriptTarget.SetSpeed infinity",
+         "ride.txt:1: ScriptTarget.SetSpeed takes a float, got \"infinity\""},
+        {"at 1 call ScriptTarget.SetSpeed 1000000000000000000000000000000000000000",
+         "ride.txt:1: ScriptTarget.SetSpeed takes a float, got \"1000000000000000000000000000000000000000\""},
+        {"at 1 call ScriptTarget.SetSpeed 99999999",
+         "ride.txt:1: ScriptTarget.SetSpeed takes a float within ±1000000, got \"99999999\""},
+        {"at 1 call ScriptTarget.SetLives +3", "ride.txt:1: ScriptTarget.SetLives takes an int, got \"+3\""},
+        {"at 1 call ScriptTarget.SetLives 1e3", "ride.txt:1: ScriptTarget.SetLives takes an int, got \"1e3\""},
+        {"at 1 tilt 5e-1", "ride.txt:1: tilt takes one number from -1 to 1, got \"5e-1\""},
+        {"at 1 axis Horizontal -inf", "ride.txt:1: axis takes a name and a number from -1 to 1, got \"Horizontal -inf\""},
         // Comments are whole lines, and blank lines count for the line number.
         {"# start\n\nat 0 quit\nat 1 tilt 0.5 # lean right",
          "ride.txt:4: tilt takes one number from -1 to 1, got \"0.5 # lean right\""},
@@ -232,6 +256,19 @@ TEST_F(ScriptParseTest, BadLinesStopWithFileLineAndProblem) {
 TEST_F(ScriptParseTest, UnreadableFileNamesThePath) {
     app::ScriptParse parsed = app::LoadScriptFile("/nonexistent/ride.txt", input);
     EXPECT_EQ(parsed.error, "/nonexistent/ride.txt: cannot be read");
+}
+
+TEST_F(ScriptParseTest, AFileOverOneMebibyteIsRefusedUnread) {
+    const std::string path = testing::TempDir() + "motobrawl-huge-script.txt";
+    const std::string line = "at 0 tilt 0.5\n";
+    {
+        std::ofstream out(path, std::ios::binary);
+        for (size_t written = 0; written <= (1u << 20); written += line.size()) out << line;
+    }
+    app::ScriptParse parsed = app::LoadScriptFile(path, input);
+    EXPECT_EQ(parsed.error, path + ": larger than 1048576 bytes");
+    EXPECT_TRUE(parsed.script.steps.empty());
+    std::remove(path.c_str());
 }
 
 }  // namespace

@@ -80,4 +80,40 @@ TEST_F(SettingsTest, MistakesNameTheField) {
     }
 }
 
+// Values that once slipped through: converted, wrapped, rounded or crashing
+// the reader. Every message names the field and quotes at most a short excerpt.
+TEST_F(SettingsTest, HostileValuesAreRefusedWithShortMessages) {
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    const std::string longName(5000, 'k');
+    struct Case { std::string text; std::string message; };
+    const Case cases[] = {
+        {"{\"windowWidth\": 4294968576}", "settings.json: windowWidth: 4294968576 is outside 320 … 7680"},
+        {"{\"windowWidth\": 18446744073709551615}", "settings.json: windowWidth: 18446744073709551615 is outside"},
+        {"{\"windowWidth\": 1280.9}", "settings.json: windowWidth: must be a whole number, found 1280.9"},
+        {"{\"windowHeight\": 1e3}", "settings.json: windowHeight: must be a whole number"},
+        {"{\"tiltSensitivity\": true}", "settings.json: tiltSensitivity: must be a number, found boolean"},
+        {"{\"tiltSensitivity\": 1e400}", "settings.json: tiltSensitivity: number 1e400 is too large"},
+        {"{\"tiltDeadZone\": 1e39}", "settings.json: tiltDeadZone: 1e+39 is outside"},
+        {"{\"fullscreen\": 0}", "settings.json: fullscreen: must be true or false, found 0"},
+        {"{\"keys\": " + deep + "}", "settings.json: keys[0][0][0]"},
+        {"{\"volume\": " + deep + "}", "settings.json: volume[0][0][0]"},
+        {"{\"vsync\": true, \"vsync\": false}", "settings.json: vsync: given twice"},
+        {"{\"keys\": [{\"action\": \"brake\", \"key\": \"x\", \"repeat\": 3}]}",
+         "settings.json: keys[0].repeat: unknown field"},
+        {"{\"keys\": [{\"action\": \"brake\", \"key\": \"" + std::string(65, 'x') + "\"}]}",
+         "settings.json: keys[0].key: must have at most 64 bytes"},
+        {"{\"controlMode\": \"" + longName + "\"}", "settings.json: controlMode: a text of 5000 bytes is longer than 4096"},
+        {"{\"controlMode\": \"" + longName.substr(0, 300) + "\"}", "settings.json: controlMode: must have at most 256 bytes"},
+        {"{\"" + longName + "\": 1}", "settings.json: (top level): a key of 5000 bytes is longer than 4096"},
+        {"{\"keys\": [" + std::string(1000, ' ') + "{}" + "]}", "settings.json: keys[0]: must be {\"action\""},
+        {"{\"vsync\": true}" + std::string(2 << 20, ' '), "settings.json: (top level): larger than 1048576 bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        const std::string error = Error(c.text);
+        EXPECT_EQ(error.rfind(c.message, 0), 0u) << error.substr(0, 300);
+        EXPECT_LE(error.size(), 200u) << error.substr(0, 300);
+    }
+}
+
 }  // namespace
