@@ -57,7 +57,7 @@ Settings LoadSettings(const std::string& path) {
     }
     if (!j.is_object()) Fail("(top level)", "must be an object");
     for (auto it = j.begin(); it != j.end(); ++it)
-        if (!std::set<std::string>{"windowWidth", "windowHeight", "fullscreen", "vsync", "controlMode",
+        if (!std::set<std::string>{"windowWidth", "windowHeight", "fullscreen", "vsync", "gles", "controlMode",
                                    "tiltSensitivity", "tiltDeadZone", "keys"}
                  .count(it.key()))
             Fail(it.key(), "unknown setting");
@@ -68,6 +68,7 @@ Settings LoadSettings(const std::string& path) {
     if (s.windowHeight < 240 || s.windowHeight > 4320) Fail("windowHeight", std::to_string(s.windowHeight) + " is outside 240 … 4320");
     s.fullscreen = Get(j, "fullscreen", s.fullscreen, "true or false");
     s.vsync = Get(j, "vsync", s.vsync, "true or false");
+    s.gles = Get(j, "gles", s.gles, "true or false");
     std::string mode = Get<std::string>(j, "controlMode", s.controlMode == ControlMode::touch ? "touch" : "simple", "a text");
     if (mode == "touch") s.controlMode = ControlMode::touch;
     else if (mode == "simple") s.controlMode = ControlMode::simple;
@@ -98,7 +99,7 @@ bool SaveSettings(const Settings& s, const std::string& path) {
     json keys = json::array();
     for (const KeyBinding& k : s.keys) keys.push_back({{"action", k.action}, {"key", k.key}});
     json j = {{"windowWidth", s.windowWidth},   {"windowHeight", s.windowHeight},
-              {"fullscreen", s.fullscreen},     {"vsync", s.vsync},
+              {"fullscreen", s.fullscreen},     {"vsync", s.vsync},    {"gles", s.gles},
               {"controlMode", s.controlMode == ControlMode::touch ? "touch" : "simple"},
               {"tiltSensitivity", s.tiltSensitivity}, {"tiltDeadZone", s.tiltDeadZone},
               {"keys", keys}};

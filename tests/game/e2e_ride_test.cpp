@@ -72,6 +72,9 @@ TEST_F(E2eRideTest, TheBotFightsItsWayThroughLevelTwo) {
     ASSERT_TRUE(RideUntil(
         [&] {
             if (InResults()) return true;
+            // The store takes the kills at the finish line; a rider struck
+            // while the bike rolls out after it counts on screen only.
+            if (GameManager::instance->LevelCompleted) return false;
             kills = GameManager::instance->KillsCount;
             health = GameManager::instance->Bike_Control->PlayerHealth;
             return false;

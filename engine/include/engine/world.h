@@ -183,6 +183,10 @@ private:
     void RunStarts();
     void RunPhysicsSteps();
     void RunFrameSteps();
+    void NumberComponent(Component& c);
+    void ListStepHooks(Component& c);
+    void DropIdleFromStepLists();
+    template <class F> void RunStepHook(std::vector<Component*>& list, F&& call);
     void RunDelayedCalls();
     void RunSequences();
     void FlushDestroys();
@@ -204,6 +208,13 @@ private:
 
     std::vector<std::unique_ptr<Object>> objects_;
     std::vector<Component*> components_;
+    // Live components by step hook, in creation order; components that went
+    // idle stay until the next pass drops them, so a pass never shifts.
+    std::vector<Component*> frameHooks_;
+    std::vector<Component*> physicsHooks_;
+    bool stepListsIdle_ = false;     // some listed component is no longer live
+    unsigned stepListsVersion_ = 0;  // changes whenever a list is reordered or shrunk
+    uint64_t nextComponentOrder_ = 1;
     std::vector<Component*> unstarted_;
     std::vector<Object*> destroyQueue_;
     std::vector<std::unique_ptr<Scene>> scenes_;
