@@ -482,6 +482,8 @@ int RunGame(const RunOptions& options) {
         store.Commit();
     }
 
+    // Headless, nothing is drawn: what only shows (coin spin, lamps) rests.
+    world.SetDrawing(!options.headless);
     Runner runner(world, options, std::move(script), settings.keys);
     if (desktop) runner.UseDesktopPlatform(*desktop);
     try {

@@ -34,6 +34,8 @@ struct Level {
     int level;
 
     explicit Level(int n) : level(n) {
+        // Headless, as a phone's level is timed without its drawing.
+        world.SetDrawing(false);
         game::RegisterGameTypes();
         game::RegisterScenes(world, data);
         // Boards and help seen, so nothing stops the ride.
@@ -138,6 +140,7 @@ void WholeBusiestLevelWithBot(benchmark::State& state) {
     int liveAtStart = 0, liveAtEnd = 0, bodiesAtStart = 0, bodiesAtEnd = 0;
     for (auto _ : state) {
         const size_t rideStart = frameMicros.size();
+        int liveLast = 0, bodiesLast = 0;
         // Building the level is its loading, not its running.
         state.PauseTiming();
         auto run = std::make_unique<Level>(level);
@@ -157,9 +160,14 @@ void WholeBusiestLevelWithBot(benchmark::State& state) {
                 liveAtStart += LiveCount(run->world);
                 bodiesAtStart += run->world.Physics().BodyCount();
             }
+            // The last count taken while the level still runs (it ends by loading the results).
+            if (frames % 60 == 0 && run->Running() && run->world.ActiveScene()->name == "Game") {
+                liveLast = LiveCount(run->world);
+                bodiesLast = run->world.Physics().BodyCount();
+            }
         }
-        liveAtEnd += LiveCount(run->world);
-        bodiesAtEnd += run->world.Physics().BodyCount();
+        liveAtEnd += liveLast;
+        bodiesAtEnd += bodiesLast;
         wallSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         gameSeconds += frames * static_cast<double>(kFrame);
         completed += game::GameManager::lastRun.LevelCompleted;

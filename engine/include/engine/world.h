@@ -163,6 +163,12 @@ public:
     Store& GetStore() { return store_; }
     Platform& GetPlatform() { return platform_; }
 
+    /// False while nothing draws the frames (a headless run): components
+    /// that only change what is seen (spinning coins, lamps, wheel spin) skip
+    /// their work. True unless the runner says otherwise.
+    bool Drawing() const { return drawing_; }
+    void SetDrawing(bool drawing) { drawing_ = drawing; }
+
     /// Every component that is alive, in creation order (destroyed ones removed at frame end).
     const std::vector<Component*>& LiveComponents() const { return components_; }
     /// Changes whenever a component joins or leaves LiveComponents, so a
@@ -228,6 +234,7 @@ private:
     int nextSequenceId_ = 1;
     unsigned componentsVersion_ = 0;
     uint64_t invokeOrder_ = 0;
+    bool drawing_ = true;
 };
 
 template <class T> T* World::FindComponent() const {
