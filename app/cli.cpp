@@ -108,6 +108,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
                           ->type_name("N")
                           ->check(WholeNumber(0, kMaxFps)));
     runOnly.push_back(cli.add_flag("--fullscreen", run.fullscreen, "Start in full screen"));
+    runOnly.push_back(cli.add_flag("--gles", run.gles, "Draw through OpenGL ES 3.0, as on a phone"));
+    runOnly.push_back(cli.add_flag("--stats", run.stats, "Print frame times, draw calls and peak memory at the end"));
     runOnly.push_back(cli.add_option("--screenshot", run.screenshotPath,
                                      "Write the last rendered frame to FILE (PNG) when the run ends by "
                                      "--seconds, --frames or a script's quit"));

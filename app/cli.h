@@ -53,6 +53,10 @@ struct RunOptions {
     /// or a script's quit; empty for none.
     std::string screenshotPath;
     engine::LogLevel logLevel = engine::LogLevel::Info;
+    /// At the end of the run, frame figures on stdout (see FrameStats).
+    bool stats = false;
+    /// Window only: an OpenGL ES 3.0 context and ES shaders, whatever the settings say.
+    bool gles = false;
 };
 
 enum class StoreAction { List, Get, Set };

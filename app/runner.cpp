@@ -92,6 +92,7 @@ Runner::Runner(engine::World& world, const RunOptions& options, Script script,
       quitAt_(FirstQuitAt(script_)),
       keys_(world, keys) {
     if (options_.autoplay) autoplay_.emplace(world_);
+    statsKey_ = world_.GetInput().KeyId("f3");
     world_.OnSceneLoaded([this](engine::Scene& scene, engine::LoadMode mode) { SceneLoaded(scene, mode); });
 }
 
@@ -125,13 +126,17 @@ void Runner::RunFrame() {
         window_->RequestScreenshot(options_.screenshotPath);
         screenshotAsked_ = true;
     }
+    renderSeconds_ = 0;
+    const auto start = std::chrono::steady_clock::now();
     world_.Frame(frameTime_, this);
+    stats_.Add(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), renderSeconds_);
     ReportBike();
 }
 
 void Runner::PollInput(engine::World& world) {
     // The devices first, so a bound key and the bot have the last word on the tilt.
     if (window_) window_->PollInput(world);
+    if (window_ && world.GetInput().KeyDown(statsKey_)) ToggleStatsOverlay();
     keys_.Update(frameTime_);
     if (autoplay_) autoplay_->Update();
     if (desktop_) {
@@ -167,7 +172,11 @@ void Runner::ShowSaveNotice(engine::World& world) {
 
 void Runner::Render(engine::World& world) {
     if (!window_) return;
+    UpdateStatsOverlay();
+    const auto start = std::chrono::steady_clock::now();
     window_->Render(world);
+    renderSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    stats_.SetLastRender(window_->Stats());
     // A frame that broke before its end drew nothing, and wrote no picture.
     screenshotRendered_ = screenshotAsked_;
 }
@@ -183,6 +192,34 @@ int Runner::Finish(int status) {
     if (error.empty()) return status;
     std::fprintf(stderr, "motobrawl: screenshot %s: %s\n", options_.screenshotPath.c_str(), error.c_str());
     return status == kExitOk ? kExitFailure : status;
+}
+
+void Runner::ToggleStatsOverlay() {
+    if (!overlay_) {
+        // An interface canvas of its own, kept across scene loads, above every other.
+        overlay_ = &world_.CreateObject("StatsOverlay");
+        world_.KeepAlive(*overlay_);
+        auto& rect = overlay_->Add<engine::RectTransform>();
+        rect.anchor = rect.pivot = {0, 1};
+        rect.anchoredPosition = {12, -12};
+        rect.size = {420, 130};
+        rect.drawOrder = 1000;
+        overlay_->Add<engine::Image>().color = {0, 0, 0, 0.55f};
+        engine::Object& line = world_.CreateObject("StatsText", overlay_);
+        auto& lineRect = line.Add<engine::RectTransform>();
+        lineRect.size = {400, 120};
+        overlayText_ = &line.Add<engine::Text>();
+        overlayText_->fontSize = 20;
+        overlayText_->align = engine::TextAlign::Left;
+        return;
+    }
+    overlay_->SetActive(!overlay_->ActiveSelf());
+}
+
+void Runner::UpdateStatsOverlay() {
+    // Four times a second is as fast as anyone reads it.
+    if (!overlayText_ || !overlay_->ActiveInHierarchy() || stats_.Frames() % 15 != 0) return;
+    overlayText_->text = stats_.OverlayText();
 }
 
 bool Runner::TrackFocus() {
@@ -465,6 +502,7 @@ int RunGame(const RunOptions& options) {
         config.width = settings.windowWidth;
         config.height = settings.windowHeight;
         config.fullscreen = settings.fullscreen || options.fullscreen;
+        config.gles = settings.gles || options.gles;
         config.vsync = settings.vsync && !options.noVsync;
         config.maxFps = options.maxFps;
         config.tiltSensitivity = settings.tiltSensitivity;
@@ -481,6 +519,8 @@ int RunGame(const RunOptions& options) {
         store.Commit();
     }
 
+    // Headless, nothing is drawn: what only shows (coin spin, lamps) rests.
+    world.SetDrawing(!options.headless);
     Runner runner(world, options, std::move(script), settings.keys);
     if (desktop) runner.UseDesktopPlatform(*desktop);
     try {
@@ -495,6 +535,7 @@ int RunGame(const RunOptions& options) {
     // Every frame ran to its end (and committed the store) before Run returns;
     // the window closes after that, when it goes out of scope.
     const int status = runner.Run(window.get());
+    if (options.stats) std::fputs(runner.Stats().Summary(window != nullptr).c_str(), stdout);
     return FinishStore(store, status);
 }
 

@@ -3,6 +3,7 @@
 // then the frame loop until a limit, a quit or a failure.
 
 #include "cli.h"
+#include "frame_stats.h"
 #include "script.h"
 
 #include <game/core/settings.h>
@@ -17,6 +18,8 @@
 
 namespace engine {
 class Store;
+class Object;
+class Text;
 class Window;
 }  // namespace engine
 
@@ -52,6 +55,8 @@ public:
     /// Shows the store links `platform` keeps as notices, and collects its
     /// finished openers each frame. `platform` must be the world's and outlive the runner.
     void UseDesktopPlatform(DesktopPlatform& platform);
+    /// The frame figures so far (collected in every run; printed with --stats).
+    const FrameStats& Stats() const { return stats_; }
     /// Replaces where the focus is read (by default the window's; always there headless).
     /// Called once before each frame.
     void SetFocusQuery(std::function<bool()> query) { focusQuery_ = std::move(query); }
@@ -86,6 +91,8 @@ private:
     void ReportBike();
     bool ReturnToMenu(const char* what);
     void ShowSaveNotice(engine::World& world);
+    void ToggleStatsOverlay();
+    void UpdateStatsOverlay();
 
     engine::World& world_;
     const RunOptions& options_;
@@ -115,6 +122,11 @@ private:
     /// The screenshot was asked of the window, and a frame was drawn since.
     bool screenshotAsked_ = false;
     bool screenshotRendered_ = false;
+    FrameStats stats_;
+    double renderSeconds_ = 0;  // of the frame being run
+    int statsKey_ = -1;         // F3 toggles the overlay
+    engine::Object* overlay_ = nullptr;  // kept across scene loads once made
+    engine::Text* overlayText_ = nullptr;
 };
 
 /// Commits what `store` still holds after a run that ended with `status`;

@@ -2,7 +2,9 @@
 // frame steps): the bike riding at speed on an empty road, and the busiest
 // level with the autoplay rider among the full traffic pool. And the busiest
 // level ridden whole by the bot, from the start to its end (or three minutes
-// of game time): how much faster than real time a level runs headless.
+// of game time): how much faster than real time a level runs headless, the
+// frame's mean, p50 and p99, its first and last 20 s, and how many
+// components and bodies are live a second in and at the end.
 
 #include <game/combat/bike_control.h>
 #include <game/level/autoplay.h>
@@ -15,8 +17,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -30,6 +34,8 @@ struct Level {
     int level;
 
     explicit Level(int n) : level(n) {
+        // Headless, as a phone's level is timed without its drawing.
+        world.SetDrawing(false);
         game::RegisterGameTypes();
         game::RegisterScenes(world, data);
         // Boards and help seen, so nothing stops the ride.
@@ -59,6 +65,20 @@ int BusiestLevel(const game::GameData& data) {
         }
     }
     return best;
+}
+
+// Components that are switched on (the ones a frame may step).
+int LiveCount(const engine::World& world) {
+    int n = 0;
+    for (const engine::Component* c : world.LiveComponents()) n += c->IsActiveAndEnabled() ? 1 : 0;
+    return n;
+}
+
+double Percentile(std::vector<float> samples, double percent) {
+    if (samples.empty()) return 0;
+    const size_t rank = std::min(samples.size() - 1, static_cast<size_t>(percent / 100 * samples.size()));
+    std::nth_element(samples.begin(), samples.begin() + rank, samples.end());
+    return samples[rank];
 }
 
 void RidingFrame(benchmark::State& state) {
@@ -112,7 +132,15 @@ void WholeBusiestLevelWithBot(benchmark::State& state) {
     constexpr int kMostFrames = 3 * 60 * 60;
     double gameSeconds = 0, wallSeconds = 0;
     int completed = 0;
+    // Every frame of every ride, microseconds; the level's first and last
+    // 20 s show whether the frame cost grows as the level goes on.
+    std::vector<float> frameMicros;
+    frameMicros.reserve(3 * kMostFrames);
+    double firstTwenty = 0, lastTwenty = 0;
+    int liveAtStart = 0, liveAtEnd = 0, bodiesAtStart = 0, bodiesAtEnd = 0;
     for (auto _ : state) {
+        const size_t rideStart = frameMicros.size();
+        int liveLast = 0, bodiesLast = 0;
         // Building the level is its loading, not its running.
         state.PauseTiming();
         auto run = std::make_unique<Level>(level);
@@ -120,14 +148,35 @@ void WholeBusiestLevelWithBot(benchmark::State& state) {
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         int frames = 0;
+        auto last = start;
         while (frames < kMostFrames && run->Running() && run->world.ActiveScene()->name == "Game") {
             bot.Update();
             run->world.Frame(kFrame);
             ++frames;
+            const auto now = std::chrono::steady_clock::now();
+            frameMicros.push_back(static_cast<float>(std::chrono::duration<double, std::micro>(now - last).count()));
+            last = now;
+            if (frames == 60) {
+                liveAtStart += LiveCount(run->world);
+                bodiesAtStart += run->world.Physics().BodyCount();
+            }
+            // The last count taken while the level still runs (it ends by loading the results).
+            if (frames % 60 == 0 && run->Running() && run->world.ActiveScene()->name == "Game") {
+                liveLast = LiveCount(run->world);
+                bodiesLast = run->world.Physics().BodyCount();
+            }
         }
+        liveAtEnd += liveLast;
+        bodiesAtEnd += bodiesLast;
         wallSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         gameSeconds += frames * static_cast<double>(kFrame);
         completed += game::GameManager::lastRun.LevelCompleted;
+        const size_t rideFrames = frameMicros.size() - rideStart;
+        const size_t window = std::min<size_t>(20 * 60, rideFrames / 2);
+        for (size_t i = 0; i < window; ++i) {
+            firstTwenty += frameMicros[rideStart + i] / window;
+            lastTwenty += frameMicros[frameMicros.size() - 1 - i] / window;
+        }
         state.PauseTiming();
         run.reset();
         state.ResumeTiming();
@@ -136,6 +185,16 @@ void WholeBusiestLevelWithBot(benchmark::State& state) {
     state.counters["gameSeconds"] = benchmark::Counter(gameSeconds, benchmark::Counter::kAvgIterations);
     state.counters["completed"] = benchmark::Counter(completed, benchmark::Counter::kAvgIterations);
     state.counters["xRealTime"] = gameSeconds / wallSeconds;
+    const auto avg = benchmark::Counter::kAvgIterations;
+    state.counters["frameMeanUs"] = 1e6 * wallSeconds / std::max<size_t>(1, frameMicros.size());
+    state.counters["frameP50Us"] = Percentile(frameMicros, 50);
+    state.counters["frameP99Us"] = Percentile(frameMicros, 99);
+    state.counters["first20sUs"] = benchmark::Counter(firstTwenty, avg);
+    state.counters["last20sUs"] = benchmark::Counter(lastTwenty, avg);
+    state.counters["liveAtStart"] = benchmark::Counter(liveAtStart, avg);
+    state.counters["liveAtEnd"] = benchmark::Counter(liveAtEnd, avg);
+    state.counters["bodiesAtStart"] = benchmark::Counter(bodiesAtStart, avg);
+    state.counters["bodiesAtEnd"] = benchmark::Counter(bodiesAtEnd, avg);
     state.counters["wallSecondsPerGameMinute"] = 60 * wallSeconds / gameSeconds;
 }
 BENCHMARK(WholeBusiestLevelWithBot)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -1,6 +1,7 @@
-// Drawing a level: the window's Render of level 3 with its traffic at
-// 1280×720 (scene, interface, swap), against an empty frame (clear and swap)
-// measured in the same run. Needs a display: run it under
+// Drawing a level: the window's Render of level 3 with its traffic and of
+// the busiest level (12) at 1280×720 (scene, interface, swap), on desktop
+// OpenGL and on OpenGL ES (the phone's path; second argument 1), against an
+// empty frame (clear and swap) measured in the same run. Needs a display: run it under
 // xvfb-run -a -s "-screen 0 1280x720x24" (or with SDL_VIDEODRIVER=offscreen).
 
 #include <game/combat/bike_control.h>
@@ -20,8 +21,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::unique_ptr<engine::Window> OpenBenchWindow(std::string& error) {
+std::unique_ptr<engine::Window> OpenBenchWindow(bool gles, std::string& error) {
     engine::WindowConfig config;
+    config.gles = gles;
     config.vsync = false;  // frames as fast as they draw
     config.audio = false;
     return engine::Window::Open(config, error);
@@ -36,7 +38,7 @@ template <class Draw> double MeanSeconds(int frames, Draw&& draw) {
 
 void RenderedFrame(benchmark::State& state) {
     std::string error;
-    auto window = OpenBenchWindow(error);
+    auto window = OpenBenchWindow(state.range(1) != 0, error);
     if (!window) {
         state.SkipWithError(error.c_str());
         return;
@@ -97,7 +99,13 @@ void RenderedFrame(benchmark::State& state) {
     state.counters["triangles"] = stats.triangles;
     state.counters["culled"] = stats.culled;
 }
-BENCHMARK(RenderedFrame)->Arg(3)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(400);
+BENCHMARK(RenderedFrame)
+    ->ArgNames({"level", "gles"})
+    ->Args({3, 0})
+    ->Args({12, 0})
+    ->Args({3, 1})
+    ->Args({12, 1})
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(400);
 
 }  // namespace
 

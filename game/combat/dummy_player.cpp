@@ -1,6 +1,8 @@
 #include <game/combat/dummy_player.h>
 
+#include <game/combat/bike_camera.h>
 #include <game/combat/traffic_car.h>
+#include <game/level/game_manager.h>
 
 #include <engine/world.h>
 
@@ -18,6 +20,8 @@ void DummyPlayer::OnCreate() {
     ApplyLevelTexture(dummyBikeTextureChange, VX_TarvoProperties::Get().allDummyBikeTextures,
                       ">>>>>>>>>>>> Dummy BIKE CHNG textures");
     CollectRagdoll();
+    if (GameManager::instance && GameManager::instance->PlayerCam)
+        viewer_ = &GameManager::instance->PlayerCam->GetObject();
     DisableRagdoll(false);
     Invoke(&DummyPlayer::Fall, "Fall", 1);
 }
@@ -51,10 +55,21 @@ void DummyPlayer::Fall() {
 }
 
 void DummyPlayer::OnFrameStep(float) {
-    // Nothing sees or meets a double down there, and a body falling for ever
-    // never rests: each one would cost every physics step for the rest of the level.
+    // Nothing sees or meets a double down there or far behind, and a body
+    // falling for ever never rests: each one would cost every physics step
+    // for the rest of the level.
     engine::Object& self = GetObject();
-    if (self.Position().y >= kGoneHeight) return;
+    const bool fellOff = self.Position().y < kGoneHeight;
+    if (fellOff || (LeftBehind(self) && (!rider || LeftBehind(*rider)))) SwitchOff();
+}
+
+bool DummyPlayer::LeftBehind(const engine::Object& o) const {
+    if (!viewer_ || !viewer_->ActiveInHierarchy()) return false;
+    return Dot(o.Position() - viewer_->Position(), viewer_->Forward()) < -kLeftBehind;
+}
+
+void DummyPlayer::SwitchOff() {
+    engine::Object& self = GetObject();
     if (rider && rider != &self && !self.IsAncestorOf(*rider)) rider->SetActive(false);
     self.SetActive(false);
 }

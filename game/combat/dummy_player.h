@@ -24,6 +24,10 @@ public:
     /// for good (the road pieces under it moved on ahead): it and its figure
     /// are switched off, out of sight, rather than fall for ever.
     static constexpr float kGoneHeight = -50;
+    /// Distance behind the chase camera, along its view, world units, past
+    /// which a double and its figure are left behind for good (out of view,
+    /// and the road never comes back): they are switched off, not destroyed.
+    static constexpr float kLeftBehind = 40;
 
     /// The ragdoll figure; the rigid bodies and colliders below it are the ragdoll.
     engine::Object* rider = nullptr;
@@ -42,12 +46,17 @@ public:
 
     /// Creation: skin by level range, ragdoll off, Fall scheduled 1 s later.
     void OnCreate() override;
-    /// Switches the double and its figure off once it has fallen below kGoneHeight.
+    /// Switches the double and its figure off once it has fallen below
+    /// kGoneHeight, or once both lie kLeftBehind behind the chase camera.
     void OnFrameStep(float dt) override;
     void OnCloned(const engine::CloneMap& map) override;
 
 private:
     void CollectRagdoll();
+    bool LeftBehind(const engine::Object& o) const;
+    void SwitchOff();
+    // The chase camera's object, found when the double is made; null without one.
+    const engine::Object* viewer_ = nullptr;
     std::vector<engine::RigidBody*> bodies_;
     std::vector<engine::Collider*> colliders_;
 };

@@ -147,7 +147,8 @@ void BoosterHandler::PlayPickUpSound() {
 // ---- spinner --------------------------------------------------------------------------------------
 
 void Rotate::OnFrameStep(float dt) {
-    if (speed == 0) return;
+    // The spin is only seen: nothing else reads the turned pose.
+    if (speed == 0 || !GetWorld().Drawing()) return;
     engine::Object& o = GetObject();
     const float k = dt * static_cast<float>(speed);
     // Coins turn about one axis; skip the three-axis composition for them.

@@ -203,6 +203,8 @@ void VX_TrafficCar::OnReAligned() {
 
 void VX_TrafficCar::OnFrameStep(float dt) {
     spawnProtection += dt;
+    // Lamps and wheel spin are only seen.
+    if (!GetWorld().Drawing()) return;
     StepLamps(dt);
     for (Object* wheel : wheelModels) {
         wheelRotation += desiredSpeed * 20 * dt;

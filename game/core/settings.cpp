@@ -33,7 +33,7 @@ Settings LoadSettings(const std::string& path) {
     if (!std::filesystem::exists(path)) return s;
     const JsonReader r(ReadDataFile(path, "settings.json"), "settings.json");
     const json& j = r.Root();
-    r.OnlyKnown(j, "", {"windowWidth", "windowHeight", "fullscreen", "vsync", "controlMode", "tiltSensitivity",
+    r.OnlyKnown(j, "", {"windowWidth", "windowHeight", "fullscreen", "vsync", "gles", "controlMode", "tiltSensitivity",
                         "tiltDeadZone", "keys"},
                 "unknown setting");
 
@@ -41,6 +41,7 @@ Settings LoadSettings(const std::string& path) {
     if (const json* v = r.Optional(j, "windowHeight")) s.windowHeight = r.Int(*v, "windowHeight", 240, 4320);
     if (const json* v = r.Optional(j, "fullscreen")) s.fullscreen = r.Bool(*v, "fullscreen");
     if (const json* v = r.Optional(j, "vsync")) s.vsync = r.Bool(*v, "vsync");
+    if (const json* v = r.Optional(j, "gles")) s.gles = r.Bool(*v, "gles");
     if (const json* v = r.Optional(j, "controlMode")) {
         const std::string mode = r.Text(*v, "controlMode");
         if (mode == "touch") s.controlMode = ControlMode::touch;
@@ -79,7 +80,7 @@ bool SaveSettings(const Settings& s, const std::string& path) {
     json keys = json::array();
     for (const KeyBinding& k : s.keys) keys.push_back({{"action", k.action}, {"key", k.key}});
     json j = {{"windowWidth", s.windowWidth},   {"windowHeight", s.windowHeight},
-              {"fullscreen", s.fullscreen},     {"vsync", s.vsync},
+              {"fullscreen", s.fullscreen},     {"vsync", s.vsync},    {"gles", s.gles},
               {"controlMode", s.controlMode == ControlMode::touch ? "touch" : "simple"},
               {"tiltSensitivity", s.tiltSensitivity}, {"tiltDeadZone", s.tiltDeadZone},
               {"keys", keys}};

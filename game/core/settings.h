@@ -27,6 +27,8 @@ struct Settings {
     int windowHeight = 720;                     ///< pixels, 240 … 4320
     bool fullscreen = false;
     bool vsync = true;
+    /// Draws through OpenGL ES 3.0 (the phone's renderer) instead of desktop OpenGL.
+    bool gles = false;
     /// Scheme of the player bike; touch has the always-on throttle.
     ControlMode controlMode = ControlMode::touch;
     /// Tilt multiplier applied to keyboard, stick and sensor tilt, (0, 10].

@@ -491,6 +491,50 @@ TEST_F(CommandLineTest, ScreenshotOfTheLastFrameInAWindow) {
         << bad.err;
 }
 
+TEST_F(CommandLineTest, StatsAtTheEndOfARunGiveTheFrameFigures) {
+    // Headless nothing is drawn; in a window (SDL's window-less driver), on
+    // desktop OpenGL and on OpenGL ES, the last frame's draw calls show.
+    env["SDL_VIDEODRIVER"] = "offscreen";
+    struct Case {
+        std::vector<std::string> args;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {{"--headless", "--scene", "Game", "--level", "3", "--frames", "30", "--stats"}, false},
+        {{"--scene", "Menu", "--frames", "10", "--no-vsync", "--stats"}, true},
+        {{"--scene", "Menu", "--frames", "10", "--no-vsync", "--gles", "--stats"}, true},
+    };
+    const std::regex frames(R"(stats: frames (\d+))");
+    const std::regex times(R"(stats: frame mean ([0-9.]+) us, p50 ([0-9.]+) us, p99 ([0-9.]+) us)");
+    const std::regex shares(R"(stats: simulation (\d+)%, renderer (\d+)%)");
+    const std::regex drawn(R"(stats: last frame (\d+) draw calls, (\d+) triangles( \(headless: nothing drawn\))?)");
+    const std::regex memory(R"(stats: peak memory ([0-9.]+) MiB)");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[1] + (c.args.size() > 6 ? " " + c.args[6] : ""));
+        fs::remove_all(dataDir);
+        Result r = RunIn(c.args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::vector<std::string> lines = Lines(r.out);
+        ASSERT_GE(lines.size(), 5u) << r.out;
+        std::smatch m;
+        const size_t at = lines.size() - 5;
+        ASSERT_TRUE(std::regex_match(lines[at], m, frames)) << r.out;
+        EXPECT_EQ(m[1], c.drawn ? "10" : "30");
+        ASSERT_TRUE(std::regex_match(lines[at + 1], m, times)) << r.out;
+        const double mean = std::stod(m[1]), p50 = std::stod(m[2]), p99 = std::stod(m[3]);
+        EXPECT_GT(mean, 0);
+        EXPECT_LE(p50, p99);
+        ASSERT_TRUE(std::regex_match(lines[at + 2], m, shares)) << r.out;
+        EXPECT_NEAR(std::stoi(m[1]) + std::stoi(m[2]), 100, 1);
+        if (!c.drawn) EXPECT_EQ(m[2], "0");
+        ASSERT_TRUE(std::regex_match(lines[at + 3], m, drawn)) << r.out;
+        EXPECT_EQ(std::stoi(m[1]) > 0, c.drawn);
+        EXPECT_EQ(m[3].matched, !c.drawn);
+        ASSERT_TRUE(std::regex_match(lines[at + 4], m, memory)) << r.out;
+        EXPECT_GT(std::stod(m[1]), 1);
+    }
+}
+
 TEST_F(CommandLineTest, SameRideTwiceGivesTheSameOutput) {
     fs::path script = WriteScript("at 0.5 tilt 0.8\nat 1.2 tilt -0.4\nat 2 axis Horizontal 0.5\n");
     std::vector<std::string> args{"--headless", "--scene", "Game", "--level", "2", "--seconds", "3",

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,73 @@ TEST_F(PhysicsTest, BodyFallsAndComesToRestOnStaticBox) {
     EXPECT_LT(Speed(body), 0.02f);
     EXPECT_LT(Angle(box.Rotation(), Quat::Identity()), 0.5f);
     EXPECT_EQ(world.Physics().BodyCount(), 1);
+}
+
+// ---- sleeping ------------------------------------------------------------------------
+
+TEST_F(PhysicsTest, ABodyAtRestSleepsAndWhatGameCodeDoesToItWakesIt) {
+    struct Case {
+        const char* what;
+        std::function<void(RigidBody&)> poke;
+        bool moves;  // the crate's pose changes in the step after the poke
+    };
+    const Case cases[] = {
+        {"an impulse", [](RigidBody& b) { b.AddForce({0, 0, 5}, ForceMode::Impulse); }, true},
+        {"a force", [](RigidBody& b) { b.AddForce({0, 0, 500}); }, true},
+        {"a torque", [](RigidBody& b) { b.AddTorque({0, 50, 0}, ForceMode::Impulse); }, true},
+        {"a push at a point", [](RigidBody& b) { b.AddForceAtPosition({0, 0, 5}, {0, 1, 0}, ForceMode::Impulse); }, true},
+        {"a velocity", [](RigidBody& b) { b.SetVelocity({0, 0, 3}); }, true},
+        {"a spin", [](RigidBody& b) { b.SetAngularVelocity({0, 2, 0}); }, true},
+        {"a new pose", [](RigidBody& b) { b.GetObject().SetPosition({0, 3, 0}); }, true},
+        {"a new mass", [](RigidBody& b) { b.mass = 20; }, false},
+        {"new constraints", [](RigidBody& b) { b.constraints = kFreezeRotation; }, false},
+        {"gravity off", [](RigidBody& b) { b.useGravity = false; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Store s;
+        World w{s, platform};
+        Object& ground = w.CreateObject("Ground");
+        ground.SetPosition({0, -1, 0});
+        ground.Add<BoxCollider>().size = {60, 2, 60};
+        Object& crate = w.CreateObject("Crate");
+        crate.SetPosition({0, 0.6f, 0});
+        crate.Add<BoxCollider>();
+        RigidBody& body = crate.Add<RigidBody>();
+        body.mass = 10;
+        for (int i = 0; i < 50; ++i) w.Frame(kStep);
+        EXPECT_FALSE(body.IsSleeping()) << "settling";
+        for (int i = 0; i < 200; ++i) w.Frame(kStep);
+        ASSERT_TRUE(body.IsSleeping()) << "at rest for seconds";
+        const Vec3 rested = crate.Position();
+
+        c.poke(body);
+        w.Frame(kStep);
+        EXPECT_FALSE(body.IsSleeping());
+        if (c.moves) EXPECT_GT(Length(crate.Position() - rested) + Angle(crate.Rotation(), Quat::Identity()), 1e-4f);
+    }
+}
+
+TEST_F(PhysicsTest, SleepingBodiesWakeWhenHitOrWhenTheirGroundMovesAway) {
+    Object& ground = MakeGround();
+    Object& crate = MakeBox("Crate", {0, 0.5f, 0}, {1, 1, 1});
+    RigidBody& body = MakeBody(crate, 10);
+    RunSeconds(4);
+    ASSERT_TRUE(body.IsSleeping());
+
+    // Another body falling on it wakes it through the contact.
+    Object& ball = MakeBox("Ball", {0.3f, 4, 0}, {0.5f, 0.5f, 0.5f});
+    MakeBody(ball, 50);
+    RunSeconds(1);
+    EXPECT_FALSE(body.IsSleeping()) << "woken by the contact";
+    RunSeconds(6);
+    ASSERT_TRUE(body.IsSleeping()) << "at rest again";
+
+    // The road moved on from under it: it falls instead of hanging in the air.
+    ground.SetPosition({0, -1, 500});
+    RunSeconds(1);
+    EXPECT_FALSE(body.IsSleeping());
+    EXPECT_LT(crate.Position().y, -1);
 }
 
 TEST_F(PhysicsTest, GravityOffAndDragSlowAsDocumented) {

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -99,6 +101,99 @@ TEST_F(WorldTest, SwitchingOffStopsStepsAndSwitchingOnRunsEnableAgainButNotCreat
     Step(1);
     EXPECT_EQ(r->frames, 4);
     EXPECT_EQ(journal, (std::vector<std::string>{"a.disable", "a.enable"}));
+}
+
+// Writes its tag into the journal at every frame step; a switcher also runs
+// its action once, from its frame step.
+class Ticker : public engine::ComponentOf<Ticker> {
+public:
+    static constexpr const char* kTypeName = "Ticker";
+    std::string tag;
+    std::function<void(World&)> act;
+    void OnFrameStep(float) override {
+        journal.push_back(tag);
+        if (act) std::exchange(act, nullptr)(GetWorld());
+    }
+};
+
+// Only a physics step, and no step at all.
+class PhysicsOnly : public engine::ComponentOf<PhysicsOnly> {
+public:
+    static constexpr const char* kTypeName = "PhysicsOnly";
+    void OnPhysicsStep(float) override {}
+};
+class NoSteps : public engine::ComponentOf<NoSteps> {
+public:
+    static constexpr const char* kTypeName = "NoSteps";
+};
+
+TEST_F(WorldTest, ComponentTypesTellWhichStepsTheyTake) {
+    using engine::Component;
+    EXPECT_EQ(Recorder().StepHooks(), Component::kFrameHook | Component::kPhysicsHook);
+    EXPECT_EQ(Ticker().StepHooks(), Component::kFrameHook);
+    EXPECT_EQ(PhysicsOnly().StepHooks(), Component::kPhysicsHook);
+    EXPECT_EQ(NoSteps().StepHooks(), 0u);
+}
+
+TEST_F(WorldTest, AFramePassStepsWhatIsLiveInCreationOrderWhateverTheHandlersSwitch) {
+    // Made in this order: switchers s and t around tickers a, b, c. One
+    // switcher acts during a pass; the journal shows that pass and the next.
+    using Names = std::vector<std::string>;
+    struct Case {
+        const char* what;
+        const char* actor;
+        const char* startsOff;  // a ticker switched off (after it started) before the pass, or ""
+        std::function<void(World&)> act;
+        Names pass, next;
+    };
+    auto on = [](const char* name, bool active) {
+        return [name, active](World& w) {
+            for (Object* o : w.ActiveScene()->roots)
+                if (o->Name() == name) o->SetActive(active);
+        };
+    };
+    const Case cases[] = {
+        {"a later one switched on steps in the same pass", "s", "c", on("c", true), {"s", "a", "b", "t", "c"},
+         {"s", "a", "b", "t", "c"}},
+        {"an earlier one switched on waits for the next pass", "t", "a", on("a", true), {"s", "b", "t", "c"},
+         {"s", "a", "b", "t", "c"}},
+        {"a later one switched off is skipped", "s", "", on("b", false), {"s", "a", "t", "c"}, {"s", "a", "t", "c"}},
+        {"one switched off and on again steps once", "s", "",
+         [on](World& w) {
+             on("b", false)(w);
+             on("b", true)(w);
+         },
+         {"s", "a", "b", "t", "c"}, {"s", "a", "b", "t", "c"}},
+        {"one made in the pass waits for the next", "s", "",
+         [](World& w) { w.CreateObject("d").Add<Ticker>().tag = "d"; }, {"s", "a", "b", "t", "c"},
+         {"s", "a", "b", "t", "c", "d"}},
+        {"a destroyed one steps until the frame ends", "s", "",
+         [](World& w) {
+             for (Object* o : w.ActiveScene()->roots)
+                 if (o->Name() == "b") w.Destroy(*o);
+         },
+         {"s", "a", "b", "t", "c"}, {"s", "a", "t", "c"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Ticker*> tickers;
+        LoadTestScene([&](World& w, engine::Scene&) {
+            for (const char* name : {"s", "a", "b", "t", "c"}) {
+                tickers.push_back(&w.CreateObject(name).Add<Ticker>());
+                tickers.back()->tag = name;
+            }
+        }, c.what);
+        Step();
+        if (*c.startsOff) on(c.startsOff, false)(*world);
+        for (Ticker* t : tickers)
+            if (t->tag == c.actor) t->act = c.act;
+        journal.clear();
+        Step();
+        EXPECT_EQ(journal, c.pass);
+        journal.clear();
+        Step();
+        EXPECT_EQ(journal, c.next);
+    }
 }
 
 TEST_F(WorldTest, ObjectCreatedInactiveIsCreatedOnItsFirstActivation) {

@@ -3,12 +3,14 @@
 // its way through level 2, both stored as completed; a crash into the edge of
 // the road before the first checkpoint fails the level; a fall past a
 // checkpoint puts the rider back on the road at that checkpoint and the level
-// can still be finished; a counter-strike's knock leaves the bike on the road.
+// can still be finished; a counter-strike's knock leaves the bike on the road;
+// the debris of every kill is at rest or switched off a few seconds later.
 
 #include "game_fixture.h"
 
 #include <game/combat/bike_animation.h>
 #include <game/combat/bike_control.h>
+#include <game/combat/dummy_player.h>
 #include <game/level/autoplay.h>
 #include <game/level/game_manager.h>
 #include <game/level/road_pooling.h>
@@ -21,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -72,6 +75,9 @@ TEST_F(E2eRideTest, TheBotFightsItsWayThroughLevelTwo) {
     ASSERT_TRUE(RideUntil(
         [&] {
             if (InResults()) return true;
+            // The store takes the kills at the finish line; a rider struck
+            // while the bike rolls out after it counts on screen only.
+            if (GameManager::instance->LevelCompleted) return false;
             kills = GameManager::instance->KillsCount;
             health = GameManager::instance->Bike_Control->PlayerHealth;
             return false;
@@ -83,6 +89,49 @@ TEST_F(E2eRideTest, TheBotFightsItsWayThroughLevelTwo) {
     EXPECT_EQ(store.GetInt("Kill", -1), kills);
     EXPECT_EQ(store.GetInt("currentLevelCount2", -1), kills);
     EXPECT_EQ(store.GetInt("maxLevelCount2", -1), kills);
+}
+
+TEST_F(E2eRideTest, EveryKillsDebrisIsAtRestOrSwitchedOffAFewSecondsLater) {
+    // The level goes on stepping only what still moves: a double and its
+    // figure either sleep where they fell or are switched off once left behind.
+    constexpr float kSettle = 6;
+    StartLevel(2);
+    struct Debris {
+        game::DummyPlayer* dummy;
+        double madeAt;
+    };
+    std::vector<Debris> debris;
+    int checked = 0, killsSeen = 0;
+    auto restingOrOff = [](game::DummyPlayer& d) {
+        std::vector<engine::RigidBody*> bodies;
+        d.GetObject().GetAllInChildren(bodies);
+        if (d.rider) d.rider->GetAllInChildren(bodies);
+        return std::all_of(bodies.begin(), bodies.end(), [](engine::RigidBody* b) {
+            return !b->GetObject().ActiveInHierarchy() || b->IsSleeping() || b->isKinematic;
+        });
+    };
+    ASSERT_TRUE(RideUntil(
+        [&] {
+            if (InResults()) return true;
+            const double now = world->GetTime().time;
+            // A kill makes its double in the frame it counts.
+            if (GameManager::instance->KillsCount != killsSeen) {
+                killsSeen = GameManager::instance->KillsCount;
+                for (engine::Component* c : world->LiveComponents())
+                    if (auto* d = dynamic_cast<game::DummyPlayer*>(c);
+                        d && std::none_of(debris.begin(), debris.end(), [d](const Debris& x) { return x.dummy == d; }))
+                        debris.push_back({d, now});
+            }
+            for (Debris& d : debris) {
+                if (!d.dummy || now < d.madeAt + kSettle) continue;
+                EXPECT_TRUE(restingOrOff(*d.dummy)) << "the double made at " << d.madeAt << " s";
+                d.dummy = nullptr;
+                ++checked;
+            }
+            return false;
+        },
+        120));
+    EXPECT_GE(checked, data.levels.levels[1].killTarget - 1) << "kills checked before the level ended";
 }
 
 TEST_F(E2eRideTest, ACrashIntoTheEdgeOfTheRoadBeforeTheFirstCheckpointFailsTheLevel) {

@@ -318,6 +318,20 @@ TEST_F(PickupTest, ASpinnerTurnsAboutItsOwnAxesAtItsRateTimesItsFactor) {
     }
 }
 
+TEST_F(PickupTest, ASpinnerRestsWhileNothingIsDrawnAndTurnsOnWhenDrawingStarts) {
+    Object* spinner = nullptr;
+    Build([&](World& w) {
+        spinner = &w.CreateObject("Spinner");
+        spinner->Add<game::Rotate>().yRotation = 90;
+    });
+    world->SetDrawing(false);
+    StepSeconds(0.5f);
+    EXPECT_LT(engine::Angle(spinner->LocalRotation(), engine::Quat::Identity()), 1e-3f) << "headless: no spin";
+    world->SetDrawing(true);
+    StepSeconds(0.5f);
+    EXPECT_NEAR(engine::Angle(spinner->LocalRotation(), engine::Quat::Identity()), 45, 1) << "drawn: it turns";
+}
+
 TEST_F(PickupTest, TheCelebrationSwitchesItsEffectsOnThreeTenthsOfASecondApart) {
     std::vector<Object*> effects;
     Object* celebration = nullptr;

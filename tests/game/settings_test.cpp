@@ -33,6 +33,7 @@ TEST_F(SettingsTest, AMissingFileMeansTheDefaults) {
     game::Settings s = game::LoadSettings(path.string());
     EXPECT_EQ(s.windowWidth, 1280);
     EXPECT_TRUE(s.vsync);
+    EXPECT_FALSE(s.gles) << "desktop OpenGL unless asked";
     EXPECT_EQ(s.controlMode, game::ControlMode::touch);
     EXPECT_FALSE(s.keys.empty());
 }
@@ -43,6 +44,7 @@ TEST_F(SettingsTest, SavedSettingsReadBackTheSame) {
     s.windowHeight = 1080;
     s.fullscreen = true;
     s.vsync = false;
+    s.gles = true;
     s.controlMode = game::ControlMode::simple;
     s.tiltSensitivity = 1.5f;
     s.tiltDeadZone = 0.2f;
@@ -53,6 +55,7 @@ TEST_F(SettingsTest, SavedSettingsReadBackTheSame) {
     EXPECT_EQ(r.windowHeight, 1080);
     EXPECT_TRUE(r.fullscreen);
     EXPECT_FALSE(r.vsync);
+    EXPECT_TRUE(r.gles);
     EXPECT_EQ(r.controlMode, game::ControlMode::simple);
     EXPECT_FLOAT_EQ(r.tiltSensitivity, 1.5f);
     EXPECT_FLOAT_EQ(r.tiltDeadZone, 0.2f);
@@ -67,6 +70,7 @@ TEST_F(SettingsTest, MistakesNameTheField) {
         {"{\"windowWidth\": \"wide\"}", "settings.json: windowWidth: must be a whole number"},
         {"{\"windowWidth\": 10}", "settings.json: windowWidth: 10 is outside 320 … 7680"},
         {"{\"vsync\": 1}", "settings.json: vsync: must be true or false"},
+        {"{\"gles\": \"yes\"}", "settings.json: gles: must be true or false"},
         {"{\"controlMode\": \"mouse\"}", "settings.json: controlMode: must be \"touch\" or \"simple\", found \"mouse\""},
         {"{\"tiltDeadZone\": 1.5}", "settings.json: tiltDeadZone: must lie in [0, 1)"},
         {"{\"keys\": [{\"action\": \"fly\", \"key\": \"f\"}]}", "settings.json: keys[0].action: unknown action \"fly\""},

@@ -363,6 +363,23 @@ TEST_F(TrafficTest, WheelsTurnByTheSharedAngleAdvancedOncePerWheel) {
                 1e-2f);
 }
 
+TEST_F(TrafficTest, WithNothingDrawnLampsAndWheelsRestButTheSpawnClockRuns) {
+    LoadTraffic([](World& w) { test::TrafficVehicle(w, {.position = {2, 0, 50}, .wheels = 2}); });
+    VX_TrafficCar& car = *Vehicle(0);
+    world->SetDrawing(false);
+    car.immobilized = true;
+    car.desiredSpeed = 3;
+    car.wheelRotation = 0;
+    car.signalsOn = SignalsOn::All;
+    car.headlightsOn = true;
+    car.headLights[0]->emissiveIntensity = 0;
+    car.spawnProtection = 0;
+    for (int i = 0; i < 10; ++i) world->Frame(0.001f);
+    EXPECT_EQ(car.wheelRotation, 0);
+    EXPECT_EQ(car.headLights[0]->emissiveIntensity, 0);
+    EXPECT_NEAR(car.spawnProtection, 0.01f, 1e-5f) << "the spawn protection is the game's own clock";
+}
+
 // ---- boss bar and skins -----------------------------------------------------------------------------
 
 TEST_F(TrafficTest, TheBossBarFollowsTheBossHealthAndKeepsTheLastValueOnceTheBossIsOff) {

@@ -19,10 +19,12 @@
 
 #include <engine/math.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <variant>
 #include <vector>
@@ -163,10 +165,18 @@ public:
     /// After a copy: point references into the copied tree at the copy's parts.
     virtual void OnCloned(const CloneMap& map) {}
 
+    /// Step hooks a component type has, as bit flags: the World keeps a list
+    /// of live components per hook so idle ones cost nothing per step.
+    enum StepHook : unsigned { kFrameHook = 1u << 0, kPhysicsHook = 1u << 1 };
+    /// The hooks this type overrides; a type that cannot tell has them all.
+    virtual unsigned StepHooks() const { return kFrameHook | kPhysicsHook; }
+
 private:
     friend class World;
     friend class Object;
     Object* object_ = nullptr;
+    uint64_t order_ = 0;      // creation order among the world's components
+    bool inStepLists_ = false;  // listed in the World's hook lists (maybe waiting to be dropped)
     bool enabled_ = true;
     bool created_ = false;
     bool started_ = false;
@@ -189,6 +199,24 @@ public:
     static ComponentType& StaticType() {
         static ComponentType& type = TypeRegistry::Get().Register<T>();
         return type;
+    }
+    unsigned StepHooks() const override {
+        // A hook still declared by Component was not overridden on the way to
+        // T; one that T hides from us counts as overridden.
+        unsigned hooks = 0;
+        if constexpr (requires { &T::OnFrameStep; }) {
+            if constexpr (!std::is_same_v<decltype(&T::OnFrameStep), void (Component::*)(float)>)
+                hooks |= Component::kFrameHook;
+        } else {
+            hooks |= Component::kFrameHook;
+        }
+        if constexpr (requires { &T::OnPhysicsStep; }) {
+            if constexpr (!std::is_same_v<decltype(&T::OnPhysicsStep), void (Component::*)(float)>)
+                hooks |= Component::kPhysicsHook;
+        } else {
+            hooks |= Component::kPhysicsHook;
+        }
+        return hooks;
     }
 };
 

@@ -157,6 +157,10 @@ public:
     void MoveRotation(Quat rotation);
     /// Applies changed settings now instead of at the next step.
     void ApplySettings();
+    /// True while the physics world lets the body rest: a dynamic body that
+    /// has barely moved for two seconds sleeps until a contact wakes it or
+    /// game code moves it, pushes it, sets its velocity or changes its settings.
+    bool IsSleeping() const;
 
 protected:
     void OnEnable() override;
@@ -310,7 +314,8 @@ public:
                  uint32_t layerMask = 0xffffffffu, bool ignoreTriggers = true) const;
 
     // Called by the World's frame only.
-    /// Pushes poses set by game code (and of kinematic bodies) into Bullet.
+    /// Pushes poses set by game code (and of kinematic bodies) into Bullet;
+    /// Step() does the same first.
     void SyncFromObjects();
     /// Wheels, then one Bullet step of `dt` seconds, then poses back into the
     /// objects; collects contacts and overlaps.

@@ -163,6 +163,12 @@ public:
     Store& GetStore() { return store_; }
     Platform& GetPlatform() { return platform_; }
 
+    /// False while nothing draws the frames (a headless run): components
+    /// that only change what is seen (spinning coins, lamps, wheel spin) skip
+    /// their work. True unless the runner says otherwise.
+    bool Drawing() const { return drawing_; }
+    void SetDrawing(bool drawing) { drawing_ = drawing; }
+
     /// Every component that is alive, in creation order (destroyed ones removed at frame end).
     const std::vector<Component*>& LiveComponents() const { return components_; }
     /// Changes whenever a component joins or leaves LiveComponents, so a
@@ -183,6 +189,10 @@ private:
     void RunStarts();
     void RunPhysicsSteps();
     void RunFrameSteps();
+    void NumberComponent(Component& c);
+    void ListStepHooks(Component& c);
+    void DropIdleFromStepLists();
+    template <class F> void RunStepHook(std::vector<Component*>& list, F&& call);
     void RunDelayedCalls();
     void RunSequences();
     void FlushDestroys();
@@ -204,6 +214,13 @@ private:
 
     std::vector<std::unique_ptr<Object>> objects_;
     std::vector<Component*> components_;
+    // Live components by step hook, in creation order; components that went
+    // idle stay until the next pass drops them, so a pass never shifts.
+    std::vector<Component*> frameHooks_;
+    std::vector<Component*> physicsHooks_;
+    bool stepListsIdle_ = false;     // some listed component is no longer live
+    unsigned stepListsVersion_ = 0;  // changes whenever a list is reordered or shrunk
+    uint64_t nextComponentOrder_ = 1;
     std::vector<Component*> unstarted_;
     std::vector<Object*> destroyQueue_;
     std::vector<std::unique_ptr<Scene>> scenes_;
@@ -217,6 +234,7 @@ private:
     int nextSequenceId_ = 1;
     unsigned componentsVersion_ = 0;
     uint64_t invokeOrder_ = 0;
+    bool drawing_ = true;
 };
 
 template <class T> T* World::FindComponent() const {

@@ -129,6 +129,7 @@ Object& World::Instantiate(const Object& original, Vec3 position, Quat rotation,
     ++componentsVersion_;
     for (Component* c : copies) {
         components_.push_back(c);
+        NumberComponent(*c);
         c->OnCloned(map);
     }
     root.localPosition_ = position;
@@ -193,6 +194,7 @@ void World::BringAlive(Object& object) {
 
 void World::ComponentAttached(Component& c) {
     components_.push_back(&c);
+    NumberComponent(c);
     ++componentsVersion_;
     Object& o = c.GetObject();
     if (!o.activeInHierarchy_) return;
@@ -205,14 +207,75 @@ void World::Enable(Component& c) {
     if (c.live_) return;
     c.live_ = true;
     if (!c.started_) unstarted_.push_back(&c);
+    ListStepHooks(c);
     c.OnEnable();
 }
 
 void World::Disable(Component& c) {
     if (!c.live_) return;
     c.live_ = false;
+    stepListsIdle_ = stepListsIdle_ || c.inStepLists_;
     StopSequences(c);
     c.OnDisable();
+}
+
+// ---- step hook lists -------------------------------------------------------------
+
+void World::NumberComponent(Component& c) { c.order_ = nextComponentOrder_++; }
+
+void World::ListStepHooks(Component& c) {
+    if (c.inStepLists_) return;  // went idle and came back before it was dropped
+    const unsigned hooks = c.StepHooks();
+    if (!hooks) return;
+    c.inStepLists_ = true;
+    auto insert = [&](std::vector<Component*>& list) {
+        // Nearly always the newest component: the end of the list.
+        auto at = list.end();
+        if (!list.empty() && list.back()->order_ > c.order_)
+            at = std::lower_bound(list.begin(), list.end(), c.order_,
+                                  [](const Component* a, uint64_t order) { return a->order_ < order; });
+        if (at != list.end()) ++stepListsVersion_;
+        list.insert(at, &c);
+    };
+    if (hooks & Component::kFrameHook) insert(frameHooks_);
+    if (hooks & Component::kPhysicsHook) insert(physicsHooks_);
+}
+
+void World::DropIdleFromStepLists() {
+    if (!stepListsIdle_) return;
+    stepListsIdle_ = false;
+    ++stepListsVersion_;
+    auto idle = [](Component* c) { return !c->live_ || c->destroyed_; };
+    for (Component* c : frameHooks_)
+        if (idle(c)) c->inStepLists_ = false;
+    for (Component* c : physicsHooks_)
+        if (idle(c)) c->inStepLists_ = false;
+    std::erase_if(frameHooks_, idle);
+    std::erase_if(physicsHooks_, idle);
+}
+
+// Calls `call` on every live, started component of `list` that existed when
+// the pass began, in creation order, as a walk over every component would:
+// a component switched on during the pass is reached when it comes after the
+// one running, one made during the pass waits for the next pass.
+template <class F> void World::RunStepHook(std::vector<Component*>& list, F&& call) {
+    DropIdleFromStepLists();
+    const uint64_t limit = nextComponentOrder_;
+    size_t i = 0;
+    while (i < list.size()) {
+        Component* c = list[i];
+        const uint64_t order = c->order_;
+        if (order >= limit) break;
+        const unsigned version = stepListsVersion_;
+        if (c->live_ && c->started_ && !c->destroyed_) call(*c);
+        if (version == stepListsVersion_) {
+            ++i;
+            continue;
+        }
+        i = static_cast<size_t>(std::upper_bound(list.begin(), list.end(), order,
+                                                 [](uint64_t o, const Component* a) { return o < a->order_; }) -
+                                list.begin());
+    }
 }
 
 void World::RunStarts() {
@@ -235,24 +298,16 @@ void World::RunPhysicsSteps() {
     // through float rounding of the accumulator.
     while (accumulator_ >= step - 1e-6f) {
         accumulator_ -= step;
-        const size_t count = components_.size();
-        for (size_t i = 0; i < count; ++i) {
-            Component* c = components_[i];
-            if (c->live_ && c->started_ && !c->destroyed_) c->OnPhysicsStep(step);
-        }
-        physics_->SyncFromObjects();
+        RunStepHook(physicsHooks_, [step](Component& c) { c.OnPhysicsStep(step); });
+        // Step() takes in what the handlers changed before it steps Bullet.
         physics_->Step(step);
         physics_->DispatchEvents();
     }
 }
 
 void World::RunFrameSteps() {
-    const size_t count = components_.size();
     const float dt = time_.deltaTime;
-    for (size_t i = 0; i < count; ++i) {
-        Component* c = components_[i];
-        if (c->live_ && c->started_ && !c->destroyed_) c->OnFrameStep(dt);
-    }
+    RunStepHook(frameHooks_, [dt](Component& c) { c.OnFrameStep(dt); });
 }
 
 // ---- delayed calls ---------------------------------------------------------------
@@ -396,6 +451,9 @@ void World::FlushDestroys() {
             if (o->parent_ && !gone.count(o->parent_)) std::erase(o->parent_->children_, o);
             if (!o->parent_ && o->scene_) std::erase(o->scene_->roots, o);
         }
+        // The lists must let go of destroyed components before they are deleted.
+        stepListsIdle_ = true;
+        DropIdleFromStepLists();
         std::erase_if(components_, [](Component* c) { return c->destroyed_; });
         ++componentsVersion_;
         std::erase_if(unstarted_, [](Component* c) { return c->destroyed_; });

@@ -51,6 +51,12 @@ btRigidBody* ReadyBody(const physics_detail::Link<physics_detail::BodyRec>& link
 
 bool Dynamic(const btRigidBody* body) { return body && !body->isStaticOrKinematicObject(); }
 
+// A dynamic body that game code pushes or sets going; a sleeping one wakes.
+btRigidBody* Awake(btRigidBody* body) {
+    if (Dynamic(body)) body->activate();
+    return body;
+}
+
 // World inertia times `v`: the torque that turns `v` into an angular acceleration.
 btVector3 InertiaTimes(const btRigidBody& body, const btVector3& v) {
     const btMatrix3x3& r = body.getWorldTransform().getBasis();
@@ -80,7 +86,7 @@ Vec3 RigidBody::Velocity() const {
 void RigidBody::SetVelocity(Vec3 v) {
     btRigidBody* body = ReadyBody(link_);
     if (!body) pendingVelocity_ = v;
-    else if (Dynamic(body)) body->setLinearVelocity(ToBt(v) * body->getLinearFactor());
+    else if (Dynamic(body)) Awake(body)->setLinearVelocity(ToBt(v) * body->getLinearFactor());
 }
 
 Vec3 RigidBody::AngularVelocity() const {
@@ -91,12 +97,13 @@ Vec3 RigidBody::AngularVelocity() const {
 void RigidBody::SetAngularVelocity(Vec3 w) {
     btRigidBody* body = ReadyBody(link_);
     if (!body) pendingAngularVelocity_ = w;
-    else if (Dynamic(body)) body->setAngularVelocity(ToBt(w) * body->getAngularFactor());
+    else if (Dynamic(body)) Awake(body)->setAngularVelocity(ToBt(w) * body->getAngularFactor());
 }
 
 void RigidBody::AddForce(Vec3 force, ForceMode mode) {
     btRigidBody* body = ReadyBody(link_);
     if (!Dynamic(body)) return;
+    body->activate();
     const btVector3 f = ToBt(force);
     switch (mode) {
         case ForceMode::Force: body->applyCentralForce(f); break;
@@ -115,6 +122,7 @@ void RigidBody::AddRelativeForce(Vec3 localForce, ForceMode mode) {
 void RigidBody::AddTorque(Vec3 torque, ForceMode mode) {
     btRigidBody* body = ReadyBody(link_);
     if (!Dynamic(body)) return;
+    body->activate();
     const btVector3 t = ToBt(torque);
     switch (mode) {
         case ForceMode::Force: body->applyTorque(t); break;
@@ -129,6 +137,7 @@ void RigidBody::AddTorque(Vec3 torque, ForceMode mode) {
 void RigidBody::AddForceAtPosition(Vec3 force, Vec3 worldPoint, ForceMode mode) {
     btRigidBody* body = ReadyBody(link_);
     if (!Dynamic(body)) return;
+    body->activate();
     const btVector3 f = ToBt(force);
     const btVector3 r = ToBt(worldPoint) - body->getCenterOfMassPosition();
     switch (mode) {
@@ -162,5 +171,10 @@ void RigidBody::MoveRotation(Quat rotation) {
 }
 
 void RigidBody::ApplySettings() { ReadyBody(link_); }
+
+bool RigidBody::IsSleeping() const {
+    const btRigidBody* body = link_.rec ? link_.rec->body.get() : nullptr;
+    return body && link_.rec->inWorld && body->getActivationState() == ISLAND_SLEEPING;
+}
 
 }  // namespace engine

@@ -134,6 +134,9 @@ struct WheelContact {
         return inv;
     }
     void Apply(const btVector3& impulse) const {
+        // A resting body under a tyre wakes up to take its push.
+        body->activate();
+        if (ground) ground->activate();
         body->applyImpulse(impulse, point - body->getCenterOfMassPosition());
         if (ground) ground->applyImpulse(-impulse, point - ground->getCenterOfMassPosition());
     }
@@ -144,6 +147,15 @@ struct RayResult {
     const btCollisionObject* object = nullptr;
     btVector3 point{0, 0, 0}, normal{0, 0, 0};
     float fraction = 1;
+};
+
+struct WorldImpl;
+
+// Bullet's dispatcher, except that a pair with a trigger gets no contact
+// manifold: the trigger's box is only tested for overlap with the other side.
+struct Dispatcher : btCollisionDispatcher {
+    Dispatcher(btCollisionConfiguration* config, WorldImpl& owner);
+    WorldImpl& owner;
 };
 
 struct WorldImpl {
@@ -188,6 +200,8 @@ struct WorldImpl {
     void UpdateFactors(BodyRec& b);
     void ShiftCenterOfMass(BodyRec& b, Vec3 newCom);
     void PushPose(BodyRec& b);
+    // Wakes the bodies resting against `object` (a static collider that game code moved away).
+    void WakeTouching(const btCollisionObject& object);
     btTransform ObjectTransform(const BodyRec& b) const;
     void WriteBack();
 
@@ -200,6 +214,8 @@ struct WorldImpl {
     void SolveTyre(WheelContact& c);
     void FinishTyre(WheelContact& c);
     static float DriveSpin(WheelCollider& w, float inertia, float dt);
+    // From the dispatcher, for a broadphase pair with a trigger on `trigger`'s side.
+    void TestTriggerPair(const btCollisionObject& trigger, const btCollisionObject& other);
     void CollectEvents();
     void DispatchEvents();
     void DispatchExits();
@@ -210,7 +226,7 @@ struct WorldImpl {
     btVector3 PreStepVelocity(const ColliderRec& c, const btVector3& point) const;
 
     btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher;
+    Dispatcher dispatcher;
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world;

@@ -2,17 +2,18 @@
 // and its events.
 //
 // What this file assumes of the World's frame (engine/src/core/world.cpp):
-// per fixed step it runs the components' OnPhysicsStep, SyncFromObjects(),
-// Step(dt) and DispatchEvents(), in that order, with nothing in between.
-// Step() starts with the same refresh as SyncFromObjects(), so poses,
-// settings and colliders changed by game code anywhere before the Bullet step
-// are seen by it, whichever of Sync and the handlers comes first.
+// per fixed step it runs the components' OnPhysicsStep, Step(dt) and
+// DispatchEvents(), in that order, with nothing in between. Step() starts
+// with the refresh SyncFromObjects() does, so poses, settings and colliders
+// changed by game code anywhere before the Bullet step are seen by it, and
+// the frame pays for one refresh per step.
 //
 // Registration (a component's OnEnable/OnDisable) only records; Bullet
 // objects are made lazily by Rebuild() before anything reads them, because a
 // body's OnEnable may come before or after the OnEnable of the colliders it
 // gathers. Nothing here runs inside a Bullet callback except the ray walk,
-// which only reads.
+// which only reads, and the trigger overlap test, which only reads and
+// records the pair.
 
 #include "physics_internal.h"
 
@@ -211,11 +212,59 @@ struct RayWalk : btBroadphaseRayCallback {
     RayResult& out;
 };
 
+// Separation of two boxes (half extents `ha`, `hb` placed at `ta`, `tb`)
+// along the axes that can part them: negative while they overlap, and never
+// more than their true distance when they do not.
+float BoxSeparation(const btTransform& ta, const btVector3& ha, const btTransform& tb, const btVector3& hb) {
+    const btMatrix3x3& a = ta.getBasis();
+    const btMatrix3x3& b = tb.getBasis();
+    const btVector3 d = tb.getOrigin() - ta.getOrigin();
+    btVector3 axesA[3] = {a.getColumn(0), a.getColumn(1), a.getColumn(2)};
+    btVector3 axesB[3] = {b.getColumn(0), b.getColumn(1), b.getColumn(2)};
+    float worst = -BT_LARGE_FLOAT;
+    auto along = [&](const btVector3& axis) {
+        const float ra = ha.x() * std::fabs(axesA[0].dot(axis)) + ha.y() * std::fabs(axesA[1].dot(axis)) +
+                         ha.z() * std::fabs(axesA[2].dot(axis));
+        const float rb = hb.x() * std::fabs(axesB[0].dot(axis)) + hb.y() * std::fabs(axesB[1].dot(axis)) +
+                         hb.z() * std::fabs(axesB[2].dot(axis));
+        worst = std::max(worst, std::fabs(d.dot(axis)) - ra - rb);
+    };
+    for (const btVector3& axis : axesA) along(axis);
+    for (const btVector3& axis : axesB) along(axis);
+    for (const btVector3& u : axesA)
+        for (const btVector3& v : axesB) {
+            const btVector3 cross = u.cross(v);
+            const float length = cross.length();
+            if (length > 1e-5f) along(cross / length);  // parallel edges are covered by the face axes
+        }
+    return worst;
+}
+
+void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+    auto* o0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    auto* o1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    const bool t0 = o0->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    const bool t1 = o1->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    if (!t0 && !t1) {
+        btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+        return;
+    }
+    // Trigger against trigger reports nothing; a body's own triggers ignore it.
+    if (t0 && t1) return;
+    if (!o0->checkCollideWith(o1) || !o1->checkCollideWith(o0)) return;
+    static_cast<Dispatcher&>(dispatcher).owner.TestTriggerPair(t0 ? *o0 : *o1, t0 ? *o1 : *o0);
+}
+
 }  // namespace
+
+Dispatcher::Dispatcher(btCollisionConfiguration* config, WorldImpl& owner)
+    : btCollisionDispatcher(config), owner(owner) {
+    setNearCallback(NearCallback);
+}
 
 // ---- lifetime -------------------------------------------------------------------
 
-WorldImpl::WorldImpl() : dispatcher(&config), world(&dispatcher, &broadphase, &solver, &config) {
+WorldImpl::WorldImpl() : dispatcher(&config, *this), world(&dispatcher, &broadphase, &solver, &config) {
     world.setGravity(ToBt(gravity));
     // Static objects sleep and keep their bounds until we move them; Bullet
     // would otherwise recompute every one of them each step.
@@ -378,7 +427,11 @@ void WorldImpl::Refresh() {
     Rebuild();  // a collider whose scale changed is placed again
     for (auto& b : bodies) ApplyBodySettings(*b);
     for (auto& j : joints) UpdateJoint(*j);
-    if (!(ToBt(gravity) == world.getGravity())) world.setGravity(ToBt(gravity));
+    if (!(ToBt(gravity) == world.getGravity())) {
+        world.setGravity(ToBt(gravity));
+        for (auto& b : bodies)
+            if (b->body && !b->kinematic) b->body->activate();
+    }
 }
 
 void WorldImpl::Rebuild() {
@@ -503,8 +556,11 @@ void WorldImpl::CreateBody(BodyRec& b) {
     b.body = std::make_unique<btRigidBody>(info);
     b.body->setUserPointer(&b);
     b.body->setUserIndex(kBodyObject);
-    // Bodies never sleep: forces from wheels and game code arrive without waking them.
-    b.body->setActivationState(DISABLE_DEACTIVATION);
+    // A dynamic body at rest sleeps (Bullet's deactivation) until a contact
+    // wakes it or game code moves it, pushes it or changes its settings: every
+    // such path here and in the RigidBody calls wakes it. Kinematic bodies
+    // follow their objects every step and stay awake.
+    b.body->setActivationState(b.kinematic ? DISABLE_DEACTIVATION : ACTIVE_TAG);
     Quat q = Normalize(o.Rotation());
     btTransform t(ToBt(q), ToBt(o.Position() + q * b.com));
     b.body->setWorldTransform(t);
@@ -603,6 +659,9 @@ void WorldImpl::UpdateMassProperties(BodyRec& b) {
 void WorldImpl::UpdateJoint(JointRec& j) {
     FixedJoint& fj = *j.component;
     if (!fj.IsActiveAndEnabled()) return;
+    // A made joint loses its constraint when either body leaves, so while it
+    // has one only the connected body can have changed.
+    if (j.constraint && j.connected == fj.connectedBody) return;
     BodyRec* a = FindRegistered(fj.GetObject().Get<RigidBody>());
     BodyRec* b = fj.connectedBody ? FindRegistered(fj.connectedBody) : nullptr;
     if (j.constraint && j.bodyA == a && j.bodyB == b && j.connected == fj.connectedBody) return;
@@ -663,9 +722,20 @@ void WorldImpl::PushPose(BodyRec& b) {
         b.body->setWorldTransform(t);
     } else {
         b.body->setCenterOfMassTransform(t);
+        b.body->activate();
     }
     if (b.inWorld) world.updateSingleAabb(b.body.get());
     b.moveCount = o.MoveCount();
+}
+
+void WorldImpl::WakeTouching(const btCollisionObject& object) {
+    for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
+        btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+        const btCollisionObject* other = m->getBody0() == &object   ? m->getBody1()
+                                         : m->getBody1() == &object ? m->getBody0()
+                                                                    : nullptr;
+        if (other && !other->isActive()) const_cast<btCollisionObject*>(other)->activate();
+    }
 }
 
 void WorldImpl::SyncPoses() {
@@ -702,6 +772,7 @@ void WorldImpl::SyncPoses() {
         if (childMoved) {
             b.compound->recalculateLocalAabb();
             UpdateMassProperties(b);
+            if (!b.kinematic) b.body->activate();
             if (b.inWorld) world.updateSingleAabb(b.body.get());
         }
         for (ColliderRec* c : b.triggers) {
@@ -742,6 +813,8 @@ void WorldImpl::SyncPoses() {
             structureDirty = true;
             continue;
         }
+        // What rested on it must fall or follow.
+        if (!c.trigger) WakeTouching(*c.object);
         c.object->setWorldTransform(BoxTransform(o.Position(), o.Rotation(), o.LossyScale(), c.center));
         world.updateSingleAabb(c.object.get());
     }
@@ -760,17 +833,24 @@ void WorldImpl::ApplyBodySettings(BodyRec& b) {
             b.body->setAngularVelocity(btVector3(0, 0, 0));
             b.body->setInterpolationWorldTransform(b.body->getWorldTransform());
         }
+        b.body->forceActivationState(b.kinematic ? DISABLE_DEACTIVATION : ACTIVE_TAG);
+        b.body->setDeactivationTime(0);
         UpdateMassProperties(b);
         AddToWorld(b);
     }
-    if (!(rb.centerOfMass == b.com)) ShiftCenterOfMass(b, rb.centerOfMass);
+    if (!(rb.centerOfMass == b.com)) {
+        ShiftCenterOfMass(b, rb.centerOfMass);
+        b.body->activate();
+    }
     if (rb.mass != b.mass) {
         b.mass = rb.mass;
         UpdateMassProperties(b);
+        b.body->activate();
     }
     if (rb.constraints != b.constraints) {
         b.constraints = rb.constraints;
         UpdateFactors(b);
+        b.body->activate();
     }
 }
 
@@ -816,8 +896,9 @@ void WorldImpl::ShiftCenterOfMass(BodyRec& b, Vec3 newCom) {
 }
 
 void WorldImpl::WriteBack() {
+    // A sleeping body did not move, and one that game code moved was woken.
     for (BodyRec* b : writeOrder) {
-        if (!b->inWorld || b->kinematic) continue;
+        if (!b->inWorld || b->kinematic || !b->body->isActive()) continue;
         const btTransform& t = b->body->getCenterOfMassTransform();
         Quat q = Normalize(FromBt(t.getRotation()));
         Object& o = b->component->GetObject();
@@ -828,7 +909,7 @@ void WorldImpl::WriteBack() {
     for (BodyRec* b : writeOrder) {
         if (!b->inWorld) continue;
         b->moveCount = b->component->GetObject().MoveCount();
-        if (b->kinematic) continue;
+        if (b->kinematic || !b->body->isActive()) continue;
         for (ColliderRec* c : b->solids) c->moveCount = c->collider->GetObject().MoveCount();
         const btTransform objectPose = ObjectTransform(*b);
         for (ColliderRec* c : b->triggers) {
@@ -861,6 +942,8 @@ void WorldImpl::Step(float dt) {
         b.preCom = body.getCenterOfMassPosition();
     }
     StepWheels(dt);
+    // The dispatcher fills the trigger overlaps during the Bullet step.
+    rawOverlaps.clear();
     // No sub-steps: the World's fixed step is the only clock.
     world.stepSimulation(dt, 0, dt);
     WriteBack();
@@ -886,13 +969,41 @@ btVector3 WorldImpl::PreStepVelocity(const ColliderRec& c, const btVector3& poin
     return b.preLinear + b.preAngular.cross(point - b.preCom);
 }
 
+void WorldImpl::TestTriggerPair(const btCollisionObject& trigger, const btCollisionObject& other) {
+    if (trigger.getUserIndex() != kColliderObject) return;
+    auto* rec = static_cast<ColliderRec*>(trigger.getUserPointer());
+    const btCollisionShape* shape = trigger.getCollisionShape();
+    if (!rec || shape->getShapeType() != BOX_SHAPE_PROXYTYPE) return;
+    const btTransform& tt = trigger.getWorldTransform();
+    const btVector3 th = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+    auto test = [&](const btTransform& t, const btCollisionShape* s, int childIndex) {
+        if (s->getShapeType() != BOX_SHAPE_PROXYTYPE) return;
+        ColliderRec* b = LookupCollider(&other, childIndex);
+        if (!b || b == rec) return;
+        Pair p;
+        p.a = rec;
+        p.b = b;
+        p.key = MakeKey(rec->id, b->id);
+        p.distance = BoxSeparation(tt, th, t, static_cast<const btBoxShape*>(s)->getHalfExtentsWithMargin());
+        // Boxes overlap once they touch; one resting just clear of a trigger is outside it.
+        if (p.distance <= 0) rawOverlaps.push_back(p);
+    };
+    const btCollisionShape* otherShape = other.getCollisionShape();
+    if (otherShape->isCompound()) {
+        auto* compound = static_cast<const btCompoundShape*>(otherShape);
+        for (int i = 0; i < compound->getNumChildShapes(); ++i)
+            test(other.getWorldTransform() * compound->getChildTransform(i), compound->getChildShape(i), i);
+    } else {
+        test(other.getWorldTransform(), otherShape, -1);
+    }
+}
+
 void WorldImpl::CollectEvents() {
     std::swap(overlaps, previousOverlaps);
     std::swap(contacts, previousContacts);
     overlaps.clear();
     contacts.clear();
     newContacts.clear();
-    rawOverlaps.clear();
     rawContacts.clear();
 
     const int manifolds = dispatcher.getNumManifolds();
@@ -902,9 +1013,7 @@ void WorldImpl::CollectEvents() {
         if (n == 0) continue;
         const btCollisionObject* o0 = m->getBody0();
         const btCollisionObject* o1 = m->getBody1();
-        const bool t0 = o0->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE;
-        const bool t1 = o1->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE;
-        if (t0 && t1) continue;
+        // Trigger pairs never get a manifold (see NearCallback).
         for (int k = 0; k < n; ++k) {
             const btManifoldPoint& pt = m->getContactPoint(k);
             ColliderRec* a = LookupCollider(o0, pt.m_index0);
@@ -913,20 +1022,13 @@ void WorldImpl::CollectEvents() {
             Pair p;
             p.distance = pt.getDistance();
             p.point = pt.getPositionWorldOnB();
-            if (t0 || t1) {
-                p.a = t0 ? a : b;
-                p.b = t0 ? b : a;
-                p.key = MakeKey(p.a->id, p.b->id);
-                rawOverlaps.push_back(p);
-            } else {
-                const bool swap = b->id < a->id;
-                p.a = swap ? b : a;
-                p.b = swap ? a : b;
-                // Bullet's normal points from body1 toward body0; ours from b toward a.
-                p.normalOnB = swap ? -pt.m_normalWorldOnB : pt.m_normalWorldOnB;
-                p.key = MakeKey(p.a->id, p.b->id);
-                rawContacts.push_back(p);
-            }
+            const bool swap = b->id < a->id;
+            p.a = swap ? b : a;
+            p.b = swap ? a : b;
+            // Bullet's normal points from body1 toward body0; ours from b toward a.
+            p.normalOnB = swap ? -pt.m_normalWorldOnB : pt.m_normalWorldOnB;
+            p.key = MakeKey(p.a->id, p.b->id);
+            rawContacts.push_back(p);
         }
     }
 
