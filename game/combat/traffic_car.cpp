@@ -154,6 +154,10 @@ void VX_TrafficCar::AddEngineSound() {
     source.loop = true;
     source.volume = 1;
     source.pitch = 1.5f;
+    // Heard from the camera only when the vehicle is near it.
+    source.spatial = true;
+    source.minDistance = kEngineSoundMinDistance;
+    source.maxDistance = kEngineSoundMaxDistance;
     // Plays again whenever the pool switches the vehicle back on.
     source.playOnAwake = true;
     source.Play();

@@ -87,6 +87,10 @@ public:
     static constexpr float kSpawnProtection = 0.5f;
     /// The free-road reading of `distance`, world units.
     static constexpr float kFreeRoad = 50;
+    /// The engine sound is at full volume up to this distance from the
+    /// listener and silent beyond the next, world units.
+    static constexpr float kEngineSoundMinDistance = 2;
+    static constexpr float kEngineSoundMaxDistance = 5;
 
     // Scene values ----------------------------------------------------------
     /// Strikes the rider still takes.
