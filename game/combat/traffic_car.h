@@ -129,6 +129,9 @@ public:
     ChangingLines changingLines = ChangingLines::Straight;
     /// Index into `lines` of the vehicle's lane.
     int currentLine = 0;
+    /// Lane the vehicle changes toward, one lane at a time, when driving
+    /// straight; -1 for none. Cleared by a reset.
+    int wantedLine = -1;
     /// Base top speed, copied from maximumSpeed at creation.
     float _maximumSpeed = 10;
     /// Speed the vehicle is steered toward, world units per second.
@@ -157,6 +160,9 @@ public:
     void SpeedUp();
     /// Starts a lane change to a random side when driving straight.
     void ChangeLines();
+    /// Makes the vehicle change lanes until it drives in lane `line` (an
+    /// index into `lines`); a lane that does not exist clears the wish.
+    void HeadForLine(int line);
     /// Show / hide the boss marker (the vehicle's first child).
     void devilIconTrue();
     void devilIconFalse();

@@ -63,6 +63,9 @@ class Audio {
 public:
     /// Master volume 0 … 1 applied to every source.
     float masterVolume = 1;
+    /// While true the output holds every voice where it is (nothing is heard);
+    /// lifting it lets them go on.
+    bool pause = false;
 
     /// The clip named `name`, created (with `length`) on first use; valid as long as the world.
     const AudioClip& Clip(const std::string& name, float length = 0);

@@ -109,6 +109,7 @@ void AudioOutput::Close() {
     Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     open_ = false;
+    paused_ = false;
     for (Voice& v : voices_) v.busy = false, v.source = nullptr;
 }
 
@@ -209,6 +210,15 @@ void AudioOutput::StoreGains(float scale) {
 void AudioOutput::Update(const SceneView& view, Audio& audio, const ContentLibrary& content) {
     std::vector<Audio::OneShot>& oneShots = audio.PendingOneShots();
     if (!open_) {
+        oneShots.clear();
+        return;
+    }
+    if (audio.pause != paused_) {
+        paused_ = audio.pause;
+        if (paused_) Mix_Pause(-1);
+        else Mix_Resume(-1);
+    }
+    if (paused_) {
         oneShots.clear();
         return;
     }

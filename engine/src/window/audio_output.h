@@ -80,7 +80,7 @@ private:
     std::vector<float> voicePeaks_;  // this frame's, one per busy voice
     int deviceRate_ = kSoundRate;
     uint64_t frame_ = 0;
-    bool open_ = false, audible_ = false;
+    bool open_ = false, audible_ = false, paused_ = false;
 };
 
 }  // namespace engine::gfx
