@@ -68,6 +68,8 @@ VX_TrafficCar& EnemyPooling::AddMember(const Object& original, Vec3 position, Qu
     copy.SetName("TrafficBike");
     auto* vehicle = copy.Get<VX_TrafficCar>();
     assert(vehicle && "a traffic template carries a VX_TrafficCar on its root");
+    // Lane changes steer toward the pool's lanes unless the template has its own.
+    if (vehicle->lines.empty()) vehicle->lines = lines;
     _trafficCars.push_back(vehicle);
     // The reset message goes out by name; its receivers are found once here.
     std::vector<engine::BoundOperation> receivers;
@@ -128,7 +130,14 @@ void EnemyPooling::ReAlignTraffic(VX_TrafficCar& vehicle) {
     vehicle.currentLine = 1;
     const float cameraZ = reference ? reference->Position().z : 0;
     Place(vehicle, o.Position().y, cameraZ + static_cast<float>(TrafficRandomInt(100, 399)));
-    if (CheckIfClipping(vehicle.triggerCollider)) o.SetActive(false);
+    if (CheckIfClipping(vehicle.triggerCollider)) {
+        o.SetActive(false);
+        return;
+    }
+    // Cars spread from the placement lane over the whole road, as on a
+    // highway; the riders stay in it, where the player meets them.
+    if (!vehicle.isBike && !vehicle.lines.empty())
+        vehicle.HeadForLine(TrafficRandomInt(0, static_cast<int>(vehicle.lines.size()) - 1));
 }
 
 void EnemyPooling::Place(VX_TrafficCar& vehicle, float y, float z) {

@@ -49,7 +49,8 @@ public:
     /// Places again every member out of range of the camera.
     void AnimateTraffic();
     /// Places `vehicle` in the placement lane ahead of the camera, switched
-    /// off again when it lands on another vehicle.
+    /// off again when it lands on another vehicle; a car then heads for a
+    /// lane drawn at random, so the traffic spreads over the road.
     void ReAlignTraffic(VX_TrafficCar& vehicle);
     /// True when `volume`, a placed vehicle's front volume, overlaps the
     /// front volume of another active vehicle of the pool (bikes left out);

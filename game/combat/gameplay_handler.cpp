@@ -44,6 +44,12 @@ void VX_GamePlayHandler::OnStart() {
 
 void VX_GamePlayHandler::StartGame() { gameStarted = true; }
 
+void VX_GamePlayHandler::OnSceneLoaded() {
+    engine::World& world = GetWorld();
+    world.GetTime().timeScale = 1;
+    world.GetAudio().pause = false;
+}
+
 void VX_GamePlayHandler::OnFrameStep(float dt) {
     engine::World& world = GetWorld();
     float& volume = world.GetAudio().masterVolume;

@@ -41,6 +41,9 @@ public:
 
     /// Sets gameStarted (delayed call).
     void StartGame();
+    /// When a scene has finished loading: game time runs at scale 1 and the
+    /// audio pause is lifted.
+    void OnSceneLoaded();
 
     void OnCreate() override;
     void OnStart() override;

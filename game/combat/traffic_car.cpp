@@ -154,6 +154,10 @@ void VX_TrafficCar::AddEngineSound() {
     source.loop = true;
     source.volume = 1;
     source.pitch = 1.5f;
+    // Heard from the camera only when the vehicle is near it.
+    source.spatial = true;
+    source.minDistance = kEngineSoundMinDistance;
+    source.maxDistance = kEngineSoundMaxDistance;
     // Plays again whenever the pool switches the vehicle back on.
     source.playOnAwake = true;
     source.Play();
@@ -178,6 +182,10 @@ void VX_TrafficCar::ChangeLines() {
     changingLines = TrafficRandomInt(0, 1) == 0 ? ChangingLines::Left : ChangingLines::Right;
 }
 
+void VX_TrafficCar::HeadForLine(int line) {
+    wantedLine = line >= 0 && line < static_cast<int>(lines.size()) ? line : -1;
+}
+
 void VX_TrafficCar::devilIconTrue() {
     if (Object* marker = GetObject().Child(0)) marker->SetActive(true);
 }
@@ -195,6 +203,7 @@ void VX_TrafficCar::OnReAligned() {
     }
     signalsOn = SignalsOn::Off;
     changingLines = ChangingLines::Straight;
+    wantedLine = -1;
     maximumSpeed = TrafficRandomFloat(_maximumSpeed, 1.5f * _maximumSpeed);
     distance = kFreeRoad;
 }
@@ -283,6 +292,8 @@ void VX_TrafficCar::StepLaneChange() {
     switch (changingLines) {
         case ChangingLines::Straight:
             steeringAngle = Quat::Identity();
+            if (wantedLine >= 0 && wantedLine <= last && wantedLine != currentLine)
+                changingLines = wantedLine < currentLine ? ChangingLines::Left : ChangingLines::Right;
             break;
         case ChangingLines::Left: {
             if (currentLine <= 0 || currentLine - 1 > last) {

@@ -87,6 +87,10 @@ public:
     static constexpr float kSpawnProtection = 0.5f;
     /// The free-road reading of `distance`, world units.
     static constexpr float kFreeRoad = 50;
+    /// The engine sound is at full volume up to this distance from the
+    /// listener and silent beyond the next, world units.
+    static constexpr float kEngineSoundMinDistance = 2;
+    static constexpr float kEngineSoundMaxDistance = 5;
 
     // Scene values ----------------------------------------------------------
     /// Strikes the rider still takes.
@@ -125,6 +129,9 @@ public:
     ChangingLines changingLines = ChangingLines::Straight;
     /// Index into `lines` of the vehicle's lane.
     int currentLine = 0;
+    /// Lane the vehicle changes toward, one lane at a time, when driving
+    /// straight; -1 for none. Cleared by a reset.
+    int wantedLine = -1;
     /// Base top speed, copied from maximumSpeed at creation.
     float _maximumSpeed = 10;
     /// Speed the vehicle is steered toward, world units per second.
@@ -153,6 +160,9 @@ public:
     void SpeedUp();
     /// Starts a lane change to a random side when driving straight.
     void ChangeLines();
+    /// Makes the vehicle change lanes until it drives in lane `line` (an
+    /// index into `lines`); a lane that does not exist clears the wish.
+    void HeadForLine(int line);
     /// Show / hide the boss marker (the vehicle's first child).
     void devilIconTrue();
     void devilIconFalse();

@@ -67,6 +67,8 @@ void GameManager::SetUpLevel() {
                         std::to_string(Levels.size()) + ")");
     if (PlayerBikes.empty()) throw DataError("Game scene: PlayerBikes: no player bike");
     IsBossLevel = Contains(BossLevelsList, SelLevel);
+    // The riders' skins follow the level being played.
+    CurrentLevel = SelLevel;
 
     // The bike bought and chosen in the shop is the one ridden; a stored
     // number outside the bikes on offer falls back to the nearest one.

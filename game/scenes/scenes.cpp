@@ -102,6 +102,10 @@ void RegisterScenes(engine::World& world, const GameData& data) {
     world.RegisterScene("Loading", [d](engine::World& w, engine::Scene& s) { BuildLoadingScene(w, s, *d); });
     world.RegisterScene("Game", [d](engine::World& w, engine::Scene& s) { BuildGameScene(w, s, *d); });
     world.RegisterScene("Result", [d](engine::World& w, engine::Scene& s) { BuildResultScene(w, s, *d); });
+    // The gameplay holder of the running level hears of every finished load.
+    world.OnSceneLoaded([](engine::Scene&, engine::LoadMode) {
+        if (VX_GamePlayHandler* holder = VX_GamePlayHandler::_instance) holder->OnSceneLoaded();
+    });
 }
 
 }  // namespace game

@@ -598,6 +598,32 @@ TEST(WindowOpen, WithoutADisplayItSaysSoAndReturnsNothing) {
     EXPECT_EQ(error, "no display available, try --headless");
 }
 
+// What the "disk" audio driver wrote to `file` from byte `from` on, over
+// `bytes`, stepping `world`'s frames until that much has been written.
+struct DiskSound {
+    int loudest = 0;
+    int clipped = 0;  // samples at full scale, which the mixer clamped
+};
+DiskSound ListenToDisk(engine::World& world, engine::Window& window, const std::string& file, size_t from,
+                       size_t bytes) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline &&
+           (!std::filesystem::exists(file) || std::filesystem::file_size(file) < from + bytes)) {
+        world.Frame(test::kFrame, &window);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::ifstream in(file, std::ios::binary);
+    std::vector<char> data(std::istreambuf_iterator<char>(in), {});
+    DiskSound heard;
+    for (size_t i = from; i + 1 < data.size() && i < from + bytes; i += 2) {
+        int16_t s = static_cast<int16_t>((static_cast<unsigned char>(data[i + 1]) << 8) | static_cast<unsigned char>(data[i]));
+        const int magnitude = std::abs(static_cast<int>(s));
+        heard.loudest = std::max(heard.loudest, magnitude);
+        if (magnitude >= 32700) ++heard.clipped;
+    }
+    return heard;
+}
+
 // The mixer's output, caught by SDL's "disk" driver, carries a playing source
 // and falls silent at master volume 0.
 TEST(WindowSound, PlayingSourcesReachTheOutputAtTheMasterVolume) {
@@ -626,23 +652,7 @@ TEST(WindowSound, PlayingSourcesReachTheOutputAtTheMasterVolume) {
     world.LoadScene("Sound");
     world.ApplyPendingSceneChange();
 
-    // Reads the output written since `from` bytes; returns the loudest sample.
-    auto loudestSince = [&](size_t from, size_t bytes) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (std::chrono::steady_clock::now() < deadline &&
-               (!std::filesystem::exists(file) || std::filesystem::file_size(file) < from + bytes)) {
-            world.Frame(test::kFrame, window.get());
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        std::ifstream in(file, std::ios::binary);
-        std::vector<char> data(std::istreambuf_iterator<char>(in), {});
-        int loudest = 0;
-        for (size_t i = from; i + 1 < data.size() && i < from + bytes; i += 2) {
-            int16_t s = static_cast<int16_t>((static_cast<unsigned char>(data[i + 1]) << 8) | static_cast<unsigned char>(data[i]));
-            loudest = std::max(loudest, std::abs(static_cast<int>(s)));
-        }
-        return loudest;
-    };
+    auto loudestSince = [&](size_t from, size_t bytes) { return ListenToDisk(world, *window, file, from, bytes).loudest; };
     const size_t second = 44100 * 4;
     // The output runs from the window's opening; the first frames (shaders
     // compiled, the music made) can take a while, in a sanitised build most
@@ -655,6 +665,64 @@ TEST(WindowSound, PlayingSourcesReachTheOutputAtTheMasterVolume) {
     // What was mixed before the change may still be on its way: listen after it.
     const size_t now = std::filesystem::file_size(file);
     EXPECT_EQ(loudestSince(now + second / 8, second / 4), 0);
+    window.reset();
+    std::filesystem::remove(file);
+}
+
+// A crowd of engines right at the camera, over the music, stays below full
+// scale; engines out of earshot are not heard at all.
+TEST(WindowSound, EnginesAroundTheCameraMixWithoutClipping) {
+    const std::string file = testing::TempDir() + "window_test_engines.raw";
+    std::filesystem::remove(file);
+    if (!std::getenv("DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+    engine::Store store;
+    engine::Platform platform;
+    engine::World world(store, platform);
+    engine::WindowConfig config;
+    config.vsync = false;
+    std::string error;
+    auto window = engine::Window::Open(config, error);
+    unsetenv("SDL_AUDIODRIVER");
+    ASSERT_TRUE(window) << error;
+    KeepGraphicsDriverLoaded();
+    std::vector<engine::AudioSource*> engines;
+    engine::AudioSource* music = nullptr;
+    world.RegisterScene("Engines", [&](World& w, engine::Scene&) {
+        w.CreateObject("Camera").Add<engine::Camera>();
+        music = &w.CreateObject("Music").Add<engine::AudioSource>();
+        music->clip = &w.GetAudio().Clip("gameMusic");
+        music->loop = true;
+        music->playOnAwake = true;
+        for (int i = 0; i < 12; ++i) {
+            engine::Object& car = w.CreateObject("Car");
+            car.SetPosition({i % 2 ? 0.5f : -0.5f, 0, 0.1f * static_cast<float>(i)});
+            auto& source = car.Add<engine::AudioSource>();
+            source.clip = &w.GetAudio().Clip(i % 2 ? "LowEngine" : "HighEngine");
+            source.loop = true;
+            source.playOnAwake = true;
+            source.spatial = true;
+            source.minDistance = 2;
+            source.maxDistance = 5;
+            engines.push_back(&source);
+        }
+    });
+    world.LoadScene("Engines");
+    world.ApplyPendingSceneChange();
+    world.Frame(test::kFrame, window.get());
+    const size_t second = 44100 * 4;
+    const size_t playing = std::filesystem::exists(file) ? std::filesystem::file_size(file) : 0;
+    const DiskSound crowd = ListenToDisk(world, *window, file, playing + second / 8, second / 2);
+    EXPECT_GT(crowd.loudest, 3000);
+    EXPECT_EQ(crowd.clipped, 0) << "loudest " << crowd.loudest;
+
+    // Everything but the engines silent, the engines moved beyond earshot.
+    music->Stop();
+    for (engine::AudioSource* e : engines) e->GetObject().SetPosition({0, 0, 6});
+    world.Frame(test::kFrame, window.get());
+    const size_t now = std::filesystem::file_size(file);
+    EXPECT_EQ(ListenToDisk(world, *window, file, now + second / 8, second / 4).loudest, 0);
     window.reset();
     std::filesystem::remove(file);
 }

@@ -161,6 +161,45 @@ TEST_F(PoolingTest, EveryPlacementIsInTheLaneAWholeHundredToThreeNinetyNineAhead
     EXPECT_GT(highest, 380);
 }
 
+TEST_F(PoolingTest, PlacedCarsHeadForEveryLaneRidersStayInThePlacementLane) {
+    LoadPool({{{Car(), 1}, {Bike(), 1}}});
+    VX_TrafficCar& car = *pool->_trafficCars[0];
+    VX_TrafficCar& rider = *pool->_trafficCars[1];
+    std::vector<int> wanted(4, 0);
+    for (int i = 0; i < 200; ++i) {
+        OnlyActive(nullptr);
+        pool->ReAlignTraffic(car);
+        ASSERT_EQ(car.currentLine, 1) << "placed in the placement lane";
+        ASSERT_GE(car.wantedLine, 0);
+        ASSERT_LT(car.wantedLine, 4);
+        ++wanted[static_cast<size_t>(car.wantedLine)];
+        pool->ReAlignTraffic(rider);
+        ASSERT_EQ(rider.wantedLine, -1);
+    }
+    for (int lane = 0; lane < 4; ++lane) EXPECT_GT(wanted[static_cast<size_t>(lane)], 25) << "lane " << lane;
+}
+
+TEST_F(PoolingTest, APlacedCarChangesLaneByLaneIntoItsWantedLane) {
+    LoadPool({{{Car(), 1}}});
+    VX_TrafficCar& car = *pool->_trafficCars[0];
+    OnlyActive(&car);
+    pool->ReAlignTraffic(car);
+    car.HeadForLine(3);
+    EXPECT_TRUE(StepUntil([&] { return car.currentLine == 2; }, 10)) << "one lane at a time";
+    EXPECT_TRUE(StepUntil([&] { return car.currentLine == 3 && car.changingLines == game::ChangingLines::Straight; }, 10));
+    EXPECT_NEAR(car.GetObject().Position().x, 6, 0.6f);
+    car.HeadForLine(0);
+    EXPECT_TRUE(StepUntil([&] { return car.currentLine == 0 && car.changingLines == game::ChangingLines::Straight; }, 20));
+    EXPECT_NEAR(car.GetObject().Position().x, -6, 0.6f);
+    // A lane that is not there leaves the car where it is.
+    for (int lane : {-1, 4, 1000}) {
+        car.HeadForLine(lane);
+        EXPECT_EQ(car.wantedLine, -1) << lane;
+    }
+    Step(60);
+    EXPECT_EQ(car.currentLine, 0);
+}
+
 TEST_F(PoolingTest, APlacementOntoAnotherVehiclesFrontVolumeIsAbandoned) {
     // A vehicle 100 long: its front volume covers the whole placement range.
     LoadPool({{{Car(100), 1}, {Car(), 1}}});
@@ -278,6 +317,37 @@ TEST_F(PoolingGameSceneTest, ABossLevelPlacesItsBossWithTheHealthOfTheLevelData)
         EXPECT_TRUE(boss.GetObject().Child(0)->ActiveSelf()) << "the boss marker";
         EXPECT_FLOAT_EQ(gm.BossHealthFillBar->fillAmount, 1);
     }
+}
+
+TEST_F(PoolingGameSceneTest, RidersAndTheirDoublesWearTheSkinOfTheLevelRange) {
+    const auto& riders = data.traffic.settings.allCharTextures;
+    const auto& bikes = data.traffic.settings.allDummyBikeTextures;
+    ASSERT_EQ(riders.size(), 3u);
+    ASSERT_EQ(bikes.size(), 3u);
+    struct Case { int level; int entry; };
+    for (Case c : {Case{3, -1}, Case{6, 1}, Case{9, 1}, Case{11, 2}, Case{14, 2}}) {
+        SCOPED_TRACE(testing::Message() << "level " << c.level);
+        game::GameManager& gm = StartLevel(c.level);
+        EXPECT_EQ(gm.CurrentLevel, c.level);
+        StepSeconds(0.5f);
+        int dressed = 0;
+        for (const VX_TrafficCar* m : Pool(gm)->_trafficCars) {
+            if (!m->isTrafficBike || !m->GetObject().ActiveSelf()) continue;
+            ++dressed;
+            EXPECT_EQ(m->mainBodyBoss->texture, c.entry < 0 ? "" : riders[static_cast<size_t>(c.entry)]);
+        }
+        EXPECT_GT(dressed, 0) << "riders on the road";
+    }
+    EXPECT_NE(riders[1], riders[2]) << "the two level ranges look different";
+    EXPECT_NE(bikes[1], bikes[2]);
+}
+
+TEST_F(PoolingGameSceneTest, OpeningALevelLiftsTheAudioPauseAndRunsTheClock) {
+    world->GetAudio().pause = true;
+    world->GetTime().timeScale = 0;
+    StartLevel(3);
+    EXPECT_FALSE(world->GetAudio().pause);
+    EXPECT_EQ(world->GetTime().timeScale, 1);
 }
 
 TEST_F(PoolingGameSceneTest, TheFirstLevelHasNoTraffic) {

@@ -1,11 +1,14 @@
 #pragma once
 // Audio as data: clips by name, sources with volume, pitch and loop, and the
 // master volume. An output (the window's mixer) observes the sources; headless
-// runs keep the same state with no sound.
+// runs keep the same state with no sound. The mix plan below decides, with no
+// device, what a listener hears of the sources: distance, side, the voice
+// budget of spatial sources and the headroom that keeps the sum unclipped.
 
 #include <engine/object.h>
 
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -27,6 +30,13 @@ public:
     float pitch = 1;
     bool loop = false;
     bool playOnAwake = false;
+    /// A spatial source is heard from its object's position: full volume up to
+    /// `minDistance` from the listener, falling linearly to silence at
+    /// `maxDistance` (world units), and panned to the listener's side of it.
+    /// Other sources (music, interface) are heard everywhere, centred.
+    bool spatial = false;
+    float minDistance = 1;
+    float maxDistance = 500;
 
     void Play();
     void Stop();
@@ -53,6 +63,9 @@ class Audio {
 public:
     /// Master volume 0 … 1 applied to every source.
     float masterVolume = 1;
+    /// While true the output holds every voice where it is (nothing is heard);
+    /// lifting it lets them go on.
+    bool pause = false;
 
     /// The clip named `name`, created (with `length`) on first use; valid as long as the world.
     const AudioClip& Clip(const std::string& name, float length = 0);
@@ -71,5 +84,49 @@ private:
     std::vector<OneShot> oneShots_;
     int oneShotCount_ = 0;
 };
+
+/// Where the sound is heard from: the camera's position and its right-hand direction.
+struct AudioListenerPose {
+    Vec3 position{};
+    /// Unit vector to the listener's right (world space).
+    Vec3 right{1, 0, 0};
+};
+
+/// Gain of a spatial source `distance` world units from the listener: 1 up to
+/// `minDistance`, linearly down to 0 at `maxDistance`, 0 beyond. Distances that
+/// are not finite, and ranges that are not (min ≥ 0, max ≥ min, finite), give 0.
+float DistanceGain(float distance, float minDistance, float maxDistance);
+
+/// Side of a point for a listener: -1 fully left … +1 fully right, 0 ahead,
+/// behind or on the listener.
+float PanOf(const AudioListenerPose& listener, Vec3 point);
+
+/// Left and right channel factors of a pan: the near side stays at 1, the far
+/// side falls to 0 at a full pan, so centred sounds keep their level.
+struct StereoGain { float left = 1, right = 1; };
+StereoGain PanGains(float pan);
+
+/// What the listener hears of one playing source this frame.
+struct HeardSource {
+    AudioSource* source = nullptr;
+    /// Volume × master × distance gain (before headroom), 0 … 1.
+    float gain = 0;
+    float pan = 0;
+    /// Index of the source in the list it was planned from.
+    int index = 0;
+};
+
+/// Fills `out` with the playing sources of `sources` the listener hears:
+/// silent ones (no clip, not playing, zero gain) are left out, and of the
+/// spatial ones only the `spatialVoices` loudest (the nearest) are kept; other
+/// sources all stay. `out` keeps its capacity, so a frame allocates nothing
+/// once it has grown to the scene's size.
+void PlanHeardSources(std::span<AudioSource* const> sources, const AudioListenerPose& listener, float masterVolume,
+                      int spatialVoices, std::vector<HeardSource>& out);
+
+/// Factor for every voice's gain so that the worst-case sum of the voices'
+/// peaks (gain × clip peak, each) stays at or below `ceiling`: 1 when it
+/// already does. Non-finite or negative entries count as 0.
+float HeadroomScale(std::span<const float> voicePeaks, float ceiling);
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include <engine/audio.h>
 #include <engine/world.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace engine {
@@ -57,6 +58,69 @@ void Audio::PlayClipAtPoint(const AudioClip& clip, Vec3 position, float volume) 
     ++oneShotCount_;
     // Nobody takes them when headless: keep only the recent ones.
     if (oneShots_.size() > 64) oneShots_.erase(oneShots_.begin(), oneShots_.begin() + 32);
+}
+
+// ---- the mix plan --------------------------------------------------------------------
+
+float DistanceGain(float distance, float minDistance, float maxDistance) {
+    if (!std::isfinite(distance) || !std::isfinite(minDistance) || !std::isfinite(maxDistance)) return 0;
+    if (minDistance < 0 || maxDistance < minDistance) return 0;
+    if (distance <= minDistance) return 1;
+    if (distance >= maxDistance) return 0;
+    return (maxDistance - distance) / (maxDistance - minDistance);
+}
+
+float PanOf(const AudioListenerPose& listener, Vec3 point) {
+    const Vec3 toPoint = point - listener.position;
+    const float length = Length(toPoint);
+    if (!(length > 1e-4f) || !std::isfinite(length)) return 0;
+    const float side = Dot(toPoint, listener.right) / length;
+    return std::isfinite(side) ? Clamp(side, -1.0f, 1.0f) : 0.0f;
+}
+
+StereoGain PanGains(float pan) {
+    if (!std::isfinite(pan)) return {};
+    pan = Clamp(pan, -1.0f, 1.0f);
+    return {std::min(1.0f, 1 - pan), std::min(1.0f, 1 + pan)};
+}
+
+void PlanHeardSources(std::span<AudioSource* const> sources, const AudioListenerPose& listener, float masterVolume,
+                      int spatialVoices, std::vector<HeardSource>& out) {
+    out.clear();
+    const float master = std::isfinite(masterVolume) ? Clamp01(masterVolume) : 0.0f;
+    // Sources heard everywhere first, then the spatial ones, so the budget sorts only those.
+    for (bool spatial : {false, true}) {
+        for (size_t i = 0; i < sources.size(); ++i) {
+            AudioSource* source = sources[i];
+            if (!source || source->spatial != spatial || !source->clip || !source->IsPlaying()) continue;
+            const float volume = std::isfinite(source->volume) ? Clamp01(source->volume) : 0.0f;
+            HeardSource heard{source, volume * master, 0, static_cast<int>(i)};
+            if (spatial) {
+                const Vec3 at = source->GetObject().Position();
+                heard.gain *= DistanceGain(Length(at - listener.position), source->minDistance, source->maxDistance);
+                heard.pan = PanOf(listener, at);
+            }
+            if (heard.gain > 0) out.push_back(heard);
+        }
+    }
+    const auto firstSpatial = std::find_if(out.begin(), out.end(), [](const HeardSource& h) { return h.source->spatial; });
+    const size_t budget = static_cast<size_t>(std::max(spatialVoices, 0));
+    if (static_cast<size_t>(out.end() - firstSpatial) <= budget) return;
+    // Loudest first; ties keep the order of `sources`. Sorting in place allocates nothing.
+    std::partial_sort(firstSpatial, firstSpatial + static_cast<std::ptrdiff_t>(budget), out.end(),
+                      [](const HeardSource& a, const HeardSource& b) {
+                          return a.gain != b.gain ? a.gain > b.gain : a.index < b.index;
+                      });
+    out.resize(static_cast<size_t>(firstSpatial - out.begin()) + budget);
+}
+
+float HeadroomScale(std::span<const float> voicePeaks, float ceiling) {
+    double total = 0;
+    for (float peak : voicePeaks)
+        if (std::isfinite(peak) && peak > 0) total += peak;
+    if (!std::isfinite(ceiling) || ceiling <= 0) return 0;
+    if (total <= ceiling) return 1;
+    return static_cast<float>(ceiling / total);
 }
 
 }  // namespace engine

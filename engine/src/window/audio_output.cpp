@@ -4,9 +4,11 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #if defined(__linux__) && !defined(__ANDROID__)
 #include <dlfcn.h>
@@ -45,35 +47,45 @@ private:
 struct QuietAlsa {};
 #endif
 
-bool OpenDevice() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+bool OpenMixer() {
     // Stereo 16-bit is what the effect writes; SDL converts if the device differs.
-    if (Mix_OpenAudioDevice(kSoundRate, AUDIO_S16SYS, 2, 1024, nullptr, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE) != 0) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return false;
-    }
-    return true;
+    return Mix_OpenAudioDevice(kSoundRate, AUDIO_S16SYS, 2, 1024, nullptr, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE) == 0;
+}
+
+// Starts the audio subsystem with the driver the environment asks for, or
+// with the dummy driver when none of the drivers starts.
+bool StartAudio() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) return true;
+    // The driver is chosen by name through the environment; put it back after.
+    const char* asked = SDL_getenv("SDL_AUDIODRIVER");
+    const std::string previous = asked ? asked : "";
+    SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const bool started = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    if (asked) SDL_setenv("SDL_AUDIODRIVER", previous.c_str(), 1);
+    else unsetenv("SDL_AUDIODRIVER");
+    return started;
 }
 
 }  // namespace
 
 void AudioOutput::Open(const ContentLibrary&) {
     QuietAlsa quiet;
-    if (OpenDevice()) {
-        audible_ = true;
-    } else {
-        std::string reason = SDL_GetError();
-        // The driver is chosen by name through the environment; put it back after.
-        const char* asked = SDL_getenv("SDL_AUDIODRIVER");
-        const std::string previous = asked ? asked : "";
-        SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
-        const bool opened = OpenDevice();
-        if (asked) SDL_setenv("SDL_AUDIODRIVER", previous.c_str(), 1);
-        else unsetenv("SDL_AUDIODRIVER");
-        if (!opened) {
+    if (!StartAudio()) {
+        LogInfo("no sound ({}); the game runs silent", SDL_GetError());
+        return;
+    }
+    const char* driver = SDL_GetCurrentAudioDriver();
+    audible_ = driver && std::string_view(driver) != "dummy";
+    if (!OpenMixer()) {
+        const std::string reason = SDL_GetError();
+        // Switching drivers in place: shutting the audio subsystem down after
+        // a failed open costs a tenth of a second before the first frame.
+        if (SDL_AudioInit("dummy") != 0 || !OpenMixer()) {
             LogInfo("no sound device ({}); the game runs silent", reason);
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
             return;
         }
+        audible_ = false;
         LogInfo("no sound device ({}); the game runs silent on the dummy driver", reason);
     }
     int frequency = 0, channels = 0;
@@ -86,6 +98,8 @@ void AudioOutput::Open(const ContentLibrary&) {
     silentChunk_.abuf = silence_.data();
     silentChunk_.alen = static_cast<Uint32>(silence_.size());
     silentChunk_.volume = MIX_MAX_VOLUME;
+    heard_.reserve(64);
+    voicePeaks_.reserve(kVoices);
     open_ = true;
 }
 
@@ -95,6 +109,7 @@ void AudioOutput::Close() {
     Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     open_ = false;
+    paused_ = false;
     for (Voice& v : voices_) v.busy = false, v.source = nullptr;
 }
 
@@ -102,7 +117,8 @@ void AudioOutput::Effect(int channel, void* stream, int bytes, void* user) {
     Voice& v = *static_cast<Voice*>(user);
     auto* out = static_cast<int16_t*>(stream);
     const int frames = bytes / 4;
-    const float gain = v.gain.load(std::memory_order_relaxed);
+    const float left = v.left.load(std::memory_order_relaxed);
+    const float right = v.right.load(std::memory_order_relaxed);
     const double step = v.step.load(std::memory_order_relaxed);
     const bool loop = v.loop.load(std::memory_order_relaxed);
     const size_t count = static_cast<size_t>(v.length);
@@ -116,9 +132,9 @@ void AudioOutput::Effect(int channel, void* stream, int bytes, void* user) {
         size_t a = static_cast<size_t>(pos);
         size_t b = a + 1 < count ? a + 1 : (loop ? 0 : a);
         float f = static_cast<float>(pos - a);
-        float s = (v.samples[a] + (v.samples[b] - v.samples[a]) * f) * gain;
-        int value = static_cast<int>(std::lround(Clamp(s, -1.0f, 1.0f) * 32767));
-        out[2 * i] = out[2 * i + 1] = static_cast<int16_t>(value);
+        const float s = v.samples[a] + (v.samples[b] - v.samples[a]) * f;
+        out[2 * i] = static_cast<int16_t>(std::lround(Clamp(s * left, -1.0f, 1.0f) * 32767));
+        out[2 * i + 1] = static_cast<int16_t>(std::lround(Clamp(s * right, -1.0f, 1.0f) * 32767));
         pos += step;
     }
     for (; i < frames; ++i) out[2 * i] = out[2 * i + 1] = 0;
@@ -137,8 +153,7 @@ AudioOutput::Voice* AudioOutput::Allocate() {
     return oldest;
 }
 
-void AudioOutput::Start(Voice& v, const ContentLibrary& content, int sound, double offset, bool loop, float gain,
-                        float step) {
+void AudioOutput::Start(Voice& v, const ContentLibrary& content, int sound, double offset, bool loop, float step) {
     const SoundData& data = content.Sound(sound);
     const int channel = static_cast<int>(&v - voices_.data());
     v.busy = true;
@@ -148,7 +163,11 @@ void AudioOutput::Start(Voice& v, const ContentLibrary& content, int sound, doub
     v.length = static_cast<double>(data.samples.size());
     v.position = offset * kSoundRate;
     v.loop.store(loop);
-    v.gain.store(gain);
+    // Silent until StoreGains gives it its share of the mix.
+    v.left.store(0);
+    v.right.store(0);
+    v.gain = 0;
+    v.pan = 0;
     v.step.store(step);
     v.finished.store(data.samples.empty());
     Mix_RegisterEffect(channel, &AudioOutput::Effect, nullptr, &v);
@@ -163,9 +182,43 @@ void AudioOutput::Stop(Voice& v) {
     v.sound = -1;
 }
 
+float AudioOutput::PeakOf(const ContentLibrary& content, int sound) {
+    if (peaks_.size() <= static_cast<size_t>(sound)) peaks_.resize(static_cast<size_t>(sound) + 1, -1.0f);
+    float& peak = peaks_[static_cast<size_t>(sound)];
+    if (peak < 0) {
+        peak = 0;
+        for (float x : content.Sound(sound).samples) peak = std::max(peak, std::fabs(x));
+    }
+    return peak;
+}
+
+void AudioOutput::StoreGains(float scale) {
+    for (bool lowering : {true, false}) {
+        for (Voice& v : voices_) {
+            if (!v.busy) continue;
+            const StereoGain pan = PanGains(v.pan);
+            const float left = v.gain * scale * pan.left, right = v.gain * scale * pan.right;
+            const bool lower = left < v.left.load(std::memory_order_relaxed) ||
+                               right < v.right.load(std::memory_order_relaxed);
+            if (lower != lowering) continue;
+            v.left.store(left, std::memory_order_relaxed);
+            v.right.store(right, std::memory_order_relaxed);
+        }
+    }
+}
+
 void AudioOutput::Update(const SceneView& view, Audio& audio, const ContentLibrary& content) {
     std::vector<Audio::OneShot>& oneShots = audio.PendingOneShots();
     if (!open_) {
+        oneShots.clear();
+        return;
+    }
+    if (audio.pause != paused_) {
+        paused_ = audio.pause;
+        if (paused_) Mix_Pause(-1);
+        else Mix_Resume(-1);
+    }
+    if (paused_) {
         oneShots.clear();
         return;
     }
@@ -176,8 +229,17 @@ void AudioOutput::Update(const SceneView& view, Audio& audio, const ContentLibra
         return clips_.Resolve(clip, clip->name, "sound", [&](const std::string& n) { return content.FindSound(n); });
     };
 
-    for (AudioSource* source : view.sources) {
-        if (!source->IsPlaying() || !source->clip) continue;
+    // Heard from the camera; with none, from the world's origin facing +z.
+    AudioListenerPose listener;
+    if (view.camera) {
+        const Object& eye = view.camera->GetObject();
+        listener.position = eye.Position();
+        listener.right = eye.Right();
+    }
+    PlanHeardSources(view.sources, listener, master, kSpatialVoices, heard_);
+
+    for (const HeardSource& heard : heard_) {
+        AudioSource* source = heard.source;
         const int sound = soundOf(source->clip);
         if (sound < 0) continue;
         Voice* v = nullptr;
@@ -185,8 +247,9 @@ void AudioOutput::Update(const SceneView& view, Audio& audio, const ContentLibra
             if (candidate.busy && candidate.source == source) v = &candidate;
         if (v && (v->playCount != source->PlayCount() || v->sound != sound)) Stop(*v), v = nullptr;
         if (!v) {
-            // A source already playing when first seen (a scene's music) joins
-            // at its place in the clip; one started this frame starts at the top.
+            // A source already playing when first seen (a scene's music, an
+            // engine coming into earshot) joins at its place in the clip; one
+            // started this frame starts at the top.
             const double length = content.Sound(sound).Length();
             double offset = source->PlaybackTime();
             if (offset < 0.1) offset = 0;
@@ -194,17 +257,25 @@ void AudioOutput::Update(const SceneView& view, Audio& audio, const ContentLibra
             if (offset >= length && !source->loop) continue;
             v = Allocate();
             if (!v) continue;
-            Start(*v, content, sound, offset, source->loop, Clamp01(source->volume) * master,
+            Start(*v, content, sound, offset, source->loop,
                   static_cast<float>(Clamp(source->pitch, 0.05f, 4.0f) * rateRatio));
             v->source = source;
             v->playCount = source->PlayCount();
         }
         v->seen = frame_;
-        v->gain.store(Clamp01(source->volume) * master, std::memory_order_relaxed);
+        v->gain = heard.gain;
+        v->pan = heard.pan;
         v->step.store(static_cast<float>(Clamp(source->pitch, 0.05f, 4.0f) * rateRatio), std::memory_order_relaxed);
         v->loop.store(source->loop, std::memory_order_relaxed);
     }
     clips_.Trim(view.sources.size() + 64);
+
+    // Voices of sources no longer heard (stopped, switched off, destroyed, out
+    // of earshot or past the budget) and finished one-shots give their channel back.
+    for (Voice& v : voices_) {
+        if (!v.busy) continue;
+        if (v.source ? v.seen != frame_ : v.finished.load(std::memory_order_relaxed)) Stop(v);
+    }
 
     for (const Audio::OneShot& shot : oneShots) {
         if (!shot.clip) continue;
@@ -213,20 +284,17 @@ void AudioOutput::Update(const SceneView& view, Audio& audio, const ContentLibra
         Voice* v = Allocate();
         if (!v) continue;
         v->volume = Clamp01(shot.volume);
-        Start(*v, content, sound, 0, false, v->volume * master, static_cast<float>(rateRatio));
+        Start(*v, content, sound, 0, false, static_cast<float>(rateRatio));
     }
     oneShots.clear();
 
+    voicePeaks_.clear();
     for (Voice& v : voices_) {
         if (!v.busy) continue;
-        if (v.source) {
-            if (v.seen != frame_) Stop(v);  // stopped, switched off or destroyed
-        } else if (v.finished.load(std::memory_order_relaxed)) {
-            Stop(v);
-        } else {
-            v.gain.store(v.volume * master, std::memory_order_relaxed);
-        }
+        if (!v.source) v.gain = v.volume * master;
+        voicePeaks_.push_back(v.gain * PeakOf(content, v.sound));
     }
+    StoreGains(HeadroomScale(voicePeaks_, kHeadroomCeiling));
 }
 
 }  // namespace engine::gfx

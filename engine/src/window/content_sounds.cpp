@@ -278,6 +278,60 @@ SoundData ButtonClick() {
     return s;
 }
 
+// A typewriter key: a short noisy tick with a body, a little different each call of the seed.
+SoundData Typing() {
+    SoundData s = Make("typing", 0.045f, false);
+    Noise noise(11);
+    LowPass body(2400);
+    for (size_t i = 0; i < s.samples.size(); ++i) {
+        float t = i / kRate;
+        s.samples[i] = (body.Step(noise.Next()) + 0.4f * Tone(1800 * t)) * std::exp(-90 * t);
+    }
+    Edges(s, 0.001f);
+    Normalize(s, 0.35f);
+    return s;
+}
+
+// The clock's tick in its last seconds: a bright wooden knock.
+SoundData Timer() {
+    SoundData s = Make("timer", 0.12f, false);
+    for (size_t i = 0; i < s.samples.size(); ++i) {
+        float t = i / kRate;
+        s.samples[i] = (Tone(1760 * t) + 0.5f * Tone(2640 * t)) * std::exp(-40 * t);
+    }
+    Edges(s, 0.002f);
+    Normalize(s, 0.5f);
+    return s;
+}
+
+// The reversing warning: two beeps.
+SoundData Reverse() {
+    SoundData s = Make("reverse", 0.7f, false);
+    for (size_t i = 0; i < s.samples.size(); ++i) {
+        float t = i / kRate;
+        const bool on = t < 0.2f || (t >= 0.35f && t < 0.55f);
+        s.samples[i] = on ? Tone(1000 * t) * 0.8f : 0;
+    }
+    Edges(s, 0.01f);
+    Normalize(s, 0.45f);
+    return s;
+}
+
+// Wind along the highway: filtered noise that breathes, looped without a seam.
+SoundData Ambience() {
+    SoundData s = Make("ambience", 4.2f, true);
+    Noise noise(23);
+    LowPass low(350);
+    for (size_t i = 0; i < s.samples.size(); ++i) {
+        float t = i / kRate;
+        s.samples[i] = low.Step(noise.Next()) * (0.7f + 0.3f * Sine(t / 4.0f));
+    }
+    Centre(s);
+    CrossfadeLoop(s, 0.2f);
+    Normalize(s, 0.3f);
+    return s;
+}
+
 float NoteHz(int midi) { return 440.0f * std::pow(2.0f, (midi - 69) / 12.0f); }
 
 SoundData Finish() {
@@ -383,6 +437,24 @@ private:
     SoundData sound_;
 };
 
+// A level failed: three falling notes.
+SoundData Fail() {
+    SoundData s = Make("fail", 1.6f, false);
+    const int notes[] = {67, 63, 58};
+    for (int n = 0; n < 3; ++n) {
+        size_t first = static_cast<size_t>(n * 0.22f * kRate);
+        float hold = n == 2 ? 1.0f : 0.35f;
+        for (size_t i = first; i < s.samples.size(); ++i) {
+            float t = (i - first) / kRate;
+            float env = std::min(t / 0.01f, 1.0f) * std::exp(-t / hold * 2);
+            s.samples[i] += Tone(NoteHz(notes[n]) * t) * env * 0.5f;
+        }
+    }
+    Edges(s, 0.02f);
+    Normalize(s, 0.7f);
+    return s;
+}
+
 SoundData MenuMusic() {
     Song song("menuMusic", 100, 4);
     // A minor, F, C, G: one chord a bar.
@@ -444,6 +516,11 @@ const std::vector<SoundRecipe>& SoundRecipes() {
         {"coin", Coin},
         {"button", ButtonClick},
         {"finish", Finish},
+        {"fail", Fail},
+        {"typing", Typing},
+        {"timer", Timer},
+        {"reverse", Reverse},
+        {"ambience", Ambience},
         {"menuMusic", MenuMusic},
         {"gameMusic", GameMusic},
     };
