@@ -44,6 +44,10 @@ constexpr float kSaveNoticeSeconds = 8;
 // (real time) so the focus, a close or a quit is noticed.
 constexpr auto kFocusPoll = std::chrono::milliseconds(50);
 
+// A window runs at most this many world frames to catch up after a slow pass;
+// a longer stall is dropped rather than raced through.
+constexpr int kMaxFramesPerPass = 4;
+
 template <class... F> struct Overloaded : F... {
     using F::operator()...;
 };
@@ -85,12 +89,14 @@ engine::Button* FindButton(engine::World& world, std::string_view name) {
 }  // namespace
 
 Runner::Runner(engine::World& world, const RunOptions& options, Script script,
-               const std::vector<game::KeyBinding>& keys)
+               const std::vector<game::KeyBinding>& keys, float tiltSensitivity)
     : world_(world),
       options_(options),
       script_(std::move(script)),
       quitAt_(FirstQuitAt(script_)),
-      keys_(world, keys) {
+      frameTime_(options.frameTime),
+      pacer_(options.frameTime, kMaxFramesPerPass),
+      keys_(world, keys, tiltSensitivity) {
     if (options_.autoplay) autoplay_.emplace(world_);
     statsKey_ = world_.GetInput().KeyId("f3");
     world_.OnSceneLoaded([this](engine::Scene& scene, engine::LoadMode mode) { SceneLoaded(scene, mode); });
@@ -110,8 +116,8 @@ int Runner::Run(engine::Window* window) {
         try {
             if (std::optional<int> end = RunDueSteps()) return Finish(*end);
             if (LimitReached()) return Finish(kExitOk);
-            if (TrackFocus()) RunFrame();
-            else WaitForFocus();
+            if (!TrackFocus()) WaitForFocus();
+            else if (std::optional<int> end = RunPass()) return Finish(*end);
         } catch (const std::exception& e) {
             if (!ReturnToMenu(e.what())) return kExitFailure;
         }
@@ -119,9 +125,41 @@ int Runner::Run(engine::Window* window) {
     }
 }
 
-void Runner::RunFrame() {
-    frameTime_ = window_ ? window_->TakeFrameTime() : options_.frameTime;
-    if (window_ && !options_.screenshotPath.empty() && !screenshotAsked_ && IsLastFrame(frameTime_)) {
+int Runner::DueFrames() {
+    if (!window_) return 1;
+    const double real = window_->TakeFrameTime();
+    realSeconds_ += real;
+    int frames = pacer_.Advance(real);
+    if (frames == 0) {
+        // The display is faster than the world: drawing the same world again
+        // would show nothing new, so the pass waits for its frame instead.
+        std::this_thread::sleep_for(std::chrono::duration<double>(pacer_.TimeToNextFrame()));
+        const double slept = window_->TakeFrameTime();
+        realSeconds_ += slept;
+        frames = pacer_.Advance(slept);
+    }
+    return frames;
+}
+
+std::optional<int> Runner::RunPass() {
+    const int frames = DueFrames();
+    for (int i = 0; i < frames; ++i) {
+        // A pass of several frames plays the script between them, as a headless run does.
+        if (i > 0) {
+            if (std::optional<int> end = RunDueSteps()) return end;
+            if (LimitReached()) return kExitOk;
+            if (world_.GetPlatform().QuitRequested()) return std::nullopt;
+        }
+        RunFrame(i + 1 == frames);
+    }
+    return std::nullopt;
+}
+
+void Runner::RunFrame(bool lastOfPass) {
+    const bool lastOfRun = IsLastFrame(frameTime_);
+    // Drawn once per pass, and always on the run's last frame so its picture is taken.
+    drawNow_ = lastOfPass || lastOfRun;
+    if (window_ && !options_.screenshotPath.empty() && !screenshotAsked_ && lastOfRun) {
         // Written when this frame is presented, before the run ends after it.
         window_->RequestScreenshot(options_.screenshotPath);
         screenshotAsked_ = true;
@@ -130,6 +168,7 @@ void Runner::RunFrame() {
     const auto start = std::chrono::steady_clock::now();
     world_.Frame(frameTime_, this);
     stats_.Add(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), renderSeconds_);
+    ++framesRun_;
     ReportBike();
 }
 
@@ -171,7 +210,7 @@ void Runner::ShowSaveNotice(engine::World& world) {
 }
 
 void Runner::Render(engine::World& world) {
-    if (!window_) return;
+    if (!window_ || !drawNow_) return;
     UpdateStatsOverlay();
     const auto start = std::chrono::steady_clock::now();
     window_->Render(world);
@@ -182,6 +221,7 @@ void Runner::Render(engine::World& world) {
 }
 
 int Runner::Finish(int status) {
+    if (window_) engine::LogDebug("window: {} frames in {:.2f} s of real time", framesRun_, realSeconds_);
     if (options_.screenshotPath.empty() || !window_) return status;
     if (!screenshotRendered_) {
         std::fprintf(stderr, "motobrawl: no frame was rendered, so no screenshot was written to %s\n",
@@ -244,7 +284,8 @@ void Runner::WaitForFocus() {
     // the wait does not count as frame time when the frames resume.
     window_->PollInput(world_);
     std::this_thread::sleep_for(kFocusPoll);
-    window_->TakeFrameTime();
+    realSeconds_ += window_->TakeFrameTime();
+    pacer_.Reset();
 }
 
 void Runner::SceneLoaded(engine::Scene& scene, engine::LoadMode mode) {
@@ -521,7 +562,7 @@ int RunGame(const RunOptions& options) {
 
     // Headless, nothing is drawn: what only shows (coin spin, lamps) rests.
     world.SetDrawing(!options.headless);
-    Runner runner(world, options, std::move(script), settings.keys);
+    Runner runner(world, options, std::move(script), settings.keys, settings.tiltSensitivity);
     if (desktop) runner.UseDesktopPlatform(*desktop);
     try {
         world.LoadScene(firstScene);

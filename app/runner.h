@@ -4,6 +4,7 @@
 
 #include "cli.h"
 #include "frame_stats.h"
+#include "frame_pacer.h"
 #include "script.h"
 
 #include <game/core/settings.h>
@@ -41,14 +42,17 @@ class DesktopPlatform;
 /// level loaded. Without the window's focus a level pauses and any other scene
 /// stops advancing until the focus comes back. When the store cannot save
 /// (SaveError), a notice naming its file is shown once, for a few seconds,
-/// over whatever scene is up.
+/// over whatever scene is up. In a window, each pass of the
+/// loop runs the whole frames of 1/60 s (the options' frame time) that the
+/// real time since the last pass holds, at most a few, and draws once; so the
+/// world runs at the same rate on any display, and the same as headless.
 class Runner : private engine::FrameIO {
 public:
     /// Subscribes to `world`'s scene loads, so it must outlive every later load;
     /// `options` (limits, frame time, autoplay, screenshot) must outlive the runner.
-    /// `keys` are the player's key bindings.
+    /// `keys` are the player's key bindings, `tiltSensitivity` (> 0) scales their steering.
     Runner(engine::World& world, const RunOptions& options, Script script,
-           const std::vector<game::KeyBinding>& keys = game::Settings::DefaultKeys());
+           const std::vector<game::KeyBinding>& keys = game::Settings::DefaultKeys(), float tiltSensitivity = 1);
     Runner(const Runner&) = delete;
     Runner& operator=(const Runner&) = delete;
 
@@ -63,8 +67,8 @@ public:
 
     /// Runs frames until a limit of `options`, a script's quit or expect, or the
     /// platform's quit (closing the window is one); returns the exit status.
-    /// Headless (`window` null) every frame is the options' frame time; in a
-    /// window it is the real time the window measured. With a screenshot asked
+    /// Every frame is the options' frame time; headless (`window` null) they run
+    /// back to back, in a window at the pace of the real time it measures. With a screenshot asked
     /// for, a run that ends by a limit or a quit ends with kExitFailure when the
     /// picture could not be written.
     int Run(engine::Window* window);
@@ -85,7 +89,11 @@ private:
     void SetAutoplay(bool on);
     bool TrackFocus();
     void WaitForFocus();
-    void RunFrame();
+    /// Frames due in this pass of the loop: 1 headless; in a window as many
+    /// as the real time since the last pass holds (waiting for the first).
+    int DueFrames();
+    std::optional<int> RunPass();
+    void RunFrame(bool lastOfPass);
     game::GameManager* LiveLevel() const;
     game::BikeControl* LiveBike() const;
     void ReportBike();
@@ -105,8 +113,14 @@ private:
     int nextReport_ = 1;
 
     engine::Window* window_ = nullptr;
-    /// Real seconds of the frame being run, for the input step.
-    float frameTime_ = 0;
+    /// Seconds of every world frame, in a window as headless.
+    float frameTime_;
+    FramePacer pacer_;
+    /// The window draws on the last frame of a pass.
+    bool drawNow_ = true;
+    uint64_t framesRun_ = 0;
+    /// Real seconds the window measured over the run.
+    double realSeconds_ = 0;
     game::PlayerKeys keys_;
     std::optional<game::Autoplay> autoplay_;
     DesktopPlatform* desktop_ = nullptr;

@@ -35,6 +35,22 @@ inline float SteerAngle(float steer, float speed, float maxSteer, float maxSteer
     return steer * maxSteer / engine::Clamp(speed / maxSteerAngle, 1.0f, maxSteerAngle);
 }
 
+/// The tilt (−1 … 1) a rider's hand gives to ride across the road at
+/// `acrossWanted` world units per second (+x to the right): it turns the bike
+/// to the heading that gives that sideways speed at its forward speed `along`
+/// (world units per second) and trims what sideways speed is still missing.
+/// `heading` is the x of the bike's forward direction, `across` its sideways
+/// velocity. With nothing wanted the hand straightens the bike and holds its line.
+inline float HandTilt(float acrossWanted, float heading, float across, float along) {
+    // Below a walking pace the heading gives no sideways speed to speak of.
+    constexpr float kSlowest = 3;
+    // Tilt per unit of heading error, and how much the missing sideways speed weighs.
+    constexpr float kGain = 3, kTrim = 0.5f;
+    const float forward = along > kSlowest ? along : kSlowest;
+    const float tilt = kGain * ((acrossWanted / forward - heading) + kTrim * (acrossWanted - across) / forward);
+    return engine::Clamp(tilt, -1.0f, 1.0f);
+}
+
 enum class GearChange { None, Up, Down };
 
 /// The automatic gearbox's decision for one physics step.

@@ -1,12 +1,16 @@
 #include <game/level/player_keys.h>
 
+#include <game/combat/bike_control.h>
+#include <game/combat/bike_drive_rules.h>
 #include <game/level/game_manager.h>
 
 #include <engine/input.h>
+#include <engine/physics.h>
 #include <engine/ui.h>
 #include <engine/world.h>
 
 #include <cassert>
+#include <cmath>
 #include <iterator>
 #include <string_view>
 
@@ -25,17 +29,19 @@ constexpr const char* kBoostButton = "BoostButton";
 constexpr const char* kStrikeButton = "HitButton";
 constexpr const char* kSwitchWeaponButton = "WeaponSwitchButton";
 
-float Approach(float value, float target, float step) {
-    // Reversing snaps through zero, as a hand does not tilt back slowly first;
-    // the window eases its own keyboard tilt the same way.
+float Approach(float value, float target, float rise, float fall) {
+    // Reversing snaps through zero, as a hand does not tilt back slowly first.
     if (target != 0 && value * target < 0) value = 0;
-    return engine::MoveTowards(value, target, step);
+    const bool rising = std::fabs(target) > std::fabs(value);
+    return engine::MoveTowards(value, target, rising ? rise : fall);
 }
 
 }  // namespace
 
-PlayerKeys::PlayerKeys(engine::World& world, const std::vector<KeyBinding>& bindings)
-    : world_(world), input_(world.GetInput()) {
+PlayerKeys::PlayerKeys(engine::World& world, const std::vector<KeyBinding>& bindings, float sensitivity)
+    : world_(world), input_(world.GetInput()), sensitivity_(sensitivity) {
+    // The settings loader checks the range; a broken caller must not steer with NaN.
+    assert(sensitivity > 0 && std::isfinite(sensitivity));
     static_assert(std::size(kActionNames) == kActionCount);
     for (const KeyBinding& binding : bindings) {
         size_t action = 0;
@@ -45,6 +51,8 @@ PlayerKeys::PlayerKeys(engine::World& world, const std::vector<KeyBinding>& bind
         if (action < kActionCount) keys_[action].push_back(input_.KeyId(binding.key));
     }
     horizontal_ = input_.AxisId("Horizontal");
+    vertical_ = input_.AxisId("Vertical");
+    stick_ = input_.AxisId("Steer");
 }
 
 void PlayerKeys::BindScene() {
@@ -92,16 +100,37 @@ void PlayerKeys::TogglePause() {
     level_->Pause(!open);
 }
 
+float PlayerKeys::HandTilt() const {
+    const BikeControl* bike = level_ && !level_->IsDestroyed() ? level_->Bike_Control : nullptr;
+    if (!bike || bike->IsDestroyed() || !bike->Body() || bike->crash || !bike->activeControl) return ask_;
+    const engine::Vec3 velocity = bike->Body()->Velocity();
+    return drive::HandTilt(ask_ * kSideSpeed * sensitivity_, bike->GetObject().Forward().x, velocity.x, velocity.z);
+}
+
+void PlayerKeys::UpdateSteering(float dt) {
+    const float keys = (Held(kSteerRight) ? 1.0f : 0.0f) - (Held(kSteerLeft) ? 1.0f : 0.0f);
+    const float stick = engine::Clamp(input_.Axis(stick_), -1.0f, 1.0f);
+    const float target = keys != 0 ? keys : (std::isfinite(stick) ? stick : 0.0f);
+    ask_ = Approach(ask_, target, kSteerRise * dt, kSteerFall * dt);
+    // Another source (the bot, a script's tilt, a phone's sensor) that moved
+    // the tilt since the keys last wrote it has the tilt until they ask again.
+    if (steering_ && input_.acceleration.x != written_) steering_ = false;
+    if (ask_ != 0) steering_ = true;
+    if (!steering_) return;
+    written_ = engine::Clamp(HandTilt(), -1.0f, 1.0f);
+    input_.acceleration.x = written_;
+    input_.SetAxis(horizontal_, written_);
+    // Off a bike the ask is the tilt, and it lets go once it is back at zero.
+    if (written_ == 0 && ask_ == 0) steering_ = false;
+}
+
 void PlayerKeys::Update(float dt) {
-    const float target = (Held(kSteerRight) ? 1.0f : 0.0f) - (Held(kSteerLeft) ? 1.0f : 0.0f);
-    const float last = steer_;
-    steer_ = Approach(steer_, target, kSteerRate * dt);
-    // Idle keys leave the tilt alone (the devices or a script may be steering)
-    // but write the zero once when they let go.
-    if (steer_ != 0 || last != 0) {
-        input_.acceleration.x = steer_;
-        input_.SetAxis(horizontal_, steer_);
-    }
+    UpdateSteering(dt);
+
+    const float throttle = (Held(kBoost) ? 1.0f : 0.0f) - (Held(kBrake) ? 1.0f : 0.0f);
+    // As with the tilt, idle keys leave the axis to the pad but write the zero once.
+    if (throttle != 0 || lastThrottle_ != 0) input_.SetAxis(vertical_, throttle);
+    lastThrottle_ = throttle;
 
     Hold(brake_, kBrake);
     Hold(boost_, kBoost);

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -36,15 +38,16 @@ private:
 
 class PlayerKeysTest : public test::SceneFixture {
 protected:
-    /// Loads level 3 of the game and binds keys from `bindings`.
-    void LoadLevel(const std::vector<game::KeyBinding>& bindings = game::Settings::DefaultKeys()) {
+    /// Loads level `number` of the game and binds keys from `bindings`.
+    void LoadLevel(const std::vector<game::KeyBinding>& bindings = game::Settings::DefaultKeys(), int number = 3,
+                   float sensitivity = 1) {
         game::RegisterGameTypes();
         data = game::LoadGameData(game::DefaultAssetDir());
         game::RegisterScenes(*world, data);
-        store.SetInt("SelectedLevel", 3);
+        store.SetInt("SelectedLevel", number);
         world->LoadScene("Game");
         world->ApplyPendingSceneChange();
-        keys = std::make_unique<game::PlayerKeys>(*world, bindings);
+        keys = std::make_unique<game::PlayerKeys>(*world, bindings, sensitivity);
         keys->BindScene();
         io = std::make_unique<KeysStep>(*keys);
         Ride(1);
@@ -65,6 +68,8 @@ protected:
         Ride(1);
     }
     float Tilt() const { return world->GetInput().acceleration.x; }
+    const engine::Object& Bike() const { return level->Bike_Control->GetObject(); }
+    float Heading() const { return Bike().Forward().x; }
     float Horizontal() { return world->GetInput().Axis(world->GetInput().AxisId("Horizontal")); }
 
     game::GameData data;
@@ -114,29 +119,101 @@ TEST_F(PlayerKeysTest, StrikeKeyPressesTheStrikeButton) {
 
 // ---- steering --------------------------------------------------------------------
 
-TEST_F(PlayerKeysTest, SteeringKeysTiltAsAHandWould) {
+TEST_F(PlayerKeysTest, SteeringKeysAskAsAHandWould) {
     LoadLevel();
-    const float step = game::PlayerKeys::kSteerRate * test::kFrame;
+    const float rise = game::PlayerKeys::kSteerRise * test::kFrame;
+    const float fall = game::PlayerKeys::kSteerFall * test::kFrame;
     SetKey("a", true);
     Ride(1);
-    EXPECT_FLOAT_EQ(Tilt(), -step);
-    EXPECT_FLOAT_EQ(Horizontal(), -step);  // the simple scheme steers with the axis
-    Ride(30);  // a quarter second brings the full tilt
-    EXPECT_FLOAT_EQ(Tilt(), -1);
+    EXPECT_FLOAT_EQ(keys->Steer(), -rise);
+    EXPECT_LT(Tilt(), 0);
+    EXPECT_FLOAT_EQ(Horizontal(), Tilt());  // the simple scheme steers with the axis
+    Ride(11);  // a fifth of a second brings the full ask
+    EXPECT_FLOAT_EQ(keys->Steer(), -1);
 
     // Turning the other way snaps through zero instead of easing back first.
     SetKey("a", false);
     SetKey("right", true);
     Ride(1);
-    EXPECT_FLOAT_EQ(Tilt(), step);
+    EXPECT_FLOAT_EQ(keys->Steer(), rise);
 
-    // Let go, the tilt eases back to zero and is then left to other sources.
+    // Let go, the ask falls back quicker than it rose.
     SetKey("right", false);
-    Ride(30);
-    EXPECT_EQ(Tilt(), 0);
+    Ride(1);
+    EXPECT_FLOAT_EQ(keys->Steer(), std::max(0.0f, rise - fall));
+    Ride(10);
+    EXPECT_EQ(keys->Steer(), 0);
+
+    // Another source that tilts has the tilt until the keys ask again.
     world->GetInput().acceleration.x = 0.3f;
     Ride(5);
     EXPECT_FLOAT_EQ(Tilt(), 0.3f);
+}
+
+/// Where the bike rides across the road, from where it started, and how straight.
+struct Line {
+    float x = 0, heading = 0;
+};
+
+class KeyRideTest : public PlayerKeysTest {
+protected:
+    /// Level 3 at `sensitivity`, ridden straight up to the speed readout `speed`.
+    void RideUpTo(float speed, float sensitivity = 1) {
+        LoadLevel(game::Settings::DefaultKeys(), 3, sensitivity);
+        for (int i = 0; i < 600 && level->Bike_Control->speed < speed; ++i) Ride(1);
+        ASSERT_GE(level->Bike_Control->speed, speed);
+        startX = Bike().Position().x;
+    }
+    /// Holds `key` for `seconds`, lets go and rides on for `after` seconds.
+    Line Hold(const char* key, float seconds, float after) {
+        SetKey(key, true);
+        Ride(static_cast<int>(std::lround(seconds * 60)));
+        SetKey(key, false);
+        Ride(static_cast<int>(std::lround(after * 60)));
+        return {Bike().Position().x - startX, Heading()};
+    }
+    float startX = 0;
+};
+
+TEST_F(KeyRideTest, ATapAtFiftyFiveNudgesTheBikeAndItRidesStraightAgain) {
+    RideUpTo(55);
+    const Line line = Hold("d", 0.2f, 1.5f);
+    // Such a tap used to turn the bike for good, into the barrier.
+    EXPECT_GT(line.x, 0.5f);
+    EXPECT_LT(line.x, 2.5f);
+    EXPECT_NEAR(line.heading, 0, 0.02f);
+    EXPECT_FALSE(level->Bike_Control->crash);
+}
+
+TEST_F(KeyRideTest, WithNoKeyHeldTheBikeHoldsItsLane) {
+    RideUpTo(55);
+    Hold("a", 0.15f, 1.0f);
+    const float settled = Bike().Position().x;
+    float most = 0;
+    for (int i = 0; i < 120; ++i) {
+        Ride(1);
+        most = std::max(most, std::fabs(Bike().Position().x - settled));
+    }
+    EXPECT_LT(most, 0.3f);
+}
+
+TEST_F(KeyRideTest, HoldingAKeyForASecondChangesLane) {
+    RideUpTo(55);
+    const Line line = Hold("left", 1.0f, 1.0f);
+    // Lanes are 4 units apart.
+    EXPECT_LT(line.x, -3);
+    EXPECT_GT(line.x, -6);
+    EXPECT_NEAR(line.heading, 0, 0.03f);
+}
+
+TEST_F(KeyRideTest, SensitivityScalesHowFarATapGoes) {
+    RideUpTo(55, 2);
+    const Line twice = Hold("d", 0.2f, 1.5f);
+    world = std::make_unique<engine::World>(store, platform);
+    RideUpTo(55, 1);
+    const Line once = Hold("d", 0.2f, 1.5f);
+    EXPECT_GT(twice.x, 1.5f * once.x);
+    EXPECT_LT(twice.x, 2.5f * once.x);
 }
 
 // ---- keys that act once per press ---------------------------------------------------------

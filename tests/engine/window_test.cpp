@@ -492,16 +492,31 @@ protected:
             // A panel to the right that covers a second button.
             Object& under = AddRect(w, canvas, {0.5f, 0.5f}, {400, 0}, {100, 100});
             under.Add<engine::Image>();
-            auto& covered = under.Add<engine::Button>();
-            covered.onClick.push_back({{counter, type.Find("Clicked")}, {}});
-            AddRect(w, canvas, {0.5f, 0.5f}, {400, 0}, {300, 300}).Add<engine::Image>().color = Color{0, 0, 0, 0.5f};
+            covered = &under.Add<engine::Button>();
+            coveredCounter = &under.Add<Counter>();
+            covered->onClick.push_back({{coveredCounter, type.Find("Clicked")}, {}});
+            panel = &AddRect(w, canvas, {0.5f, 0.5f}, {400, 0}, {300, 300});
+            panel->Add<engine::Image>().color = Color{0, 0, 0, 0.5f};
         });
         world->Frame(test::kFrame, window.get());
     }
     void Frame() { world->Frame(test::kFrame, window.get()); }
 
+    /// Sets the key `name` in the world's input, as a script does.
+    void SetKey(const char* name, bool down) { world->GetInput().SetKey(world->GetInput().KeyId(name), down); }
+    void TapKey(const char* name) {
+        SetKey(name, true);
+        Frame();
+        SetKey(name, false);
+        Frame();
+    }
+
     Counter* counter = nullptr;
     engine::Button* button = nullptr;
+    /// A second button, under the half-dark panel, with its own counter.
+    engine::Button* covered = nullptr;
+    Counter* coveredCounter = nullptr;
+    Object* panel = nullptr;
 };
 
 TEST_F(ButtonTest, PressAndReleaseOverTheButtonClicksIt) {
@@ -539,13 +554,66 @@ TEST_F(ButtonTest, PressesMissTheButtonOutsideItUnderAPanelOrWhenItCannotBePress
 }
 
 TEST_F(ButtonTest, TabFocusesTheButtonAndEnterClicksIt) {
-    PushKey(true, SDLK_RETURN);  // nothing has focus yet
-    PushKey(false, SDLK_RETURN);
     PushKey(true, SDLK_TAB);
     PushKey(false, SDLK_TAB);
+    Frame();
     PushKey(true, SDLK_RETURN);
     PushKey(false, SDLK_RETURN);
     Frame();
+    EXPECT_EQ(counter->clicks, 1);
+}
+
+TEST_F(ButtonTest, TabPassesOverAButtonUnderAPanelOrShrunkToNothing) {
+    // Forwards and back, the focus never lands on the covered button.
+    for (SDL_Keymod mod : {KMOD_NONE, KMOD_LSHIFT}) {
+        SCOPED_TRACE(mod == KMOD_NONE ? "tab" : "shift+tab");
+        for (int i = 0; i < 3; ++i) {
+            if (mod != KMOD_NONE) PushKey(true, SDLK_LSHIFT);
+            PushKey(true, SDLK_TAB);
+            PushKey(false, SDLK_TAB);
+            if (mod != KMOD_NONE) PushKey(false, SDLK_LSHIFT);
+            Frame();
+        }
+        PushKey(true, SDLK_RETURN);
+        PushKey(false, SDLK_RETURN);
+        Frame();
+    }
+    EXPECT_EQ(counter->clicks, 2);
+    EXPECT_EQ(coveredCounter->clicks, 0);
+
+    // A pop-up still scaled to nothing is not there to be focused either.
+    panel->SetActive(false);
+    button->GetObject().SetLocalScale({0, 0, 1});
+    TapKey("tab");
+    TapKey("return");
+    EXPECT_EQ(coveredCounter->clicks, 1);
+    EXPECT_EQ(counter->clicks, 2);
+}
+
+TEST_F(ButtonTest, EnterWithNothingFocusedPressesTheOnlyButtonThere) {
+    PushKey(true, SDLK_RETURN);
+    PushKey(false, SDLK_RETURN);
+    Frame();
+    EXPECT_EQ(counter->clicks, 1);
+    EXPECT_EQ(coveredCounter->clicks, 0);
+
+    // With two buttons to choose from, Enter alone presses neither.
+    panel->SetActive(false);
+    TapKey("return");
+    EXPECT_EQ(counter->clicks, 1);
+    EXPECT_EQ(coveredCounter->clicks, 0);
+}
+
+TEST_F(ButtonTest, KeysSetInTheInputMoveAndPressTheFocusAsTheKeyboardDoes) {
+    panel->SetActive(false);
+    TapKey("tab");
+    TapKey("tab");
+    TapKey("enter");  // the keypad's
+    EXPECT_EQ(coveredCounter->clicks, 1);
+    SetKey("left shift", true);
+    TapKey("tab");
+    SetKey("left shift", false);
+    TapKey("return");
     EXPECT_EQ(counter->clicks, 1);
 }
 

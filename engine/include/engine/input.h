@@ -28,16 +28,21 @@ public:
     void SetAxis(int id, float value) { axes_[id].value = value; }
     /// Held now.
     bool Key(int id) const { return keys_[id].down; }
-    /// Went down since the previous frame.
-    bool KeyDown(int id) const { return keys_[id].down && !keys_[id].wasDown; }
-    void SetKey(int id, bool down) { keys_[id].down = down; }
+    /// Went down since the previous frame, even when it is up again already
+    /// (a tap quicker than a frame still counts once).
+    bool KeyDown(int id) const { return keys_[id].pressed; }
+    void SetKey(int id, bool down) {
+        KeyState& key = keys_[id];
+        if (down && !key.down) key.pressed = true;
+        key.down = down;
+    }
 
-    /// Called by the World at the end of a frame: this frame's key states become the previous ones.
+    /// Called by the World at the end of a frame: the presses of this frame are used up.
     void EndFrame();
 
 private:
     struct AxisState { std::string name; float value = 0; };
-    struct KeyState { std::string name; bool down = false, wasDown = false; };
+    struct KeyState { std::string name; bool down = false, pressed = false; };
     std::vector<AxisState> axes_;
     std::vector<KeyState> keys_;
 };

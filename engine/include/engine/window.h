@@ -18,12 +18,16 @@
 //
 // What it writes: keys by name (SDL's names in lower case, "page up", "left
 // shift", "g"; pad buttons "pad a" …; pad start and a phone's back key also
-// hold "escape"), the axes "Horizontal" and "Vertical", the tilt in
-// input.acceleration (pad stick over keys A/D or arrows over accelerometer);
-// devices at rest leave scripted values alone. Pointer and touch presses go
-// to the Button under them (the topmost image takes the press); Tab and the
-// pad's d-pad move a focus frame, Enter and pad A press it; F11 toggles full
-// screen, mirrored in Platform::FullScreen() both ways.
+// hold "escape"), the axes "Horizontal" and "Vertical" and the tilt in
+// input.acceleration from the pad's stick (over the accelerometer); the game
+// turns keys into tilt and throttle itself. Devices at rest leave scripted
+// values alone. Pointer and touch presses go to the Button under them (the
+// topmost image takes the press); the keys "tab" (with a shift key, back)
+// and the pad's d-pad move a focus frame over the buttons a pointer could
+// press, "return" / "enter" and pad A press it, or with nothing focused the
+// one such button when there is only one; these keys are read from the
+// input, so a script's keys work them too. F11 toggles full screen,
+// mirrored in Platform::FullScreen() both ways.
 //
 // Typical use by the application:
 //   std::string error;

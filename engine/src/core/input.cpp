@@ -29,7 +29,7 @@ int Input::FindKey(std::string_view name) const {
 }
 
 void Input::EndFrame() {
-    for (KeyState& k : keys_) k.wasDown = k.down;
+    for (KeyState& k : keys_) k.pressed = false;
 }
 
 }  // namespace engine

@@ -11,14 +11,6 @@ namespace engine::gfx {
 namespace {
 
 constexpr float kGravity = 9.80665f;
-// How fast a key eases the tilt towards full and back, per second.
-constexpr float kKeyboardRate = 4;
-
-float Approach(float value, float target, float step) {
-    // Reversing snaps through zero, as a hand would not tilt back slowly first.
-    if (target != 0 && value * target < 0) value = 0;
-    return MoveTowards(value, target, step);
-}
 
 }  // namespace
 
@@ -56,7 +48,7 @@ void InputDevices::Bind(Input& input) {
         padKeyIds_[static_cast<size_t>(b)] = name ? input.KeyId(std::string("pad ") + name) : -1;
     }
     escapeId_ = input.KeyId("escape");
-    horizontalId_ = input.AxisId("Horizontal");
+    stickId_ = input.AxisId("Steer");
     verticalId_ = input.AxisId("Vertical");
 }
 
@@ -153,22 +145,15 @@ void InputDevices::ReleaseAll(Input& input) {
 }
 
 float InputDevices::StickValue(float raw) const {
-    float v = raw * sensitivity_;
+    float v = raw;
     float magnitude = std::fabs(v);
     if (magnitude < deadZone_) return 0;
     // Rescaled past the dead zone, so the smallest push past it is a small tilt.
     return std::copysign(Clamp01((magnitude - deadZone_) / (1 - deadZone_)), v);
 }
 
-void InputDevices::Update(Input& input, float dt) {
+void InputDevices::Update(Input& input) {
     Bind(input);
-    const Uint8* keys = SDL_GetKeyboardState(nullptr);
-    const float right = (keys[SDL_SCANCODE_D] || keys[SDL_SCANCODE_RIGHT]) ? 1.0f : 0.0f;
-    const float left = (keys[SDL_SCANCODE_A] || keys[SDL_SCANCODE_LEFT]) ? 1.0f : 0.0f;
-    const float up = (keys[SDL_SCANCODE_W] || keys[SDL_SCANCODE_UP]) ? 1.0f : 0.0f;
-    const float down = (keys[SDL_SCANCODE_S] || keys[SDL_SCANCODE_DOWN]) ? 1.0f : 0.0f;
-    keyboardTilt_ = Approach(keyboardTilt_, right - left, kKeyboardRate * dt);
-    keyboardVertical_ = Approach(keyboardVertical_, up - down, kKeyboardRate * dt);
 
     float padX = 0, padY = 0;
     for (SDL_GameController* pad : pads_) {
@@ -202,19 +187,16 @@ void InputDevices::Update(Input& input, float dt) {
             if (std::fabs(tilt.x) < deadZone_ * 0.5f) tilt.x = 0;
         }
     }
-    if (padX != 0) tilt.x = padX;
-    else if (keyboardTilt_ != 0) tilt.x = keyboardTilt_;
     tilt.x = Clamp(tilt.x, -1.0f, 1.0f);
-    const float horizontal = Clamp(padX != 0 ? padX : keyboardTilt_, -1.0f, 1.0f);
-    const float vertical = Clamp(padY != 0 ? padY : keyboardVertical_, -1.0f, 1.0f);
+    const float vertical = Clamp(padY, -1.0f, 1.0f);
 
     // Idle devices leave the values alone (a script may be driving them) but
-    // write the zero once when a device lets go.
+    // write the zero once when a device lets go. The stick is a steering ask,
+    // which the game's hand turns into tilt as it does the steering keys'.
     if (accelerometer_) input.acceleration = tilt;
-    else if (tilt.x != 0 || lastTilt_ != 0) input.acceleration.x = tilt.x;
-    if (horizontal != 0 || lastHorizontal_ != 0) input.SetAxis(horizontalId_, horizontal);
+    if (padX != 0 || lastStick_ != 0) input.SetAxis(stickId_, padX);
     if (vertical != 0 || lastVertical_ != 0) input.SetAxis(verticalId_, vertical);
-    lastTilt_ = tilt.x, lastHorizontal_ = horizontal, lastVertical_ = vertical;
+    lastStick_ = padX, lastVertical_ = vertical;
 }
 
 }  // namespace engine::gfx

@@ -10,6 +10,16 @@ Vec2 Centre(const UiNode& n) { return n.toScreen.Apply({(n.x0 + n.x1) * 0.5f, (n
 
 bool Pressable(const UiNode& n) { return n.button && n.button->IsPressable(); }
 
+// The focus goes only where a pointer could press: a button under a panel,
+// scaled down to nothing while it pops in, or moved off the screen is passed over.
+bool Focusable(const UiNode& n, const UiLayout& layout) {
+    if (!Pressable(n)) return false;
+    const Vec2 centre = Centre(n);
+    if (!(centre.x >= 0 && centre.y >= 0 && centre.x <= layout.PixelWidth() && centre.y <= layout.PixelHeight()))
+        return false;
+    return layout.ButtonAt(centre) == n.button;
+}
+
 }  // namespace
 
 void RunClick(Button& button) {
@@ -51,7 +61,7 @@ void InterfaceInput::CycleFocus(int step, const UiLayout& layout) {
     int start = focused_ ? layout.Find(focused_) : (step > 0 ? -1 : count);
     for (int k = 1; k <= count; ++k) {
         int i = ((start + step * k) % count + count) % count;
-        if (Pressable(nodes[static_cast<size_t>(i)])) {
+        if (Focusable(nodes[static_cast<size_t>(i)], layout)) {
             focused_ = nodes[static_cast<size_t>(i)].button;
             return;
         }
@@ -68,7 +78,7 @@ void InterfaceInput::MoveFocus(float dx, float dy, const UiLayout& layout) {
     Button* best = nullptr;
     float bestScore = 1e30f;
     for (const UiNode& n : layout.Nodes()) {
-        if (!Pressable(n) || n.button == focused_) continue;
+        if (n.button == focused_ || !Focusable(n, layout)) continue;
         Vec2 d = Centre(n) - origin;
         float along = d.x * dx + d.y * dy;
         if (along <= 1) continue;
@@ -80,8 +90,20 @@ void InterfaceInput::MoveFocus(float dx, float dy, const UiLayout& layout) {
     if (best) focused_ = best;
 }
 
-void InterfaceInput::ActivateFocus() {
-    if (focused_ && focused_->IsPressable()) focused_->Click();
+void InterfaceInput::ActivateFocus(const UiLayout& layout) {
+    if (focused_) {
+        if (focused_->IsPressable()) focused_->Click();
+        return;
+    }
+    // With nothing focused, a panel's one choice (OK, RIDE, CONTINUE) is what
+    // Enter means; among several it presses none and the player picks with Tab.
+    Button* only = nullptr;
+    for (const UiNode& n : layout.Nodes()) {
+        if (n.button == only || !Focusable(n, layout)) continue;
+        if (only) return;
+        only = n.button;
+    }
+    if (only) only->Click();
 }
 
 void InterfaceInput::Validate(const UiLayout& layout) {
@@ -92,7 +114,10 @@ void InterfaceInput::Validate(const UiLayout& layout) {
     for (Press& p : presses_)
         if (p.pointer >= 0 && !present(p.button)) p = {};
     if (hovered_ && !present(hovered_)) hovered_ = nullptr;
-    if (focused_ && !present(focused_)) focused_ = nullptr;
+    if (focused_) {
+        const int i = layout.Find(focused_);
+        if (i < 0 || !Focusable(layout.Nodes()[static_cast<size_t>(i)], layout)) focused_ = nullptr;
+    }
 }
 
 ButtonStates InterfaceInput::States() const {

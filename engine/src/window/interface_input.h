@@ -19,12 +19,16 @@ public:
     /// The mouse moved: the button under it is shaded.
     void Hover(Vec2 pixel, const UiLayout& layout);
     /// Tab order: `step` +1 for the next button in drawing order, −1 for the previous.
+    /// Only buttons a pointer could press at their centre take the focus: not
+    /// those under another image, scaled to nothing or off the screen.
     void CycleFocus(int step, const UiLayout& layout);
-    /// D-pad: the nearest pressable button in direction (dx, dy), y up.
+    /// D-pad: the nearest such button in direction (dx, dy), y up.
     void MoveFocus(float dx, float dy, const UiLayout& layout);
-    /// Clicks the focused button.
-    void ActivateFocus();
-    /// Forgets presses, hover and focus on buttons that left the interface or cannot be pressed.
+    /// Clicks the focused button; with none focused, the one button that could
+    /// take the focus, when there is exactly one.
+    void ActivateFocus(const UiLayout& layout);
+    /// Forgets presses, hover and focus on buttons that left the interface or
+    /// cannot be pressed (the focus also when it could not be focused now).
     void Validate(const UiLayout& layout);
     ButtonStates States() const;
 

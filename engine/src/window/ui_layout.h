@@ -49,6 +49,9 @@ public:
     int Find(const Button* button) const;
     /// Pixels per reference unit.
     float Scale() const { return scale_; }
+    /// Size of the surface laid out, in pixels.
+    float PixelWidth() const { return canvasWidth_ * scale_; }
+    float PixelHeight() const { return canvasHeight_ * scale_; }
 
 private:
     void Visit(Object& object, const ViewTypes& types, const Affine2& parentMap, float px0, float py0, float px1,

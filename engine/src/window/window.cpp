@@ -56,7 +56,14 @@ private:
     void UpdateDrawableSize();
     Vec2 MousePixel(int x, int y) const;
     void SyncPlatform(Platform& platform);
+    void BindFocusKeys(Input& input);
     void Present();
+
+    /// Ids of the keys that move and press the focus, in the world's input they belong to.
+    struct FocusKeys {
+        const Input* input = nullptr;
+        int tab = -1, enter = -1, keypadEnter = -1, leftShift = -1, rightShift = -1;
+    };
 
     WindowConfig config_;
     SDL_Window* window_ = nullptr;
@@ -72,6 +79,9 @@ private:
     gfx::AudioOutput audio_;
     gfx::InputDevices devices_;
     gfx::InterfaceInput pointer_;
+    FocusKeys focusKeys_;
+    /// A Tab key event came in this poll, and whether a shift key was down with it.
+    bool tabEvent_ = false, tabBack_ = false;
     RenderStats stats_;
     int width_ = 0, height_ = 0;
     bool fullscreen_ = false, closeRequested_ = false, renderersReady_ = false;
@@ -81,7 +91,6 @@ private:
     std::string screenshotPath_, screenshotError_;
     Clock::time_point lastFrameTime_{}, nextPresent_{};
     bool frameTimeStarted_ = false;
-    uint32_t lastInputTicks_ = 0;
 };
 
 WindowLocal::~WindowLocal() {
@@ -175,7 +184,6 @@ bool WindowLocal::Create(const WindowConfig& config, std::string& error) {
     devices_.Open(config);
     if (config.audio) audio_.Open(*content_);
     UpdateDrawableSize();
-    lastInputTicks_ = SDL_GetTicks();
     return true;
 }
 
@@ -266,13 +274,15 @@ void WindowLocal::PollInput(World& world) {
                 break;
             }
             case SDL_KEYDOWN:
-                if (!e.key.repeat) {
-                    const SDL_Keycode key = e.key.keysym.sym;
-                    if (key == SDLK_F11) SetFullScreen(!fullscreen_);
-                    else if (key == SDLK_TAB) pointer_.CycleFocus(e.key.keysym.mod & KMOD_SHIFT ? -1 : 1, layout_);
-                    else if (key == SDLK_RETURN || key == SDLK_KP_ENTER) pointer_.ActivateFocus();
-                }
+                if (!e.key.repeat && e.key.keysym.sym == SDLK_F11) SetFullScreen(!fullscreen_);
                 devices_.HandleEvent(e, input);
+                // Shift as it stood when Tab went down: both may be let go before the events end.
+                if (!e.key.repeat && e.key.keysym.sym == SDLK_TAB) {
+                    BindFocusKeys(input);
+                    tabBack_ = (e.key.keysym.mod & KMOD_SHIFT) || input.Key(focusKeys_.leftShift) ||
+                               input.Key(focusKeys_.rightShift);
+                    tabEvent_ = true;
+                }
                 break;
             case SDL_CONTROLLERBUTTONDOWN:
                 switch (e.cbutton.button) {
@@ -280,7 +290,7 @@ void WindowLocal::PollInput(World& world) {
                     case SDL_CONTROLLER_BUTTON_DPAD_DOWN: pointer_.MoveFocus(0, -1, layout_); break;
                     case SDL_CONTROLLER_BUTTON_DPAD_LEFT: pointer_.MoveFocus(-1, 0, layout_); break;
                     case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: pointer_.MoveFocus(1, 0, layout_); break;
-                    case SDL_CONTROLLER_BUTTON_A: pointer_.ActivateFocus(); break;
+                    case SDL_CONTROLLER_BUTTON_A: pointer_.ActivateFocus(layout_); break;
                     default: break;
                 }
                 devices_.HandleEvent(e, input);
@@ -290,10 +300,31 @@ void WindowLocal::PollInput(World& world) {
         // A click may have switched parts of the interface; later events see the change.
         pointer_.Validate(layout_);
     }
+    // The focus keys are read from the input, so a script's keys move the
+    // focus as the keyboard's do.
+    BindFocusKeys(input);
+    if (input.KeyDown(focusKeys_.tab)) {
+        const bool back = tabEvent_ ? tabBack_ : input.Key(focusKeys_.leftShift) || input.Key(focusKeys_.rightShift);
+        pointer_.CycleFocus(back ? -1 : 1, layout_);
+    }
+    tabEvent_ = false;
+    if (input.KeyDown(focusKeys_.enter) || input.KeyDown(focusKeys_.keypadEnter)) {
+        pointer_.ActivateFocus(layout_);
+        pointer_.Validate(layout_);
+    }
     SyncPlatform(world.GetPlatform());
-    const uint32_t now = SDL_GetTicks();
-    devices_.Update(input, std::min((now - lastInputTicks_) / 1000.0f, 0.25f));
-    lastInputTicks_ = now;
+    devices_.Update(input);
+}
+
+void WindowLocal::BindFocusKeys(Input& input) {
+    if (focusKeys_.input == &input) return;
+    // SDL names Return "return" and the keypad's Enter "enter".
+    focusKeys_ = {&input,
+                  input.KeyId("tab"),
+                  input.KeyId("return"),
+                  input.KeyId("enter"),
+                  input.KeyId("left shift"),
+                  input.KeyId("right shift")};
 }
 
 void WindowLocal::Render(World& world) {
