@@ -58,7 +58,7 @@ Settings LoadSettings(const std::string& path) {
     if (!j.is_object()) Fail("(top level)", "must be an object");
     for (auto it = j.begin(); it != j.end(); ++it)
         if (!std::set<std::string>{"windowWidth", "windowHeight", "fullscreen", "vsync", "controlMode",
-                                   "tiltSensitivity", "tiltDeadZone", "keys"}
+                                   "tiltSensitivity", "tiltDeadZone", "keys", "analyticsEndpoint"}
                  .count(it.key()))
             Fail(it.key(), "unknown setting");
 
@@ -91,6 +91,23 @@ Settings LoadSettings(const std::string& path) {
             s.keys.push_back(std::move(b));
         }
     }
+    s.analyticsEndpoint = Get<std::string>(j, "analyticsEndpoint", s.analyticsEndpoint, "a text");
+    if (!s.analyticsEndpoint.empty()) {
+        const std::string& url = s.analyticsEndpoint;
+        // Events leave the machine only encrypted; plain HTTP only to this machine.
+        const bool https = url.rfind("https://", 0) == 0 && url.size() > 8;
+        bool local = false;
+        for (const char* prefix : {"http://127.0.0.1", "http://localhost", "http://[::1]"}) {
+            const std::string p = prefix;
+            local = local || (url.rfind(p, 0) == 0 && (url.size() == p.size() || url[p.size()] == ':' ||
+                                                       url[p.size()] == '/'));
+        }
+        if (!https && !local)
+            Fail("analyticsEndpoint", "must be an https:// address (http:// only to 127.0.0.1 or localhost), found \"" +
+                                          url + "\"");
+        for (unsigned char c : url)
+            if (c <= 0x20 || c == 0x7f) Fail("analyticsEndpoint", "must not hold spaces or control characters");
+    }
     return s;
 }
 
@@ -101,7 +118,7 @@ bool SaveSettings(const Settings& s, const std::string& path) {
               {"fullscreen", s.fullscreen},     {"vsync", s.vsync},
               {"controlMode", s.controlMode == ControlMode::touch ? "touch" : "simple"},
               {"tiltSensitivity", s.tiltSensitivity}, {"tiltDeadZone", s.tiltDeadZone},
-              {"keys", keys}};
+              {"keys", keys}, {"analyticsEndpoint", s.analyticsEndpoint}};
     // Write a side file first so a crash mid-write never leaves half a file.
     std::string tmp = path + ".tmp";
     {

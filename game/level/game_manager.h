@@ -187,6 +187,8 @@ public:
     // End of story boards -------------------------------------------------------------
 
     void OnCreate() override;
+    /// The first frame of the run: the level-start analytics event.
+    void OnStart() override;
     void OnFrameStep(float dt) override;
     void OnDestroy() override;
 
