@@ -40,8 +40,16 @@ LocalAnalytics::LocalAnalytics(AnalyticsConfig config, std::function<double()> g
     : config_(std::move(config)), gameClock_(std::move(gameClock)), session_(NewSessionId()) {}
 
 LocalAnalytics::~LocalAnalytics() {
-    // Completions still queued are dropped: whoever was to receive them is gone.
     if (check_.joinable()) check_.join();
+    // A short run may end before a frame took the check's result: take its
+    // file now and write what waits, so the run's events are not lost. The
+    // completion is not run: whoever waited for it is gone by now.
+    closing_ = true;
+    mainThread_.Drain();
+    if (!switchedOff_) {
+        enabled_ = true;
+        WriteWaiting();
+    }
     uploader_.reset();
 }
 
@@ -70,7 +78,7 @@ void LocalAnalytics::CheckAndFixDependenciesAsync(std::function<void(DependencyS
                 rows_ = rows;
                 opened_ = true;
             }
-            if (done) done(db_.IsOpen() ? DependencyStatus::Available : DependencyStatus::UnavailableOther);
+            if (done && !closing_) done(db_.IsOpen() ? DependencyStatus::Available : DependencyStatus::UnavailableOther);
             WriteWaiting();
         });
     });
@@ -78,6 +86,7 @@ void LocalAnalytics::CheckAndFixDependenciesAsync(std::function<void(DependencyS
 
 void LocalAnalytics::SetAnalyticsCollectionEnabled(bool enabled) {
     enabled_ = enabled;
+    switchedOff_ = !enabled;
     WriteWaiting();
 }
 
@@ -129,7 +138,8 @@ void LocalAnalytics::WriteWaiting() {
     rows_ += static_cast<int64_t>(written);
     waiting_.clear();
     TrimToLimit();
-    if (config_.upload) {
+    // Quitting: the events stay in the file for the next run's upload.
+    if (config_.upload && !closing_) {
         if (!uploader_) uploader_ = std::make_unique<AnalyticsUploader>(config_.path, *config_.upload, mainThread_);
         uploader_->Notify();
     }

@@ -43,8 +43,9 @@ class LocalAnalytics final : public AnalyticsClient {
 public:
     /// `gameClock` gives the game time in seconds at each event; main thread.
     LocalAnalytics(AnalyticsConfig config, std::function<double()> gameClock);
-    /// Waits for the dependency check and stops the uploader; events not yet
-    /// sent stay in the file for the next run.
+    /// Waits for the dependency check, writes the events still waiting (unless
+    /// collection was switched off) and stops the uploader; events not yet sent
+    /// stay in the file for the next run.
     ~LocalAnalytics() override;
 
     void CheckAndFixDependenciesAsync(std::function<void(DependencyStatus)> done) override;
@@ -71,6 +72,8 @@ private:
     bool enabled_ = false;
     bool opened_ = false;
     bool trimLogged_ = false;
+    bool switchedOff_ = false;
+    bool closing_ = false;
     int64_t rows_ = 0;
     Database db_;
     std::deque<StoredEvent> waiting_;

@@ -193,7 +193,7 @@ bool Near(Picture::Rgb c, int r, int g, int b, int tolerance = 18) {
 TEST_F(ServicesSessionTest, WindowShowsTheSignInDialogTheLeaderboardAndTheAchievements) {
     // The dialog of a first start, over the dimmed menu.
     const fs::path dialogShot = root / "dialog.png";
-    Result r = RunScript("at 1 expect active SignInDialog\nat 1.5 quit\n", true,
+    Result r = RunScript("at 0.8 expect active SignInDialog\nat 1 quit\n", true,
                          {"--no-vsync", "--screenshot", dialogShot.string()});
     ASSERT_EQ(r.status, 0) << r.err;
     Picture dialog = Load(dialogShot);
@@ -207,7 +207,7 @@ TEST_F(ServicesSessionTest, WindowShowsTheSignInDialogTheLeaderboardAndTheAchiev
     r = RunScript("at 0.5 press SignInButton\nat 1 call PlayServicesController.SubmitScoreToLB 1234\nat 2 quit\n");
     ASSERT_EQ(r.status, 0) << r.err;
     const fs::path boardShot = root / "board.png";
-    r = RunScript("at 1 press LeaderboardButton\nat 1.5 expect active LeaderboardPage\nat 2 quit\n", true,
+    r = RunScript("at 0.6 press LeaderboardButton\nat 0.9 expect active LeaderboardPage\nat 1 quit\n", true,
                   {"--no-vsync", "--screenshot", boardShot.string()});
     ASSERT_EQ(r.status, 0) << r.err;
     Picture board = Load(boardShot);
@@ -222,7 +222,7 @@ TEST_F(ServicesSessionTest, WindowShowsTheSignInDialogTheLeaderboardAndTheAchiev
 
     // The achievements screen: ten rows, all locked.
     const fs::path awardsShot = root / "awards.png";
-    r = RunScript("at 1 press AchievementsButton\nat 1.5 expect active AchievementsPage\nat 2 quit\n", true,
+    r = RunScript("at 0.6 press AchievementsButton\nat 0.9 expect active AchievementsPage\nat 1 quit\n", true,
                   {"--no-vsync", "--screenshot", awardsShot.string()});
     ASSERT_EQ(r.status, 0) << r.err;
     Picture awards = Load(awardsShot);

@@ -61,6 +61,19 @@ TEST_F(AnalyticsTest, InstanceIsSetAtOnceAndEarlyEventsWaitForCollection) {
     EXPECT_FALSE(events[0].sent);
 }
 
+TEST_F(AnalyticsTest, EventsOfARunThatEndsBeforeTheCheckIsTakenAreWrittenAtTheQuit) {
+    Launch();
+    FirebaseManager::instance->Levelstart(9);
+    FirebaseManager::instance->Levelfail(9);
+    // No frame in between: the check's result never reached the main thread.
+    world.reset();
+    analytics.reset();
+    const std::vector<StoredEvent> events = ReadAll(AnalyticsPath());
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].name, "Levelstart_9");
+    EXPECT_EQ(events[1].name, "LevelFailed_9");
+}
+
 TEST_F(AnalyticsTest, TheKeptObjectSurvivesSceneLoads) {
     Launch();
     FirebaseManager* manager = FirebaseManager::instance;
