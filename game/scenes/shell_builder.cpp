@@ -25,7 +25,7 @@ constexpr const char* kShellObject = "PersistentShell";
 constexpr int kScreensDrawOrder = 100;
 constexpr Color kGreen{0.1f, 0.7f, 0.3f, 1};
 constexpr Color kGrey{0.35f, 0.37f, 0.42f, 1};
-constexpr Color kPanel{0.1f, 0.11f, 0.15f, 0.97f};
+constexpr Color kPanel{0.1f, 0.11f, 0.15f, 1};
 constexpr Color kGold{1, 0.85f, 0.2f, 1};
 constexpr int kRows = 10;
 constexpr float kRowTop = 215, kRowStep = 46, kRowWidth = 1100, kRowHeight = 42;
