@@ -129,6 +129,12 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
     set->add_option("VALUE", store.value, "The value")->required();
     for (CLI::App* sub : {list, get, set}) sub->fallthrough();
 
+    CLI::App* eventsCli = cli.add_subcommand("events", "Print the analytics events: time<TAB>session<TAB>name");
+    eventsCli->fallthrough();
+    for (CLI::Option* option : runOnly) eventsCli->excludes(option);
+    std::string session = "latest";
+    eventsCli->add_option("--session", session, "latest (default) or all")->check(CLI::IsMember({"latest", "all"}));
+
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -154,6 +160,10 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
         store.action = list->parsed() ? StoreAction::List : get->parsed() ? StoreAction::Get : StoreAction::Set;
         store.dataDir = run.dataDir;
         result.store = store;
+        return result;
+    }
+    if (eventsCli->parsed()) {
+        result.events = EventsCommand{run.dataDir, session == "all"};
         return result;
     }
     if (run.headless && !run.screenshotPath.empty()) {

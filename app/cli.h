@@ -72,12 +72,21 @@ struct StoreCommand {
     std::string value;
 };
 
+/// One `motobrawl events ...` request.
+struct EventsCommand {
+    std::string dataDir;
+    /// Every session's events, not only the latest session's.
+    bool allSessions = false;
+};
+
 /// What the command line asks for.
 struct CommandLine {
     /// Set when the process ends at once with this status (help shown, usage error).
     std::optional<int> exitStatus;
     /// Set for `motobrawl store ...`; otherwise `run` holds a game run.
     std::optional<StoreCommand> store;
+    /// Set for `motobrawl events ...`.
+    std::optional<EventsCommand> events;
     RunOptions run;
 };
 

@@ -39,4 +39,8 @@ std::string SettingsPath(const std::string& dataDir) { return dataDir + "/settin
 
 std::string LogFilePath(const std::string& dataDir) { return dataDir + "/game.log"; }
 
+std::string AnalyticsPath(const std::string& dataDir) { return dataDir + "/analytics.db"; }
+
+std::string GameServicesPath(const std::string& dataDir) { return dataDir + "/services.db"; }
+
 }  // namespace app

@@ -21,5 +21,8 @@ std::string ProgressStorePath(const std::string& dataDir);
 std::string SettingsPath(const std::string& dataDir);
 /// The diagnostic log file in `dataDir`.
 std::string LogFilePath(const std::string& dataDir);
+/// The analytics events file, and the local game-services state, in `dataDir`.
+std::string AnalyticsPath(const std::string& dataDir);
+std::string GameServicesPath(const std::string& dataDir);
 
 }  // namespace app

@@ -8,6 +8,8 @@
 #include <game/level/game_manager.h>
 #include <game/scenes/data.h>
 #include <game/scenes/scenes.h>
+#include <game/services/local_analytics.h>
+#include <game/services/local_game_services.h>
 
 #include <engine/input.h>
 #include <engine/log.h>
@@ -511,8 +513,20 @@ int RunGame(const RunOptions& options) {
     // The player's scheme replaces the scene data's default before any bike is built.
     data.controlMode = settings.controlMode;
 
+    // The services' clients outlive the world that reports to them. Their
+    // files sit next to the progress store, apart from it.
+    const engine::Time* gameTime = nullptr;
+    game::services::AnalyticsConfig analyticsConfig;
+    analyticsConfig.path = AnalyticsPath(options.dataDir);
+    if (!settings.analyticsEndpoint.empty())
+        analyticsConfig.upload = game::services::UploadConfig{.endpoint = settings.analyticsEndpoint};
+    game::services::LocalAnalytics analytics(analyticsConfig, [&gameTime] { return gameTime ? gameTime->time : 0.0; });
+    game::services::LocalGameServices gameServices(GameServicesPath(options.dataDir),
+                                                   game::services::SystemPlayerName(), data.services);
+
     engine::World world(store, *platform);
-    game::RegisterScenes(world, data);
+    gameTime = &world.GetTime();
+    game::RegisterScenes(world, data, {&analytics, &gameServices, &gameServices});
     if (world.SceneCount() == 0) {
         std::fprintf(stderr, "motobrawl: the game has no scenes\n");
         return kExitFailure;

@@ -34,7 +34,7 @@ Settings LoadSettings(const std::string& path) {
     const JsonReader r(ReadDataFile(path, "settings.json"), "settings.json");
     const json& j = r.Root();
     r.OnlyKnown(j, "", {"windowWidth", "windowHeight", "fullscreen", "vsync", "gles", "controlMode", "tiltSensitivity",
-                        "tiltDeadZone", "keys"},
+                        "tiltDeadZone", "keys", "analyticsEndpoint"},
                 "unknown setting");
 
     if (const json* v = r.Optional(j, "windowWidth")) s.windowWidth = r.Int(*v, "windowWidth", 320, 7680);
@@ -73,6 +73,23 @@ Settings LoadSettings(const std::string& path) {
             s.keys.push_back(std::move(b));
         }
     }
+    if (const json* v = r.Optional(j, "analyticsEndpoint")) {
+        s.analyticsEndpoint = r.Text(*v, "analyticsEndpoint", 2048);
+        const std::string& url = s.analyticsEndpoint;
+        // Events leave the machine only encrypted; plain HTTP only to this machine.
+        const bool https = url.rfind("https://", 0) == 0 && url.size() > 8;
+        bool local = false;
+        for (const char* prefix : {"http://127.0.0.1", "http://localhost", "http://[::1]"}) {
+            const std::string p = prefix;
+            local = local || (url.rfind(p, 0) == 0 && (url.size() == p.size() || url[p.size()] == ':' ||
+                                                       url[p.size()] == '/'));
+        }
+        for (unsigned char c : url)
+            if (c <= 0x20 || c == 0x7f) r.Fail("analyticsEndpoint", "must not hold spaces or control characters");
+        if (!url.empty() && !https && !local)
+            r.Fail("analyticsEndpoint", "must be an https:// address (http:// only to 127.0.0.1 or localhost), found " +
+                                            JsonReader::Describe(*v));
+    }
     return s;
 }
 
@@ -83,7 +100,7 @@ bool SaveSettings(const Settings& s, const std::string& path) {
               {"fullscreen", s.fullscreen},     {"vsync", s.vsync},    {"gles", s.gles},
               {"controlMode", s.controlMode == ControlMode::touch ? "touch" : "simple"},
               {"tiltSensitivity", s.tiltSensitivity}, {"tiltDeadZone", s.tiltDeadZone},
-              {"keys", keys}};
+              {"keys", keys}, {"analyticsEndpoint", s.analyticsEndpoint}};
     // Write a side file first so a crash mid-write never leaves half a file.
     std::string tmp = path + ".tmp";
     {

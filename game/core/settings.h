@@ -36,6 +36,9 @@ struct Settings {
     /// Tilt below this (0 … 1) counts as none.
     float tiltDeadZone = 0.08f;
     std::vector<KeyBinding> keys = DefaultKeys();
+    /// Where analytics events are uploaded: an "https://" address, or "http://"
+    /// for a server on this machine (127.0.0.1, localhost); empty for no upload.
+    std::string analyticsEndpoint;
 
     static std::vector<KeyBinding> DefaultKeys();
 };

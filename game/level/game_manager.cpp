@@ -3,6 +3,7 @@
 
 #include <game/combat/bike_camera.h>
 #include <game/combat/bike_control.h>
+#include <game/frontend/promo_hooks.h>
 #include <game/level/level_data.h>
 #include <game/scenes/data.h>
 
@@ -49,6 +50,8 @@ void GameManager::RegisterOperations(engine::ComponentType& type) {
 }
 
 void GameManager::OnCreate() { SetUpLevel(); }
+
+void GameManager::OnStart() { frontend::ReportLevelStart(GetWorld(), GetWorld().GetStore().GetInt("SelectedLevel")); }
 
 void GameManager::SetUpLevel() {
     engine::Store& store = GetWorld().GetStore();

@@ -221,6 +221,8 @@ public:
     // End of story boards -------------------------------------------------------------
 
     void OnCreate() override;
+    /// The first frame of the run: the level-start analytics event.
+    void OnStart() override;
     void OnFrameStep(float dt) override;
     /// Disarms a strike press that found no rider in reach within kStrikeGrace.
     void OnPhysicsStep(float dt) override;

@@ -497,6 +497,7 @@ GameData LoadGameData(const std::string& assetDir) {
                             std::to_string(data.hud.checkpointMarkers) + " markers");
     ReadFrontend(assetDir, data);
     data.traffic = ReadTraffic(assetDir, data.levels);
+    data.services = services::LoadServicesData(assetDir);
     return data;
 }
 

@@ -12,6 +12,7 @@
 #include <game/scenes/level_extras_data.h>
 #include <game/story/story_data.h>
 #include <game/scenes/traffic_data.h>
+#include <game/services/services_data.h>
 
 #include <stdexcept>
 #include <string>
@@ -130,6 +131,7 @@ struct GameData {
     FrontendData frontend;
     StoryData story;                   ///< the story boards' dialogue
     TrafficData traffic;               ///< vehicles, level pools, the riders' ragdolls
+    services::ServicesData services;   ///< game-services identifiers and achievement levels
 };
 
 /// Reads and checks every scene data file in `assetDir`; throws DataError.

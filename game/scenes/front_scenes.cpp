@@ -34,8 +34,9 @@ engine::Text& CreateResultRow(World& world, Object& panel, const char* name, con
 
 }  // namespace
 
-void BuildBootScene(World& world, engine::Scene&, const GameData&) {
+void BuildBootScene(World& world, engine::Scene&, const GameData& data, const services::ServiceClients& clients) {
     world.CreateObject("Boot").Add<frontend::BootFlow>();
+    BuildShellObject(world, data, clients);
 }
 
 void BuildLoadingScene(World& world, engine::Scene&, const GameData&) {

@@ -2,12 +2,16 @@
 // Builders of the individual scenes (internal to game/scenes).
 
 #include <game/scenes/data.h>
+#include <game/services/service_clients.h>
 
 #include <engine/world.h>
 
 namespace game {
 
-void BuildBootScene(engine::World& world, engine::Scene& scene, const GameData& data);
+void BuildBootScene(engine::World& world, engine::Scene& scene, const GameData& data,
+                    const services::ServiceClients& clients);
+/// The boot scene's kept-alive object with the platform services on it (one per world).
+void BuildShellObject(engine::World& world, const GameData& data, const services::ServiceClients& clients);
 void BuildMenuScene(engine::World& world, engine::Scene& scene, const GameData& data);
 void BuildLoadingScene(engine::World& world, engine::Scene& scene, const GameData& data);
 void BuildGameScene(engine::World& world, engine::Scene& scene, const GameData& data);

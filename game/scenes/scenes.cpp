@@ -29,6 +29,9 @@
 #include <game/frontend/results.h>
 #include <game/frontend/sound_manager.h>
 #include <game/frontend/weapon_selection.h>
+#include <game/services/firebase_manager.h>
+#include <game/services/play_services_controller.h>
+#include <game/services/services_screens.h>
 
 #include <engine/audio.h>
 #include <engine/physics.h>
@@ -93,11 +96,15 @@ void RegisterGameTypes() {
     frontend::ScaleObj::StaticType();
     frontend::TextureTest::StaticType();
     frontend::Notice::StaticType();
+    frontend::KeepAcrossScenes::StaticType();
+    services::FirebaseManager::StaticType();
+    services::PlayServicesController::StaticType();
+    services::GameServicesScreens::StaticType();
 }
 
-void RegisterScenes(engine::World& world, const GameData& data) {
+void RegisterScenes(engine::World& world, const GameData& data, const services::ServiceClients& clients) {
     const GameData* d = &data;
-    world.RegisterScene("Boot", [d](engine::World& w, engine::Scene& s) { BuildBootScene(w, s, *d); });
+    world.RegisterScene("Boot", [d, clients](engine::World& w, engine::Scene& s) { BuildBootScene(w, s, *d, clients); });
     world.RegisterScene("Menu", [d](engine::World& w, engine::Scene& s) { BuildMenuScene(w, s, *d); });
     world.RegisterScene("Loading", [d](engine::World& w, engine::Scene& s) { BuildLoadingScene(w, s, *d); });
     world.RegisterScene("Game", [d](engine::World& w, engine::Scene& s) { BuildGameScene(w, s, *d); });

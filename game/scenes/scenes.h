@@ -3,6 +3,7 @@
 // "Menu" (1), "Loading", "Game" and "Result".
 
 #include <game/scenes/data.h>
+#include <game/services/service_clients.h>
 
 #include <engine/world.h>
 
@@ -12,7 +13,8 @@ namespace game {
 /// and data can name them. Call once before building scenes.
 void RegisterGameTypes();
 
-/// Appends the game's scenes to `world`'s build list. `data` must outlive the world.
-void RegisterScenes(engine::World& world, const GameData& data);
+/// Appends the game's scenes to `world`'s build list. `data` and the clients
+/// must outlive the world; a client left null leaves its service out.
+void RegisterScenes(engine::World& world, const GameData& data, const services::ServiceClients& clients = {});
 
 }  // namespace game

@@ -1,0 +1,150 @@
+#include <game/services/database.h>
+
+#include <fmt/format.h>
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace game::services {
+
+namespace {
+
+bool FileExists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+// Never replaces a file that is already there: an earlier broken file keeps its name.
+bool RenameNoReplace(const std::string& from, const std::string& to) {
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL) return false;
+    if (FileExists(to)) {
+        errno = EEXIST;
+        return false;
+    }
+    return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+std::string MoveAside(const std::string& path, std::string& error) {
+    char stamp[32];
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    const std::string base = path + ".corrupt-" + stamp;
+    for (int n = 0; n < 1000; ++n) {
+        std::string target = n == 0 ? base : fmt::format("{}-{}", base, n);
+        if (FileExists(target + "-wal") || FileExists(target + "-journal")) continue;
+        if (!RenameNoReplace(path, target)) {
+            if (errno == EEXIST) continue;
+            error = std::strerror(errno);
+            return {};
+        }
+        // The WAL holds pages of the broken file: it goes with it, so the
+        // fresh file does not pick it up.
+        for (const char* side : {"-wal", "-journal"})
+            if (FileExists(path + side)) RenameNoReplace(path + side, target + side);
+        std::remove((path + "-shm").c_str());
+        return target;
+    }
+    error = "no free name to move it to";
+    return {};
+}
+
+enum class Outcome { Ok, Broken, Failed };
+
+Outcome TryOpen(const std::string& path, const char* schema, sqlite3*& db, std::string& error) {
+    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                             nullptr);
+    auto fail = [&](int code, bool brokenOnError) {
+        error = db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
+        const int primary = code & 0xff;
+        const bool broken =
+            primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || (brokenOnError && primary == SQLITE_ERROR);
+        sqlite3_close(db);
+        db = nullptr;
+        return broken ? Outcome::Broken : Outcome::Failed;
+    };
+    if (rc != SQLITE_OK) return fail(rc, false);
+    sqlite3_extended_result_codes(db, 1);
+    // The upload worker and the main thread write the same file; a short wait
+    // beats a failed write.
+    sqlite3_busy_timeout(db, 200);
+    rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return fail(rc, false);
+    // SQLITE_ERROR here is a table of another shape: a file we did not write.
+    rc = sqlite3_exec(db, schema, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return fail(rc, true);
+    sqlite3_stmt* check = nullptr;
+    rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &check, nullptr);
+    if (rc != SQLITE_OK) return fail(rc, false);
+    rc = sqlite3_step(check);
+    std::string verdict = rc == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(check, 0)) : "";
+    sqlite3_finalize(check);
+    if (rc != SQLITE_ROW) return fail(rc, false);
+    if (verdict != "ok") {
+        error = verdict.substr(0, verdict.find('\n'));
+        sqlite3_close(db);
+        db = nullptr;
+        return Outcome::Broken;
+    }
+    return Outcome::Ok;
+}
+
+}  // namespace
+
+Database::~Database() { sqlite3_close(db_); }
+
+Database::Database(Database&& other) noexcept : db_(other.db_) { other.db_ = nullptr; }
+
+Database& Database::operator=(Database&& other) noexcept {
+    if (this != &other) {
+        sqlite3_close(db_);
+        db_ = other.db_;
+        other.db_ = nullptr;
+    }
+    return *this;
+}
+
+Database Database::Open(const std::string& path, const char* schema, std::string& movedAside, std::string& error) {
+    sqlite3* db = nullptr;
+    Outcome outcome = TryOpen(path, schema, db, error);
+    if (outcome == Outcome::Broken) {
+        std::string moveError;
+        movedAside = MoveAside(path, moveError);
+        if (movedAside.empty()) {
+            error = fmt::format("{}; it could not be moved aside: {}", error, moveError);
+            return {};
+        }
+        outcome = TryOpen(path, schema, db, error);
+    }
+    if (outcome != Outcome::Ok) return {};
+    return Database(db);
+}
+
+bool Database::Exec(const char* sql, std::string& error) {
+    char* message = nullptr;
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
+    error = message ? message : sqlite3_errmsg(db_);
+    sqlite3_free(message);
+    return false;
+}
+
+Statement::Statement(const Database& db, const char* sql) {
+    if (db.IsOpen() && sqlite3_prepare_v2(db.Handle(), sql, -1, &stmt_, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(stmt_);
+        stmt_ = nullptr;
+    }
+}
+
+Statement::~Statement() { sqlite3_finalize(stmt_); }
+
+void Statement::Reset() {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+}
+
+}  // namespace game::services

@@ -1,0 +1,236 @@
+// The platform services as a player meets them, on the real executable in a
+// fresh data folder: the sign-in dialog of a first start, the analytics
+// events that `motobrawl events` prints, the achievement unlocked by a first
+// level, and the services' screens in a real window's screenshots.
+
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb/stb_image.h>
+
+#include "binary_run.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using Result = test::RunResult;
+
+struct Event {
+    std::string time, session, name;
+};
+
+class ServicesSessionTest : public ::testing::Test {
+protected:
+    ServicesSessionTest() {
+        char pattern[] = "/tmp/motobrawl_services_run_XXXXXX";
+        root = mkdtemp(pattern);
+        dataDir = root / "data";
+    }
+    ~ServicesSessionTest() override { fs::remove_all(root); }
+
+    Result Run(const std::vector<std::string>& args, bool window = false) {
+        std::vector<std::string> all{"--data-dir", dataDir.string()};
+        all.insert(all.end(), args.begin(), args.end());
+        std::map<std::string, std::string> env{{"HOME", (root / "home").string()}, {"PATH", "/usr/bin:/bin"}};
+        if (window) {
+            env["SDL_VIDEODRIVER"] = "offscreen";
+            env["SDL_AUDIODRIVER"] = "dummy";
+        }
+        return test::RunProgram(MOTOBRAWL_BINARY, all, env, root);
+    }
+    Result RunScript(const std::string& text, bool window = false, const std::vector<std::string>& extra = {}) {
+        const fs::path path = root / "script.txt";
+        std::ofstream(path) << text;
+        std::vector<std::string> args{"--script", path.string()};
+        if (!window) args.insert(args.begin(), "--headless");
+        args.insert(args.end(), extra.begin(), extra.end());
+        return Run(args, window);
+    }
+    std::vector<Event> Events(const std::string& session = "latest") {
+        Result r = Run({"events", "--session", session});
+        EXPECT_EQ(r.status, 0) << r.err;
+        std::vector<Event> events;
+        std::istringstream in(r.out);
+        for (std::string line; std::getline(in, line);) {
+            Event e;
+            std::istringstream fields(line);
+            std::getline(fields, e.time, '\t');
+            std::getline(fields, e.session, '\t');
+            std::getline(fields, e.name, '\t');
+            events.push_back(e);
+        }
+        return events;
+    }
+    std::string StoreValue(const std::string& key) {
+        Result r = Run({"store", "get", key});
+        if (!r.out.empty() && r.out.back() == '\n') r.out.pop_back();
+        return r.out;
+    }
+
+    fs::path root;
+    fs::path dataDir;
+};
+
+// The README's first level, with the sign-in dialog of a fresh start answered.
+constexpr const char* kFirstLevel = R"(at 0.5 expect active SignInDialog
+at 0.5 press SignInButton
+at 1 press PlayButton
+at 2 press PlayButton
+at 3 press LevelsButton
+at 4 press Select_1
+at 5 press SelectButton
+at 6 autoplay on
+at 200 expect scene Result
+at 200 press NextButton
+at 200.5 expect active AchievementBanner
+at 205 expect active CarSelectionPage
+at 205 quit
+)";
+
+TEST_F(ServicesSessionTest, AFirstLevelSignsInLogsItsEventsAndUnlocksTheFirstAchievement) {
+    Result r = RunScript(kFirstLevel);
+    ASSERT_EQ(r.status, 0) << r.err << r.out;
+    EXPECT_EQ(StoreValue("IsGoogleAuthenticate"), "true");
+    const std::vector<Event> events = Events();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].name, "Levelstart_1");
+    EXPECT_EQ(events[1].name, "LevelCompleted_1");
+    EXPECT_EQ(events[0].session, events[1].session);
+    EXPECT_EQ(events[0].session.size(), 16u);
+    EXPECT_EQ(events[0].time.size(), std::string("2026-01-01T00:00:00.000Z").size()) << events[0].time;
+
+    // A restart signs in silently; the achievements screen shows the unlock.
+    r = RunScript("at 0.5 expect scene Menu\nat 1 press AchievementsButton\nat 1.5 expect active AchievementsPage\n"
+                  "at 2 quit\n");
+    ASSERT_EQ(r.status, 0) << r.err << r.out;
+    EXPECT_EQ(fs::exists(dataDir / "services.db"), true);
+}
+
+TEST_F(ServicesSessionTest, AFailedRunLogsStartThenFailAndSessionsStayApart) {
+    const char* script = R"(at 0.5 press NotNowButton
+at 1 press PlayButton
+at 2 press PlayButton
+at 3 press LevelsButton
+at 4 press Select_1
+at 5 press SelectButton
+at 12 expect scene Game
+at 12 call GameManager.LevelFail
+at 20 expect scene Result
+at 20 quit
+)";
+    Result r = RunScript(script);
+    ASSERT_EQ(r.status, 0) << r.err << r.out;
+    std::vector<Event> events = Events();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].name, "Levelstart_1");
+    EXPECT_EQ(events[1].name, "LevelFailed_1");
+    EXPECT_FALSE(fs::exists(dataDir / "progress.db") && StoreValue("IsGoogleAuthenticate") == "true");
+
+    r = RunScript(script);
+    ASSERT_EQ(r.status, 0) << r.err << r.out;
+    EXPECT_EQ(Events().size(), 2u) << "latest session only";
+    const std::vector<Event> all = Events("all");
+    ASSERT_EQ(all.size(), 4u);
+    EXPECT_NE(all[0].session, all[2].session);
+}
+
+TEST_F(ServicesSessionTest, EventsOfAnEmptyDataDirPrintNothing) {
+    Result r = Run({"events"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    r = Run({"events", "--session", "some"});
+    EXPECT_EQ(r.status, 2);
+}
+
+TEST_F(ServicesSessionTest, ABadAnalyticsEndpointStopsTheGameBeforeItStarts) {
+    fs::create_directories(dataDir);
+    for (const char* url : {"http://example.com/events", "ftp://127.0.0.1/x", "http://localhost.example.com/"}) {
+        std::ofstream(dataDir / "settings.json") << "{\"analyticsEndpoint\": \"" << url << "\"}";
+        Result r = Run({"--headless", "--frames", "1"});
+        EXPECT_EQ(r.status, 2) << url;
+        EXPECT_NE(r.err.find("settings.json: analyticsEndpoint: must be an https:// address"), std::string::npos)
+            << r.err;
+    }
+}
+
+// Screenshots of the services' screens in a real window (SDL's window-less driver).
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<unsigned char> pixels;
+    struct Rgb {
+        int r, g, b;
+    };
+    Rgb At(int x, int y) const {  // y from the top
+        const unsigned char* p = &pixels[(static_cast<size_t>(y) * width + x) * 3];
+        return {p[0], p[1], p[2]};
+    }
+};
+
+Picture Load(const fs::path& path) {
+    Picture picture;
+    int channels = 0;
+    unsigned char* data = stbi_load(path.c_str(), &picture.width, &picture.height, &channels, 3);
+    if (!data) return picture;
+    picture.pixels.assign(data, data + static_cast<size_t>(picture.width) * picture.height * 3);
+    stbi_image_free(data);
+    return picture;
+}
+
+bool Near(Picture::Rgb c, int r, int g, int b, int tolerance = 18) {
+    return std::abs(c.r - r) <= tolerance && std::abs(c.g - g) <= tolerance && std::abs(c.b - b) <= tolerance;
+}
+
+TEST_F(ServicesSessionTest, WindowShowsTheSignInDialogTheLeaderboardAndTheAchievements) {
+    // The dialog of a first start, over the dimmed menu.
+    const fs::path dialogShot = root / "dialog.png";
+    Result r = RunScript("at 0.8 expect active SignInDialog\nat 1 quit\n", true,
+                         {"--no-vsync", "--screenshot", dialogShot.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    Picture dialog = Load(dialogShot);
+    ASSERT_EQ(dialog.width, 1280) << r.err;
+    // The panel (660×330 in the middle), SIGN IN green on its left, NOT NOW grey on its right.
+    EXPECT_TRUE(Near(dialog.At(640, 300), 26, 28, 38)) << dialog.At(640, 300).r;
+    EXPECT_TRUE(Near(dialog.At(395, 460), 25, 178, 76)) << dialog.At(395, 460).g;
+    EXPECT_TRUE(Near(dialog.At(885, 460), 89, 94, 107)) << dialog.At(885, 460).r;
+
+    // Signed in with a score on the leaderboard (a headless run), then the leaderboard screen.
+    r = RunScript("at 0.5 press SignInButton\nat 1 call PlayServicesController.SubmitScoreToLB 1234\nat 2 quit\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const fs::path boardShot = root / "board.png";
+    r = RunScript("at 0.6 press LeaderboardButton\nat 0.9 expect active LeaderboardPage\nat 1 quit\n", true,
+                  {"--no-vsync", "--screenshot", boardShot.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    Picture board = Load(boardShot);
+    ASSERT_EQ(board.width, 1280) << r.err;
+    // The page covers the menu; the newest best score's row (row 1) is highlighted gold.
+    EXPECT_TRUE(Near(board.At(30, 700), 26, 28, 38));
+    const Picture::Rgb row1 = board.At(1180, 360 - 215);
+    EXPECT_GT(row1.r, 110) << row1.r << "," << row1.g << "," << row1.b;
+    EXPECT_LT(row1.b, 60);
+    const Picture::Rgb row2 = board.At(1180, 360 - 215 + 46);
+    EXPECT_TRUE(Near(row2, 26, 28, 38)) << "only one score, so row 2 is empty";
+
+    // The achievements screen: ten rows, all locked.
+    const fs::path awardsShot = root / "awards.png";
+    r = RunScript("at 0.6 press AchievementsButton\nat 0.9 expect active AchievementsPage\nat 1 quit\n", true,
+                  {"--no-vsync", "--screenshot", awardsShot.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    Picture awards = Load(awardsShot);
+    ASSERT_EQ(awards.width, 1280) << r.err;
+    for (int row = 0; row < 10; ++row) {
+        const Picture::Rgb c = awards.At(1180, 360 - 215 + row * 46);
+        EXPECT_TRUE(Near(c, 39, 41, 50, 14)) << "row " << row + 1 << ": " << c.r << "," << c.g << "," << c.b;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,179 @@
+// Analytics events: their exact names, FirebaseManager's start-up order, the
+// events of completed, failed and retried runs through the real scenes, the
+// events file (sessions, sequence, bound, a broken file) and a game without
+// the component.
+
+#include "services_fixture.h"
+
+#include <game/frontend/results.h>
+
+#include <engine/log.h>
+
+#include <sqlite3.h>
+
+#include <fstream>
+
+namespace {
+
+using game::services::FirebaseManager;
+using game::services::LocalAnalytics;
+using game::services::StoredEvent;
+
+std::vector<StoredEvent> ReadAll(const std::string& path) {
+    std::vector<StoredEvent> events;
+    std::string error;
+    EXPECT_TRUE(game::services::ReadEvents(path, "", events, error)) << error;
+    return events;
+}
+
+TEST(AnalyticsEventNames, LevelNumbersFollowThePrefixInDecimal) {
+    struct Case {
+        int level;
+        const char *start, *complete, *fail;
+    };
+    for (const Case& c : {Case{1, "Levelstart_1", "LevelCompleted_1", "LevelFailed_1"},
+                          Case{7, "Levelstart_7", "LevelCompleted_7", "LevelFailed_7"},
+                          Case{15, "Levelstart_15", "LevelCompleted_15", "LevelFailed_15"}}) {
+        EXPECT_EQ(game::services::LevelStartEvent(c.level), c.start);
+        EXPECT_EQ(game::services::LevelCompleteEvent(c.level), c.complete);
+        EXPECT_EQ(game::services::LevelFailEvent(c.level), c.fail);
+    }
+}
+
+using AnalyticsTest = test::ServicesFixture;
+
+TEST_F(AnalyticsTest, InstanceIsSetAtOnceAndEarlyEventsWaitForCollection) {
+    Launch();
+    // The boot scene's first frame has run: the component is there, but the
+    // dependency check may not have ended.
+    ASSERT_NE(FirebaseManager::instance, nullptr);
+    FirebaseManager::instance->RatePopup(true);
+    FirebaseManager::instance->RatePopup(false);
+    Settle();
+    const std::vector<StoredEvent> events = ReadAll(AnalyticsPath());
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].name, "RatePopupClicked");
+    EXPECT_EQ(events[1].name, "RatePopupClosed");
+    EXPECT_EQ(events[0].seq, 1);
+    EXPECT_EQ(events[1].seq, 2);
+    EXPECT_EQ(events[0].session, analytics->SessionId());
+    EXPECT_GT(events[0].wallMs, 1'700'000'000'000);
+    EXPECT_FALSE(events[0].sent);
+}
+
+TEST_F(AnalyticsTest, EventsOfARunThatEndsBeforeTheCheckIsTakenAreWrittenAtTheQuit) {
+    Launch();
+    FirebaseManager::instance->Levelstart(9);
+    FirebaseManager::instance->Levelfail(9);
+    // No frame in between: the check's result never reached the main thread.
+    world.reset();
+    analytics.reset();
+    const std::vector<StoredEvent> events = ReadAll(AnalyticsPath());
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].name, "Levelstart_9");
+    EXPECT_EQ(events[1].name, "LevelFailed_9");
+}
+
+TEST_F(AnalyticsTest, TheKeptObjectSurvivesSceneLoads) {
+    Launch();
+    FirebaseManager* manager = FirebaseManager::instance;
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(manager->GetObject().GetScene(), nullptr) << "kept across loads";
+    RideLevel(3);
+    EXPECT_EQ(FirebaseManager::instance, manager);
+    EXPECT_FALSE(manager->IsDestroyed());
+}
+
+TEST_F(AnalyticsTest, CompletedFailedAndRetriedRunsLogTheirEvents) {
+    Launch();
+    Settle();
+    store.SetInt("LevelsUnlocked", 4);
+    RideLevel(4);
+    EndLevel(true);
+    RideLevel(2);
+    EndLevel(false);
+    // RETRY on the failed results page reopens the level through "Loading".
+    ASSERT_TRUE(game::frontend::Results::StaticType().Find("Retry"));
+    world->FindComponent<game::frontend::Results>()->Retry();
+    ASSERT_TRUE(StepUntil([this] { return world->ActiveScene()->name == "Game"; }, 10));
+    Step();
+    Settle();
+    EXPECT_EQ(EventNames(), (std::vector<std::string>{"Levelstart_4", "LevelCompleted_4", "Levelstart_2",
+                                                      "LevelFailed_2", "Levelstart_2"}));
+}
+
+TEST_F(AnalyticsTest, EventsOfEarlierRunsStayAndEachRunHasItsSession) {
+    Launch();
+    Settle();
+    FirebaseManager::instance->Levelstart(1);
+    Settle();
+    const std::string first = analytics->SessionId();
+    Launch();
+    Settle();
+    FirebaseManager::instance->Levelstart(2);
+    Settle();
+    ASSERT_NE(analytics->SessionId(), first);
+    const std::vector<StoredEvent> all = ReadAll(AnalyticsPath());
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0].session, first);
+    EXPECT_EQ(all[1].session, analytics->SessionId());
+    EXPECT_EQ(all[1].seq, 1) << "sequence numbers count per session";
+    EXPECT_EQ(EventNames(), (std::vector<std::string>{"Levelstart_2"}));
+}
+
+TEST_F(AnalyticsTest, TheOldestEventsGoFirstWithOneLogLine) {
+    engine::LogCapture log;
+    Launch(std::nullopt, 3);
+    Settle();
+    for (int level = 1; level <= 5; ++level) FirebaseManager::instance->Levelstart(level);
+    Settle();
+    EXPECT_EQ(EventNames(), (std::vector<std::string>{"Levelstart_3", "Levelstart_4", "Levelstart_5"}));
+    EXPECT_EQ(log.Count("the oldest go first"), 1);
+}
+
+TEST_F(AnalyticsTest, ABrokenEventsFileIsMovedAsideAndTheGameGoesOn) {
+    std::ofstream(AnalyticsPath()) << "this is not a database, only text that is long enough to fill a header page";
+    engine::LogCapture log;
+    Launch();
+    Settle();
+    FirebaseManager::instance->Levelfail(6);
+    Settle();
+    EXPECT_EQ(EventNames(), (std::vector<std::string>{"LevelFailed_6"}));
+    EXPECT_EQ(log.Count("moved aside"), 1);
+    int movedFiles = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        movedFiles += entry.path().filename().string().rfind("analytics.db.corrupt-", 0) == 0;
+    EXPECT_EQ(movedFiles, 1);
+}
+
+TEST_F(AnalyticsTest, ALevelNumberBelowOneLogsNoEvent) {
+    engine::LogCapture log;
+    Launch();
+    Settle();
+    for (int bad : {0, -3}) FirebaseManager::instance->Levelcomplete(bad);
+    Settle();
+    EXPECT_TRUE(EventNames().empty());
+    EXPECT_EQ(log.Count("is not a level number"), 2);
+}
+
+// The game without the analytics component: no shell object, every call site skips.
+using NoAnalyticsTest = test::FrontendFixture;
+
+TEST_F(NoAnalyticsTest, LevelsAndResultsRunAndNothingIsLogged) {
+    world->LoadScene("Boot");
+    world->ApplyPendingSceneChange();
+    Step(2);
+    EXPECT_EQ(FirebaseManager::instance, nullptr);
+    EXPECT_EQ(world->Find("PersistentShell"), nullptr);
+    store.SetInt("SelectedLevel", 1);
+    world->LoadScene("Game");
+    world->ApplyPendingSceneChange();
+    Step();
+    game::GameManager::instance->LevelCompleted = true;
+    game::GameManager::instance->LevelComplete();
+    ASSERT_TRUE(StepUntil([this] { return world->ActiveScene()->name == "Result"; }, 10));
+    Step();
+    EXPECT_TRUE(world->Find("LCPanel"));
+}
+
+}  // namespace
