@@ -378,7 +378,7 @@ void Runner::Call(const ScriptStep& step, const CallAction& call) {
     for (engine::Component* c : world_.LiveComponents()) {
         if (&c->Type() != call.type || c->IsDestroyed()) continue;
         engine::LogDebug("{}:{}: call {}.{}", script_.fileName, step.line, call.type->Name(), call.op->name);
-        call.op->invoke(*c, call.arg);
+        call.op->Call(*c, call.arg);
         return;
     }
     engine::LogInfo("{}:{}: no live {} for {}.{}; skipped", script_.fileName, step.line, call.type->Name(),

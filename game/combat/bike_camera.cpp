@@ -35,9 +35,10 @@ void BikeCamera::RegisterOperations(engine::ComponentType& type) {
     type.Add("RestBike", &BikeCamera::RestBike);
     type.Add("PoliceLightSwitch", &BikeCamera::PoliceLightSwitch);
     type.Add("ShowBikeUI", &BikeCamera::ShowBikeUI);
-    type.Add("BikeAccelForward", &BikeCamera::BikeAccelForward);
-    type.Add("BikeAccelBack", &BikeCamera::BikeAccelBack);
-    type.Add("BikeSteer", &BikeCamera::BikeSteer);
+    // Throttle and steering are parts of a full input, -1 to 1 like the tilt.
+    type.Add("BikeAccelForward", &BikeCamera::BikeAccelForward).Range(-1, 1);
+    type.Add("BikeAccelBack", &BikeCamera::BikeAccelBack).Range(-1, 1);
+    type.Add("BikeSteer", &BikeCamera::BikeSteer).Range(-1, 1);
     type.Add("BikeHandBrake", &BikeCamera::BikeHandBrake);
     type.Add("BikeShift", &BikeCamera::BikeShift);
 }

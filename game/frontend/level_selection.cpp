@@ -39,7 +39,7 @@ void LevelSelection::RegisterOperations(engine::ComponentType& type) {
     type.Add("CycleVehicles", &LevelSelection::CycleVehicles);
     type.Add("BarFilling", &LevelSelection::BarFilling);
     type.Add("CheckLocks", &LevelSelection::CheckLocks);
-    type.Add("SelectLevel", &LevelSelection::SelectLevel);
+    type.Add("SelectLevel", &LevelSelection::SelectLevel).Accepts(&LevelSelection::IsLevel, "a level of the carousel");
 }
 
 void LevelSelection::OnCreate() { Instance = this; }
@@ -117,6 +117,10 @@ void LevelSelection::CheckLocks() {
             picture.Child(1)->SetActive(true);
         }
     }
+}
+
+bool LevelSelection::IsLevel(int level) const {
+    return level >= 1 && level <= static_cast<int>(menuTrackImages.size());
 }
 
 void LevelSelection::SelectLevel(int level) {

@@ -50,6 +50,8 @@ public:
     void CheckLocks();
     /// Stores `level` (1-based) as "SelectedLevel" and shows the weapon page, when it is open.
     void SelectLevel(int level);
+    /// True when `level` is one of the page's levels, 1 to the number of pictures.
+    bool IsLevel(int level) const;
 
     void OnCreate() override;
     void OnStart() override;

@@ -23,7 +23,7 @@ std::string StoryFlagKey(int board) { return board == 1 ? "popUp" : "popUp" + st
 }  // namespace
 
 void MenuManager::RegisterOperations(engine::ComponentType& type) {
-    type.Add("ShowMenu", &MenuManager::ShowMenu);
+    type.Add("ShowMenu", &MenuManager::ShowMenu).Accepts(&MenuManager::HasPage, "a page of the menu");
     type.Add("CloseLoading", &MenuManager::CloseLoading);
     type.Add("ShowBikeCam", &MenuManager::ShowBikeCam);
     type.Add("ShowExit", &MenuManager::ShowExit);
@@ -58,8 +58,12 @@ void MenuManager::OnStart() {
     SetDecimalText(MoneyAvail, store.ReadInt("TotalMoney", 0, kCountRange));
 }
 
+bool MenuManager::HasPage(int menu) const {
+    return menu >= 0 && menu < static_cast<int>(AllMenus.size()) && AllMenus[menu];
+}
+
 void MenuManager::ShowMenu(int menu) {
-    assert(menu >= 0 && menu < static_cast<int>(AllMenus.size()) && AllMenus[menu] && "menu page must exist");
+    assert(HasPage(menu) && "pages shown from code exist; by name the registry refuses others");
     for (engine::Object* page : AllMenus)
         if (page) page->SetActive(false);
     AllMenus[menu]->SetActive(true);

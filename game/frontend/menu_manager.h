@@ -47,7 +47,10 @@ public:
     /// Hides every page, then shows page `menu`; pages 1, 2, 6 and 7 open
     /// behind the loading overlay for kLoadingSeconds and hide the bike camera,
     /// which page 1 shows again as the overlay closes.
+    /// `menu` must be a page of the list (HasPage); by name, any other value is refused.
     void ShowMenu(int menu);
+    /// True when `menu` indexes a page of AllMenus that exists.
+    bool HasPage(int menu) const;
     /// Hides the loading overlay (delayed call).
     void CloseLoading();
     /// Shows the bike camera (delayed call).

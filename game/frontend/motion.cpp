@@ -25,28 +25,29 @@ engine::Vec3 ToLocal(const engine::Object& o, engine::Vec3 world) {
     return o.Parent() ? o.Parent()->InverseTransformPoint(world) : world;
 }
 
-void MoveInFrom(engine::Tweens& tweens, engine::Object& o, engine::Vec3 offset, float delay, engine::Ease ease) {
-    tweens.MoveFrom(o, ToLocal(o, o.Position() + offset), EntranceTween(delay, ease));
+int MoveInFrom(engine::Tweens& tweens, engine::Object& o, engine::Vec3 offset, float delay, engine::Ease ease) {
+    return tweens.MoveFrom(o, ToLocal(o, o.Position() + offset), EntranceTween(delay, ease));
 }
 }  // namespace
 
 void Trackstweener::OnEnable() {
     engine::Tweens& tweens = GetWorld().GetTweens();
+    entrance_.clear();
     const float offset = static_cast<float>(val);
     // An empty slot still advances the delay, leaving a gap in the cascade.
     float delay = 0.1f;
     for (engine::Object* o : movefrom_obj) {
-        if (o) MoveInFrom(tweens, *o, {0, offset, 0}, delay, kDefaultEase);
+        if (o) entrance_.push_back(MoveInFrom(tweens, *o, {0, offset, 0}, delay, kDefaultEase));
         delay += 0.1f;
     }
     for (engine::Object* o : fromLeft_obj) {
-        if (o) MoveInFrom(tweens, *o, {-offset, 0, 0}, delay, kDefaultEase);
+        if (o) entrance_.push_back(MoveInFrom(tweens, *o, {-offset, 0, 0}, delay, kDefaultEase));
         delay += 0.1f;
     }
     delay = 0.3f;
     for (engine::Object* o : scalefrom_obj) {
         assert(o && "pop-up entries must not be empty");
-        tweens.ScaleFrom(*o, engine::Vec3::Zero(), EntranceTween(delay, engine::Ease::OutBack));
+        entrance_.push_back(tweens.ScaleFrom(*o, engine::Vec3::Zero(), EntranceTween(delay, engine::Ease::OutBack)));
         delay += 0.1f;
     }
     delay = 0;
@@ -54,14 +55,22 @@ void Trackstweener::OnEnable() {
         assert(o && "rise entries must not be empty");
         const engine::Vec3 p = o->LocalPosition();
         engine::LogDebug("{} :a: ({:.1f}, {:.1f}, {:.1f})", o->Name(), p.x, p.y, p.z);
-        MoveInFrom(tweens, *o, {0, -offset, 0}, delay, engine::Ease::OutSine);
+        entrance_.push_back(MoveInFrom(tweens, *o, {0, -offset, 0}, delay, engine::Ease::OutSine));
         delay += 0.1f;
     }
     delay = 0.5f;
     for (engine::Object* o : fromRight_obj) {
-        if (o) MoveInFrom(tweens, *o, {kRightSlide, 0, 0}, delay, kDefaultEase);
+        if (o) entrance_.push_back(MoveInFrom(tweens, *o, {kRightSlide, 0, 0}, delay, kDefaultEase));
         delay += 0.2f;
     }
+}
+
+// A hidden page must not go on moving: its elements come to rest now, so the
+// next showing measures its motions from their rest places, not mid-flight ones.
+void Trackstweener::OnDisable() {
+    engine::Tweens& tweens = GetWorld().GetTweens();
+    for (int id : entrance_) tweens.Finish(id);
+    entrance_.clear();
 }
 
 void ButtonHighLightScript::OnStart() {

@@ -29,6 +29,12 @@ public:
     int val = 500;
 
     void OnEnable() override;
+    /// Puts every element at its rest place at once, so that the next
+    /// entrance starts from there and not from wherever this one had got to.
+    void OnDisable() override;
+
+private:
+    std::vector<int> entrance_;
 };
 
 /// Waits, then punches its object's scale in and out for ever, if the object

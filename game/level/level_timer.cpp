@@ -8,7 +8,14 @@
 
 namespace game {
 
-void TimerScript::RegisterOperations(engine::ComponentType& type) { type.Add("AddTime", &TimerScript::AddTime); }
+namespace {
+constexpr double kMostAddedSeconds = 3600;
+}  // namespace
+
+void TimerScript::RegisterOperations(engine::ComponentType& type) {
+    // A bonus of time: never a cut, and not so much that the clock stops mattering.
+    type.Add("AddTime", &TimerScript::AddTime).Range(0, kMostAddedSeconds);
+}
 
 void TimerScript::OnFrameStep(float dt) {
     if (Is_Stop) return;

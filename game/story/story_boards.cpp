@@ -238,8 +238,8 @@ void GameManager::RegisterStoryOperations(engine::ComponentType& type) {
     type.Add("HideStoryBoard18", &GameManager::HideStoryBoard18);
     type.Add("HideStoryBoard19", &GameManager::HideStoryBoard19);
     type.Add("HideStoryBoard20", &GameManager::HideStoryBoard20);
-    type.Add("BeginStoryBoard", &GameManager::BeginStoryBoard);
-    type.Add("EndStoryBoard", &GameManager::EndStoryBoard);
+    type.Add("BeginStoryBoard", &GameManager::BeginStoryBoard).Range(1, kStoryBoardCount);
+    type.Add("EndStoryBoard", &GameManager::EndStoryBoard).Range(1, kStoryBoardCount);
 }
 
 // Show board. Only boards 2, 3 and 5 have one that acts; the others come up

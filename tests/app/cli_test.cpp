@@ -424,6 +424,26 @@ TEST_F(CommandLineTest, CallWithNoLiveComponentIsSkipped) {
     EXPECT_NE(ReadFile(dataDir / "game.log").find("no live BikeControl"), std::string::npos);
 }
 
+TEST_F(CommandLineTest, CallsWithNumbersTheOperationCannotTakeAreRefusedAndTheRunGoesOn) {
+    fs::path script = WriteScript(
+        "at 0.1 call MenuManager.ShowMenu 3\n"
+        "at 0.1 call MenuManager.ShowMenu 9\n"
+        "at 0.1 call MenuManager.ShowMenu 99\n"
+        "at 0.1 call MenuManager.ShowMenu -1\n"
+        "at 0.1 call MenuManager.ShowMenu 2147483647\n"
+        "at 0.5 expect active SettingsButton\n"
+        "at 0.6 call MenuManager.ShowMenu 4\n"
+        "at 0.7 expect active SoundButton\n"
+        "at 0.8 quit\n");
+    Result r = RunIn({"--headless", "--scene", "Menu", "--script", script.string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string log = ReadFile(dataDir / "game.log");
+    for (const char* value : {"3", "9", "99", "-1", "2147483647"})
+        EXPECT_NE(log.find(std::string("MenuManager.ShowMenu: ") + value + " is out of range, it takes a page of the menu; ignored"),
+                  std::string::npos)
+            << value << "\n" << log;
+}
+
 TEST_F(CommandLineTest, FrameLimitEndsTheRun) {
     Result r = RunIn({"--headless", "--scene", "Menu", "--frames", "3"});
     EXPECT_EQ(r.status, 0) << r.err;

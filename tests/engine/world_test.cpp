@@ -6,9 +6,12 @@
 #include <engine/tween.h>
 #include <engine/world.h>
 
+#include <engine/log.h>
+
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,6 +31,10 @@ public:
         type.Add("Ping", &Recorder::Ping);
         type.Add("SetCount", &Recorder::SetCount);
         type.Add("Say", &Recorder::Say);
+        type.Add("SetLevel", &Recorder::SetLevel).Range(1, 3);
+        type.Add("SetSpeed", &Recorder::SetSpeed).Range(-1, 1);
+        type.Add("SetDrift", &Recorder::SetDrift);
+        type.Add("OpenSlot", &Recorder::OpenSlot).Accepts(&Recorder::HasSlot, "a slot that exists");
     }
     std::string tag = "r";
     int pings = 0;
@@ -39,6 +46,12 @@ public:
     void Ping() { ++pings; journal.push_back(tag + ".ping"); }
     void SetCount(int n) { count = n; }
     void Say(const std::string& text) { journal.push_back(tag + ".say " + text); }
+    void SetLevel(int n) { journal.push_back(tag + ".level " + std::to_string(n)); }
+    void SetSpeed(float v) { journal.push_back(tag + ".speed " + std::to_string(v)); }
+    void SetDrift(float v) { journal.push_back(tag + ".drift " + std::to_string(v)); }
+    // Slots 0 and 2 exist, slot 1 is an empty entry.
+    bool HasSlot(int slot) const { return slot == 0 || slot == 2; }
+    void OpenSlot(int slot) { journal.push_back(tag + ".slot " + std::to_string(slot)); }
 
     void OnCreate() override { journal.push_back(tag + ".create"); }
     void OnEnable() override { journal.push_back(tag + ".enable"); }
@@ -379,6 +392,59 @@ TEST_F(WorldTest, OperationsResolveByNameWithTheirArgumentKind) {
     EXPECT_EQ(r->GetObject().SendMessage("Nothing"), 0);
 }
 
+TEST_F(WorldTest, AnArgumentOutsideWhatTheOperationTakesIsRefusedWithOneErrorLine) {
+    Recorder* r = nullptr;
+    LoadTestScene([&](World& w, engine::Scene&) { r = &MakeRecorder(w, "a"); });
+    const engine::ComponentType& type = r->Type();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case { const char* op; engine::Arg arg; bool runs; const char* error; };
+    const Case cases[] = {
+        {"SetLevel", 1, true, ""},
+        {"SetLevel", 3, true, ""},
+        {"SetLevel", 0, false, "Recorder.SetLevel: 0 is out of range, it takes 1..3; ignored"},
+        {"SetLevel", 4, false, "Recorder.SetLevel: 4 is out of range, it takes 1..3; ignored"},
+        {"SetLevel", -7, false, "Recorder.SetLevel: -7 is out of range"},
+        {"SetLevel", std::numeric_limits<int>::max(), false, "Recorder.SetLevel: 2147483647 is out of range"},
+        {"SetLevel", std::numeric_limits<int>::min(), false, "Recorder.SetLevel: -2147483648 is out of range"},
+        {"SetLevel", 2.0f, false, "Recorder.SetLevel takes int, got 2; ignored"},
+        {"SetLevel", engine::Arg{}, false, "Recorder.SetLevel takes int, got nothing; ignored"},
+        {"SetSpeed", -1.0f, true, ""},
+        {"SetSpeed", 0.5f, true, ""},
+        {"SetSpeed", 1.5f, false, "Recorder.SetSpeed: 1.5 is out of range, it takes -1..1; ignored"},
+        {"SetSpeed", -1e30f, false, "Recorder.SetSpeed: -1e+30 is out of range"},
+        {"SetSpeed", nan, false, "Recorder.SetSpeed: nan is not a finite number; ignored"},
+        {"SetDrift", 1e30f, true, ""},
+        {"SetDrift", inf, false, "Recorder.SetDrift: inf is not a finite number; ignored"},
+        {"OpenSlot", 2, true, ""},
+        {"OpenSlot", 1, false, "Recorder.OpenSlot: 1 is out of range, it takes a slot that exists; ignored"},
+        {"OpenSlot", 9, false, "Recorder.OpenSlot: 9 is out of range"},
+        {"Ping", 3, false, "Recorder.Ping takes none, got 3; ignored"},
+        {"Say", true, false, "Recorder.Say takes text, got true; ignored"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.op) + " case " + std::to_string(&c - cases));
+        journal.clear();
+        engine::LogCapture log;
+        const engine::BoundOperation op{r, type.Find(c.op)};
+        ASSERT_TRUE(op.IsValid());
+        EXPECT_EQ(op.Call(c.arg), c.runs);
+        EXPECT_EQ(journal.size(), c.runs ? 1u : 0u) << "a refused call does nothing";
+        if (c.runs) {
+            EXPECT_TRUE(log.Lines().empty());
+            continue;
+        }
+        ASSERT_EQ(log.Lines().size(), 1u) << "one error line";
+        EXPECT_EQ(log.Lines()[0].rfind(c.error, 0), 0u) << log.Lines()[0];
+    }
+    // The same check stands before every way in: a message by name counts only calls that ran.
+    journal.clear();
+    engine::LogCapture log;
+    EXPECT_EQ(r->GetObject().SendMessage("SetLevel", 9), 0);
+    EXPECT_TRUE(journal.empty());
+    EXPECT_EQ(log.Count("Recorder.SetLevel: 9 is out of range"), 1);
+}
+
 TEST_F(WorldTest, TransformsComposeThroughTheHierarchy) {
     Object *parent = nullptr, *child = nullptr;
     LoadTestScene([&](World& w, engine::Scene&) {
@@ -412,6 +478,36 @@ TEST_F(WorldTest, TweensMoveAndCompleteInGameTime) {
     StepSeconds(0.6f);
     EXPECT_TRUE(done);
     EXPECT_FLOAT_EQ(o->LocalPosition().z, 10);
+}
+
+TEST_F(WorldTest, AFinishedTweenStopsAtOnceWithItsObjectAtRest) {
+    Object *mover = nullptr, *grower = nullptr, *puncher = nullptr;
+    LoadTestScene([&](World& w, engine::Scene&) {
+        mover = &w.CreateObject("mover");
+        grower = &w.CreateObject("grower");
+        puncher = &w.CreateObject("puncher");
+    });
+    engine::Tweens& tweens = world->GetTweens();
+    int completions = 0;
+    engine::TweenDef def;
+    def.duration = 1;
+    def.delay = 0.2f;
+    def.onComplete = [&] { ++completions; };
+    mover->SetLocalPosition({0, 0, 10});
+    const int move = tweens.MoveFrom(*mover, {0, 0, 0}, def);
+    const int grow = tweens.ScaleFrom(*grower, engine::Vec3::Zero(), def);
+    const int punch = tweens.PunchScale(*puncher, {1, 1, 1}, def);
+    StepSeconds(0.5f);
+    ASSERT_LT(mover->LocalPosition().z, 10) << "under way";
+    for (int id : {move, grow, punch}) tweens.Finish(id);
+    EXPECT_EQ(mover->LocalPosition(), (engine::Vec3{0, 0, 10})) << "a move ends at its target";
+    EXPECT_EQ(grower->LocalScale(), engine::Vec3::One()) << "a scale ends at its target";
+    EXPECT_EQ(puncher->LocalScale(), engine::Vec3::One()) << "a punch ends where it started";
+    StepSeconds(1.5f);
+    EXPECT_EQ(mover->LocalPosition(), (engine::Vec3{0, 0, 10})) << "and nothing moves them afterwards";
+    EXPECT_EQ(tweens.ActiveCount(), 0);
+    EXPECT_EQ(completions, 0) << "finishing is not completing";
+    tweens.Finish(move);
 }
 
 }  // namespace

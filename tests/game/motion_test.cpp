@@ -170,6 +170,35 @@ TEST_F(MotionTest, TheEntranceReplaysEveryTimeThePageIsShown) {
     EXPECT_TRUE(Near(parts["Drop"]->LocalPosition(), kRest, 1e-4f));
 }
 
+TEST_F(MotionTest, APageHiddenMidEntranceComesBackToItsRestPlaces) {
+    BuildPage({"Drop", "Left", "Pop", "Rise", "Right"}, [this](Trackstweener& t) {
+        t.movefrom_obj = {parts["Drop"]};
+        t.fromLeft_obj = {parts["Left"]};
+        t.scalefrom_obj = {parts["Pop"]};
+        t.fromDown_obj = {parts["Rise"]};
+        t.fromRight_obj = {parts["Right"]};
+    });
+    // Hidden and shown again at several moments of the entrance, the last at its very start.
+    for (float shownFor : {0.45f, 0.1f, 0.7f, 0.0f}) {
+        SCOPED_TRACE(shownFor);
+        page->SetActive(true);
+        StepSeconds(shownFor);
+        page->SetActive(false);
+        for (const char* name : {"Drop", "Left", "Rise", "Right"})
+            EXPECT_TRUE(Near(parts[name]->LocalPosition(), kRest, 1e-5f)) << name << " at rest once hidden";
+        EXPECT_EQ(parts["Pop"]->LocalScale(), Vec3::One());
+        StepSeconds(0.3f);
+        EXPECT_TRUE(Near(parts["Left"]->LocalPosition(), kRest, 1e-5f)) << "a hidden page does not move";
+        EXPECT_EQ(world->GetTweens().ActiveCount(), 0);
+    }
+    page->SetActive(true);
+    EXPECT_TRUE(Near(parts["Left"]->LocalPosition(), Vec3{-490, 20, 0}, 1e-3f)) << "the entrance starts afresh";
+    StepSeconds(1.5f);
+    for (const char* name : {"Drop", "Left", "Rise", "Right"})
+        EXPECT_TRUE(Near(parts[name]->LocalPosition(), kRest, 1e-4f)) << name;
+    EXPECT_TRUE(Near(parts["Pop"]->LocalScale(), Vec3::One(), 1e-4f));
+}
+
 // ---- pulse, breathing, skin ------------------------------------------------------------------
 
 TEST_F(MotionTest, AButtonAtRestPulsesForEverAfterItsWaitAndStopsWhenSwitchedOff) {
@@ -245,6 +274,35 @@ TEST_F(MotionTest, TheMainPageSlidesInAndItsPlayButtonPulses) {
     EXPECT_EQ(play.LocalScale(), Vec3::One());
     StepSeconds(1.2f);
     EXPECT_TRUE(world->GetTweens().IsTweening(play)) << "the play button pulses";
+}
+
+TEST_F(MotionTest, TheMainPageLeftForSettingsAndBackQuicklyEndsWhereItBelongs) {
+    OpenMenu();
+    StepSeconds(2);
+    auto& entrance = *Page(0).Get<Trackstweener>();
+    std::vector<Object*> elements;
+    for (auto* list : {&entrance.movefrom_obj, &entrance.fromLeft_obj, &entrance.scalefrom_obj,
+                       &entrance.fromDown_obj, &entrance.fromRight_obj})
+        for (Object* o : *list)
+            if (o) elements.push_back(o);
+    ASSERT_GE(elements.size(), 10u);
+    std::vector<Vec3> rest;
+    for (Object* o : elements) rest.push_back(o->LocalPosition());
+
+    // The player bounces through the settings page while the main page is still coming in.
+    for (int bounce = 0; bounce < 3; ++bounce) {
+        ASSERT_TRUE(Click(Page(0), "SettingsButton"));
+        StepSeconds(0.05f);
+        ASSERT_TRUE(Click(Page(4), "BackButton"));
+        StepSeconds(0.05f);
+    }
+    StepSeconds(2);
+    for (size_t i = 0; i < elements.size(); ++i) {
+        SCOPED_TRACE(elements[i]->Name());
+        EXPECT_TRUE(Near(elements[i]->LocalPosition(), rest[i], 1e-3f));
+    }
+    // The pop-ups grow back to full size, not to the size they had when the page was left.
+    for (Object* o : entrance.scalefrom_obj) EXPECT_TRUE(Near(o->LocalScale(), Vec3::One(), 1e-3f)) << o->Name();
 }
 
 }  // namespace

@@ -62,10 +62,39 @@ private:
 
 /// One named operation of a component type. Resolved once (scene build,
 /// script parse, button binding); calling it costs one indirect call.
+/// Its argument comes from a button, a file or a script, so every call is
+/// checked against the operation's kind and accepted values first.
 struct Operation {
+    /// Name of the component type it belongs to, for the error line.
+    std::string owner;
     std::string name;
     ArgKind arg = ArgKind::None;
+    /// The operation itself; reached through Call only.
     std::function<void(Component&, const Arg&)> invoke;
+    /// The values it takes beyond its kind, asked of the target component; null
+    /// takes every value of the kind (every finite one for a float).
+    std::function<bool(const Component&, const Arg&)> accepts;
+    /// What `accepts` takes, in words for the error line ("1..20", "a page of the menu").
+    std::string accepted;
+
+    /// Runs the operation on `target` when `arg` is of its kind and accepted.
+    /// Otherwise logs one error line and does nothing; returns whether it ran.
+    bool Call(Component& target, const Arg& arg) const;
+};
+
+/// Narrows the values a just-registered operation accepts. Valid until the
+/// next registration on the same type; use it in the registering statement.
+class OperationRules {
+public:
+    explicit OperationRules(Operation& op) : op_(op) {}
+    /// An int or float operation takes only values from `min` to `max`, both included.
+    OperationRules& Range(double min, double max);
+    /// An int operation takes only the values for which `check` of its target
+    /// returns true (a range that depends on the scene); `what` names them for the log.
+    template <class T> OperationRules& Accepts(bool (T::*check)(int) const, std::string what);
+
+private:
+    Operation& op_;
 };
 
 /// A component type's name and its table of operations callable by name.
@@ -78,13 +107,15 @@ public:
     const std::vector<Operation>& Operations() const { return ops_; }
 
     /// Registers `fn` under `name`; `fn` takes no argument or one bool, int, float or text.
-    template <class T> void Add(std::string name, void (T::*fn)());
-    template <class T> void Add(std::string name, void (T::*fn)(bool));
-    template <class T> void Add(std::string name, void (T::*fn)(int));
-    template <class T> void Add(std::string name, void (T::*fn)(float));
-    template <class T> void Add(std::string name, void (T::*fn)(const std::string&));
+    /// The returned rules narrow the values an int or float operation takes.
+    template <class T> OperationRules Add(std::string name, void (T::*fn)());
+    template <class T> OperationRules Add(std::string name, void (T::*fn)(bool));
+    template <class T> OperationRules Add(std::string name, void (T::*fn)(int));
+    template <class T> OperationRules Add(std::string name, void (T::*fn)(float));
+    template <class T> OperationRules Add(std::string name, void (T::*fn)(const std::string&));
 
 private:
+    OperationRules Push(std::string name, ArgKind arg, std::function<void(Component&, const Arg&)> invoke);
     std::string name_;
     std::vector<Operation> ops_;
 };
@@ -97,6 +128,8 @@ public:
     /// The type of T, created on first use; T must have `static constexpr const char* kTypeName`.
     template <class T> ComponentType& Register();
     const ComponentType* Find(std::string_view name) const;
+    /// Every type registered so far, in order of registration.
+    const std::vector<std::unique_ptr<ComponentType>>& Types() const { return types_; }
 
 private:
     std::vector<std::unique_ptr<ComponentType>> types_;
@@ -107,7 +140,8 @@ struct BoundOperation {
     Component* target = nullptr;
     const Operation* op = nullptr;
     bool IsValid() const { return target && op; }
-    void Call(const Arg& arg = {}) const { op->invoke(*target, arg); }
+    /// Runs the operation when `arg` passes its checks; see Operation::Call.
+    bool Call(const Arg& arg = {}) const { return op->Call(*target, arg); }
 };
 
 /// Base of every component. Copyable through Clone() when an object template is copied.
@@ -301,7 +335,8 @@ public:
     Component* FindComponent(std::string_view typeName) const;
     const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
 
-    /// Calls operation `name` on every component of this object that has it; returns the count.
+    /// Calls operation `name` on every component of this object that has it; returns how many ran
+    /// (a call whose argument its operation refuses logs an error and does not count).
     int SendMessage(std::string_view name, const Arg& arg = {});
 
 private:
@@ -339,26 +374,33 @@ template <class T> T* CloneMap::Remap(T* component) const {
     return copy->template Get<T>();
 }
 
-template <class T> void ComponentType::Add(std::string name, void (T::*fn)()) {
-    ops_.push_back({std::move(name), ArgKind::None,
-                    [fn](Component& c, const Arg&) { (static_cast<T&>(c).*fn)(); }});
+template <class T> OperationRules ComponentType::Add(std::string name, void (T::*fn)()) {
+    return Push(std::move(name), ArgKind::None, [fn](Component& c, const Arg&) { (static_cast<T&>(c).*fn)(); });
 }
-template <class T> void ComponentType::Add(std::string name, void (T::*fn)(bool)) {
-    ops_.push_back({std::move(name), ArgKind::Bool,
-                    [fn](Component& c, const Arg& a) { (static_cast<T&>(c).*fn)(std::get<bool>(a)); }});
+template <class T> OperationRules ComponentType::Add(std::string name, void (T::*fn)(bool)) {
+    return Push(std::move(name), ArgKind::Bool,
+                [fn](Component& c, const Arg& a) { (static_cast<T&>(c).*fn)(std::get<bool>(a)); });
 }
-template <class T> void ComponentType::Add(std::string name, void (T::*fn)(int)) {
-    ops_.push_back({std::move(name), ArgKind::Int,
-                    [fn](Component& c, const Arg& a) { (static_cast<T&>(c).*fn)(std::get<int>(a)); }});
+template <class T> OperationRules ComponentType::Add(std::string name, void (T::*fn)(int)) {
+    return Push(std::move(name), ArgKind::Int,
+                [fn](Component& c, const Arg& a) { (static_cast<T&>(c).*fn)(std::get<int>(a)); });
 }
-template <class T> void ComponentType::Add(std::string name, void (T::*fn)(float)) {
-    ops_.push_back({std::move(name), ArgKind::Float,
-                    [fn](Component& c, const Arg& a) { (static_cast<T&>(c).*fn)(std::get<float>(a)); }});
+template <class T> OperationRules ComponentType::Add(std::string name, void (T::*fn)(float)) {
+    return Push(std::move(name), ArgKind::Float,
+                [fn](Component& c, const Arg& a) { (static_cast<T&>(c).*fn)(std::get<float>(a)); });
 }
-template <class T> void ComponentType::Add(std::string name, void (T::*fn)(const std::string&)) {
-    ops_.push_back({std::move(name), ArgKind::Text, [fn](Component& c, const Arg& a) {
-                        (static_cast<T&>(c).*fn)(std::get<std::string>(a));
-                    }});
+template <class T> OperationRules ComponentType::Add(std::string name, void (T::*fn)(const std::string&)) {
+    return Push(std::move(name), ArgKind::Text,
+                [fn](Component& c, const Arg& a) { (static_cast<T&>(c).*fn)(std::get<std::string>(a)); });
+}
+
+template <class T> OperationRules& OperationRules::Accepts(bool (T::*check)(int) const, std::string what) {
+    op_.accepts = [check](const Component& c, const Arg& a) {
+        const int* value = std::get_if<int>(&a);
+        return value && (static_cast<const T&>(c).*check)(*value);
+    };
+    op_.accepted = std::move(what);
+    return *this;
 }
 
 template <class T> ComponentType& TypeRegistry::Register() {

@@ -38,6 +38,10 @@ public:
     /// Runs onComplete after def.delay + def.duration.
     int Delay(Object& owner, const TweenDef& def);
     void Cancel(int id);
+    /// Ends tween `id` at once with its object at rest: at the target of a move
+    /// or scale, at the starting scale of a punch. No completion call; an id
+    /// that has ended already (or whose object was destroyed) is ignored.
+    void Finish(int id);
     void CancelAll(const Object& object);
     bool IsTweening(const Object& object) const;
     int ActiveCount() const;

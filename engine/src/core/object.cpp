@@ -1,7 +1,10 @@
 #include <engine/object.h>
 #include <engine/world.h>
 
+#include <engine/log.h>
+
 #include <cassert>
+#include <cmath>
 
 namespace engine {
 
@@ -20,6 +23,62 @@ Object* CloneMap::Remap(Object* original) const {
     if (!original) return nullptr;
     auto it = map_.find(original);
     return it == map_.end() ? original : it->second;
+}
+
+namespace {
+ArgKind KindOf(const Arg& arg) {
+    switch (arg.index()) {
+        case 1: return ArgKind::Bool;
+        case 2: return ArgKind::Int;
+        case 3: return ArgKind::Float;
+        case 4: return ArgKind::Text;
+        default: return ArgKind::None;
+    }
+}
+
+std::string ArgText(const Arg& arg) {
+    switch (arg.index()) {
+        case 1: return std::get<bool>(arg) ? "true" : "false";
+        case 2: return fmt::format("{}", std::get<int>(arg));
+        case 3: return fmt::format("{}", std::get<float>(arg));
+        case 4: return fmt::format("\"{}\"", std::get<std::string>(arg));
+        default: return "nothing";
+    }
+}
+}  // namespace
+
+bool Operation::Call(Component& target, const Arg& arg) const {
+    if (KindOf(arg) != this->arg) {
+        LogError("{}.{} takes {}, got {}; ignored", owner, name, ArgKindName(this->arg), ArgText(arg));
+        return false;
+    }
+    // A float from a file or a script may be NaN or infinite; no operation can use one.
+    const float* number = std::get_if<float>(&arg);
+    if (number && !std::isfinite(*number)) {
+        LogError("{}.{}: {} is not a finite number; ignored", owner, name, ArgText(arg));
+        return false;
+    }
+    if (accepts && !accepts(target, arg)) {
+        LogError("{}.{}: {} is out of range, it takes {}; ignored", owner, name, ArgText(arg), accepted);
+        return false;
+    }
+    invoke(target, arg);
+    return true;
+}
+
+OperationRules& OperationRules::Range(double min, double max) {
+    assert((op_.arg == ArgKind::Int || op_.arg == ArgKind::Float) && min <= max && "a range needs a number");
+    op_.accepts = [min, max](const Component&, const Arg& a) {
+        const double value = a.index() == 2 ? std::get<int>(a) : a.index() == 3 ? std::get<float>(a) : std::nan("");
+        return value >= min && value <= max;
+    };
+    op_.accepted = fmt::format("{}..{}", min, max);
+    return *this;
+}
+
+OperationRules ComponentType::Push(std::string name, ArgKind arg, std::function<void(Component&, const Arg&)> invoke) {
+    ops_.push_back({name_, std::move(name), arg, std::move(invoke), nullptr, {}});
+    return OperationRules(ops_.back());
 }
 
 const Operation* ComponentType::Find(std::string_view name) const {
@@ -206,8 +265,7 @@ int Object::SendMessage(std::string_view name, const Arg& arg) {
     for (size_t i = 0; i < components_.size(); ++i) {
         Component& c = *components_[i];
         if (const Operation* op = c.Type().Find(name)) {
-            op->invoke(c, arg);
-            ++count;
+            if (op->Call(c, arg)) ++count;
         }
     }
     return count;

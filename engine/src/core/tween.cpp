@@ -90,6 +90,19 @@ void Tweens::Cancel(int id) {
         if (t.id == id) t.done = true;
 }
 
+void Tweens::Finish(int id) {
+    for (Tween& t : tweens_) {
+        if (t.id != id || t.done) continue;
+        switch (t.kind) {
+            case Tween::Move: t.object->SetLocalPosition(t.to); break;
+            case Tween::Scale: t.object->SetLocalScale(t.to); break;
+            case Tween::Punch: t.object->SetLocalScale(t.from); break;
+            case Tween::Wait: break;
+        }
+        t.done = true;
+    }
+}
+
 void Tweens::CancelAll(const Object& object) {
     for (Tween& t : tweens_)
         if (t.object == &object) t.done = true;

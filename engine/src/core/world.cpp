@@ -348,7 +348,7 @@ void World::RunDelayedCalls() {
         invocations_.erase(due);
         if (call.target->destroyed_) continue;
         if (call.fn) (call.target->*call.fn)();
-        else call.op->invoke(*call.target, Arg{});
+        else call.op->Call(*call.target, Arg{});
     }
 }
 
