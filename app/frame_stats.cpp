@@ -39,12 +39,12 @@ std::string FrameStats::Summary(bool rendered) const {
     char text[512];
     std::snprintf(text, sizeof text,
                   "stats: frames %llu\n"
-                  "stats: frame mean %.1f us, p50 %.1f us, p99 %.1f us\n"
+                  "stats: frame mean %.1f us, p50 %.1f us, p90 %.1f us, p99 %.1f us\n"
                   "stats: simulation %.0f%%, renderer %.0f%%\n"
                   "stats: last frame %d draw calls, %d triangles%s\n"
                   "stats: peak memory %.1f MiB\n",
                   static_cast<unsigned long long>(Frames()), MeanMicros(), PercentileMicros(50),
-                  PercentileMicros(99), 100 * SimulationShare(), 100 * RenderShare(), lastRender_.drawCalls,
+                  PercentileMicros(90), PercentileMicros(99), 100 * SimulationShare(), 100 * RenderShare(), lastRender_.drawCalls,
                   lastRender_.triangles, rendered ? "" : " (headless: nothing drawn)", PeakMemoryMiB());
     return text;
 }
