@@ -136,6 +136,8 @@ private:
     /// The screenshot was asked of the window, and a frame was drawn since.
     bool screenshotAsked_ = false;
     bool screenshotRendered_ = false;
+    /// The first frame was swapped onto the screen (the start-up's delay is logged once).
+    bool firstFrameShown_ = false;
     FrameStats stats_;
     double renderSeconds_ = 0;  // of the frame being run
     int statsKey_ = -1;         // F3 toggles the overlay
