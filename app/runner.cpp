@@ -135,6 +135,8 @@ int Runner::DueFrames() {
     if (!window_) return 1;
     const double real = window_->TakeFrameTime();
     realSeconds_ += real;
+    // Until the first frame is drawn the window shows nothing: it runs at once.
+    if (framesRun_ == 0) return 1;
     int frames = pacer_.Advance(real);
     if (frames == 0) {
         // The display is faster than the world: drawing the same world again

@@ -90,7 +90,8 @@ private:
     bool TrackFocus();
     void WaitForFocus();
     /// Frames due in this pass of the loop: 1 headless; in a window as many
-    /// as the real time since the last pass holds (waiting for the first).
+    /// as the real time since the last pass holds (waiting for one), except the
+    /// run's first frame, which runs at once: until it is drawn the window is empty.
     int DueFrames();
     std::optional<int> RunPass();
     void RunFrame(bool lastOfPass);

@@ -79,11 +79,12 @@ bool HasAlsaCard() {
 }
 #endif
 
-// The drivers SDL would try by itself, less ALSA when the machine has no
-// sound card, then the dummy one; empty when SDL's own choice stands. ALSA
-// starts without a card but cannot open a device, and leaving it for the
-// dummy driver then waits a tenth of a second for its device watcher to stop,
-// all before the first frame.
+// The drivers SDL would try by itself, then the dummy one; empty when SDL's
+// own choice stands. On a machine without a sound card the drivers that play
+// through one (ALSA, and sndio, which plays through ALSA here) are left out:
+// they start but cannot open a device, sndio says so on stderr, and leaving
+// ALSA for the dummy driver waits a tenth of a second for its device watcher
+// to stop, all before the first frame. Sound servers stay in.
 std::string DriversToTry() {
 #if defined(__linux__) && !defined(__ANDROID__)
     if (SDL_getenv("SDL_AUDIODRIVER") || HasAlsaCard()) return {};
@@ -91,7 +92,7 @@ std::string DriversToTry() {
     for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i) {
         const std::string_view name = SDL_GetAudioDriver(i);
         // The disk and dummy drivers are never SDL's own choice.
-        if (name == "alsa" || name == "disk" || name == "dummy") continue;
+        if (name == "alsa" || name == "sndio" || name == "disk" || name == "dummy") continue;
         drivers.append(name).append(",");
     }
     return drivers + "dummy";
@@ -101,19 +102,26 @@ std::string DriversToTry() {
 }
 
 // Starts the audio subsystem with the driver the environment asks for, or
-// with the dummy driver when none of the drivers starts.
-bool StartAudio() { return StartAudioWith(DriversToTry()) || StartAudioWith("dummy"); }
+// with the dummy driver when none of the drivers starts. `withoutCard` tells
+// whether the machine was found to have no sound card.
+bool StartAudio(bool& withoutCard) {
+    const std::string drivers = DriversToTry();
+    withoutCard = !drivers.empty();
+    return StartAudioWith(drivers) || StartAudioWith("dummy");
+}
 
 }  // namespace
 
 void AudioOutput::Open(const ContentLibrary&) {
     QuietAlsa quiet;
-    if (!StartAudio()) {
+    bool withoutCard = false;
+    if (!StartAudio(withoutCard)) {
         LogInfo("no sound ({}); the game runs silent", SDL_GetError());
         return;
     }
     const char* driver = SDL_GetCurrentAudioDriver();
     audible_ = driver && std::string_view(driver) != "dummy";
+    if (withoutCard && !audible_) LogInfo("no sound card; the game runs silent on the dummy driver");
     if (!OpenMixer()) {
         const std::string reason = SDL_GetError();
         // Switching drivers in place: shutting the audio subsystem down after

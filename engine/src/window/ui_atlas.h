@@ -37,8 +37,9 @@ public:
     /// is left out (with `error` set) when a font cannot be read.
     void Build(const ContentLibrary& content, std::string& error);
     const std::vector<uint8_t>& Pixels() const { return pixels_; }
-    /// Drops the CPU copy once it is uploaded.
-    void ReleasePixels() { pixels_ = {}; }
+    /// Drops the CPU copy once it is uploaded. (Assigning `{}` would only
+    /// empty the vector and keep its 16 MiB.)
+    void ReleasePixels() { std::vector<uint8_t>().swap(pixels_); }
 
     bool HasText() const { return hasText_; }
     UvRect White() const { return white_; }
