@@ -21,7 +21,7 @@ constexpr std::array<int, 17> kExtraCodepoints = {0x2013, 0x2014, 0x2018, 0x2019
 constexpr int kAscii = 95, kLatin = 96;
 constexpr int kGlyphCount = kAscii + kLatin + static_cast<int>(kExtraCodepoints.size());
 // Fonts take the top of the atlas, sprites the strip below.
-constexpr int kFontRows = 1536;
+constexpr int kFontRows = 768;
 constexpr int kSpriteMax = 64;
 
 int GlyphIndex(uint32_t cp) {
@@ -66,18 +66,18 @@ uint32_t NextCodepoint(const std::string& text, size_t& i) {
 }
 
 void UiAtlas::Build(const ContentLibrary& content, std::string& error) {
-    pixels_.assign(static_cast<size_t>(kSize) * kSize * 4, 0);
+    pixels_.assign(static_cast<size_t>(kWidth) * kHeight * 4, 0);
     auto put = [&](int x, int y, const uint8_t* rgba) {
-        uint8_t* p = &pixels_[(static_cast<size_t>(y) * kSize + x) * 4];
+        uint8_t* p = &pixels_[(static_cast<size_t>(y) * kWidth + x) * 4];
         p[0] = rgba[0], p[1] = rgba[1], p[2] = rgba[2], p[3] = rgba[3];
     };
-    const float texel = 1.0f / kSize;
+    const float texelU = 1.0f / kWidth, texelV = 1.0f / kHeight;
 
     // White patch; its middle is sampled, so filtering never reaches an edge.
     const uint8_t white[4] = {255, 255, 255, 255};
     for (int y = kFontRows; y < kFontRows + 8; ++y)
         for (int x = 0; x < 8; ++x) put(x, y, white);
-    white_ = {4 * texel, (kFontRows + 4) * texel, 4 * texel, (kFontRows + 4) * texel};
+    white_ = {4 * texelU, (kFontRows + 4) * texelV, 4 * texelU, (kFontRows + 4) * texelV};
 
     // Sprites in rows below the fonts, two texels apart so they do not bleed.
     sprites_.assign(static_cast<size_t>(content.TextureCount()), UvRect{});
@@ -85,11 +85,11 @@ void UiAtlas::Build(const ContentLibrary& content, std::string& error) {
     for (int id = 0; id < content.TextureCount(); ++id) {
         const TextureData& t = content.Texture(id);
         if (t.repeat || t.width > kSpriteMax || t.height > kSpriteMax) continue;
-        if (x + t.width + 2 > kSize) x = 0, y += rowHeight + 2, rowHeight = 0;
-        if (y + t.height > kSize) break;
+        if (x + t.width + 2 > kWidth) x = 0, y += rowHeight + 2, rowHeight = 0;
+        if (y + t.height > kHeight) break;
         for (int ty = 0; ty < t.height; ++ty)
             for (int tx = 0; tx < t.width; ++tx) put(x + tx, y + ty, &t.rgba[(static_cast<size_t>(ty) * t.width + tx) * 4]);
-        sprites_[static_cast<size_t>(id)] = {x * texel, y * texel, (x + t.width) * texel, (y + t.height) * texel};
+        sprites_[static_cast<size_t>(id)] = {x * texelU, y * texelV, (x + t.width) * texelU, (y + t.height) * texelV};
         x += t.width + 2;
         rowHeight = std::max(rowHeight, t.height);
     }
@@ -102,9 +102,9 @@ void UiAtlas::Build(const ContentLibrary& content, std::string& error) {
             error = std::string("cannot read font ") + paths[f] + "; texts are not drawn";
             return;
         }
-    std::vector<unsigned char> alpha(static_cast<size_t>(kSize) * kFontRows, 0);
+    std::vector<unsigned char> alpha(static_cast<size_t>(kWidth) * kFontRows, 0);
     stbtt_pack_context pack;
-    if (!stbtt_PackBegin(&pack, alpha.data(), kSize, kFontRows, kSize, 2, nullptr)) {
+    if (!stbtt_PackBegin(&pack, alpha.data(), kWidth, kFontRows, kWidth, 2, nullptr)) {
         error = "cannot start the glyph atlas; texts are not drawn";
         return;
     }
@@ -135,9 +135,9 @@ void UiAtlas::Build(const ContentLibrary& content, std::string& error) {
             for (int g = 0; g < kGlyphCount; ++g) {
                 float penX = 0, penY = 0;
                 stbtt_aligned_quad q;
-                stbtt_GetPackedQuad(packed.data(), kSize, kFontRows, g, &penX, &penY, &q, 0);
+                stbtt_GetPackedQuad(packed.data(), kWidth, kFontRows, g, &penX, &penY, &q, 0);
                 // stb measures y downwards from the baseline; the interface measures it upwards.
-                const float vScale = static_cast<float>(kFontRows) / kSize;
+                const float vScale = static_cast<float>(kFontRows) / kHeight;
                 glyphs[g] = {q.x0, -q.y1, q.x1, -q.y0, q.s0, q.t1 * vScale, q.s1, q.t0 * vScale, penX};
             }
         }
