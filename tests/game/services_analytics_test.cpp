@@ -12,6 +12,7 @@
 #include <sqlite3.h>
 
 #include <fstream>
+#include <limits>
 
 namespace {
 
@@ -146,14 +147,32 @@ TEST_F(AnalyticsTest, ABrokenEventsFileIsMovedAsideAndTheGameGoesOn) {
     EXPECT_EQ(movedFiles, 1);
 }
 
-TEST_F(AnalyticsTest, ALevelNumberBelowOneLogsNoEvent) {
-    engine::LogCapture log;
+TEST_F(AnalyticsTest, NumbersThatAreNoLevelOfTheGameLogNoEvent) {
     Launch();
     Settle();
-    for (int bad : {0, -3}) FirebaseManager::instance->Levelcomplete(bad);
+    FirebaseManager& manager = *FirebaseManager::instance;
+    engine::LogCapture log;
+    // By name, as a script or a button calls them: refused before they run.
+    int refused = 0;
+    for (const char* operation : {"Levelstart", "Levelcomplete", "Levelfail"})
+        for (int bad : {0, -3, 16, std::numeric_limits<int>::max(), std::numeric_limits<int>::min()}) {
+            SCOPED_TRACE(std::string(operation) + " " + std::to_string(bad));
+            EXPECT_FALSE((engine::BoundOperation{&manager, manager.Type().Find(operation)}.Call(bad)));
+            ++refused;
+        }
+    EXPECT_EQ(log.Count("ignored"), refused);
+    // In code, as a results page opened with "SelectedLevel" unset calls them.
+    manager.Levelcomplete(0);
+    manager.Levelstart(16);
+    EXPECT_EQ(log.Count("is not a level of the game; no event"), 2);
     Settle();
     EXPECT_TRUE(EventNames().empty());
-    EXPECT_EQ(log.Count("is not a level number"), 2);
+
+    // The first and the last level go through.
+    EXPECT_TRUE((engine::BoundOperation{&manager, manager.Type().Find("Levelstart")}.Call(1)));
+    EXPECT_TRUE((engine::BoundOperation{&manager, manager.Type().Find("Levelfail")}.Call(15)));
+    Settle();
+    EXPECT_EQ(EventNames(), (std::vector<std::string>{"Levelstart_1", "LevelFailed_15"}));
 }
 
 // The game without the analytics component: no shell object, every call site skips.

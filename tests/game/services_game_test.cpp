@@ -8,11 +8,13 @@
 
 #include <game/frontend/promo_hooks.h>
 #include <game/frontend/results.h>
+#include <game/core/json_reader.h>
 #include <game/services/services_screens.h>
 
 #include <engine/log.h>
 
 #include <fstream>
+#include <limits>
 
 namespace {
 
@@ -178,9 +180,41 @@ TEST_F(GameServicesTest, TheLevelCompletePageActionSubmitsOnlyAScoreAboveZero) {
     // A failed run's page action reports nothing.
     game::frontend::ReportPage(*world, PageType::LF, 2, 300);
     EXPECT_EQ(games->TopScores(10).size(), 2u);
-    // A negative score from a script is refused.
-    Controller().SubmitScoreToLB(-5);
-    EXPECT_EQ(games->TopScores(10).size(), 2u);
+}
+
+TEST_F(GameServicesTest, NumbersCalledByNameOutsideWhatTheOperationsTakeChangeNothing) {
+    LaunchSignedIn();
+    Controller().UnlockAchievementsInLvls = {2, 16};
+    engine::LogCapture log;
+    struct Case {
+        const char* operation;
+        int value;
+    };
+    const int most = std::numeric_limits<int>::max(), least = std::numeric_limits<int>::min();
+    const Case refused[] = {
+        {"Check_UnlockAchievement", 0},  {"Check_UnlockAchievement", 17},   {"Check_UnlockAchievement", -2},
+        {"Check_UnlockAchievement", most}, {"Check_UnlockAchievement", least}, {"SubmitScoreToLB", -5},
+        {"SubmitScoreToLB", least},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(std::string(c.operation) + " " + std::to_string(c.value));
+        log.Clear();
+        EXPECT_FALSE((engine::BoundOperation{&Controller(), Controller().Type().Find(c.operation)}.Call(c.value)));
+        EXPECT_EQ(log.Count("ignored"), 1);
+        EXPECT_NE(log.Lines().at(0).find(std::string("PlayServicesController.") + c.operation), std::string::npos);
+    }
+    Step();
+    EXPECT_EQ(Unlocked(), std::vector<bool>(10, false));
+    EXPECT_TRUE(games->TopScores(10).empty());
+
+    // The ends of what they take: one past the last level unlocks the last listed slot; a balance of 0 is a score.
+    EXPECT_TRUE((engine::BoundOperation{&Controller(), Controller().Type().Find("Check_UnlockAchievement")}.Call(16)));
+    EXPECT_TRUE((engine::BoundOperation{&Controller(), Controller().Type().Find("SubmitScoreToLB")}.Call(0)));
+    EXPECT_TRUE((engine::BoundOperation{&Controller(), Controller().Type().Find("SubmitScoreToLB")}.Call(most)));
+    Step();
+    EXPECT_TRUE(Unlocked()[1]);
+    ASSERT_EQ(games->TopScores(10).size(), 2u);
+    EXPECT_EQ(games->TopScores(10)[0].score, most);
 }
 
 TEST_F(GameServicesTest, FinishingLevelOneAndPressingNextUnlocksWithABannerThatOutlivesARestart) {
@@ -264,12 +298,39 @@ TEST_F(ServicesDataTest, BadValuesNameTheFileTheFieldAndTheProblem) {
         {[](json& j) { j["achievements"][2].erase("description"); }, "services.json: achievements[2].description: missing"},
         {[](json& j) { j["leaderboard_best_score"]["id"] = 7; }, "services.json: leaderboard_best_score.id: must be a text"},
         {[](json& j) { j["leaderboards"] = json::array(); }, "services.json: leaderboards: unknown field"},
+        {[](json& j) { j["achievements"][1]["title"] = std::string(201, 'x'); }, "services.json: achievements[1].title: must have at most 200 bytes"},
+        {[](json& j) { j["achievements"][6]["title"] = "Ruling\nSpeedster"; }, "services.json: achievements[6].title: holds a control character"},
+        {[](json& j) { j["UnlockAchievementsInLvls"][2] = 1e300; }, "services.json: UnlockAchievementsInLvls[2]: must be a whole number"},
+        {[](json& j) { j["UnlockAchievementsInLvls"][2] = 4294967298u; }, "services.json: UnlockAchievementsInLvls[2]: 4294967298 is outside 2 … 16"},
     };
     for (const Case& c : cases) {
         Reset("services.json");
         Edit("services.json", c.change);
         const std::string error = LoadError();
         EXPECT_EQ(error.rfind(c.message, 0), 0u) << "got: " << error << "\nwanted: " << c.message;
+    }
+}
+
+// Read within the bounds of every data file, as the text itself is written.
+TEST_F(ServicesDataTest, AFileOutsideTheDataBoundsIsRefused) {
+    struct Case {
+        std::string text;
+        const char* message;
+    };
+    std::string deep = "{\"leaderboard_best_score\": ";
+    for (int i = 0; i < 40; ++i) deep += "[";
+    const std::vector<Case> cases = {
+        {R"({"UnlockAchievementsInLvls": [2], "UnlockAchievementsInLvls": [3]})",
+         "services.json: UnlockAchievementsInLvls: given twice"},
+        {deep, "services.json: leaderboard_best_score"},
+        {std::string(game::kMaxJsonFileBytes + 1, ' '), "services.json: (top level): larger than"},
+        {"[]", "services.json: (top level): must be an object"},
+    };
+    for (const Case& c : cases) {
+        Reset("services.json");
+        std::ofstream(dir / "services.json", std::ios::trunc) << c.text;
+        const std::string error = LoadError();
+        EXPECT_EQ(error.rfind(c.message, 0), 0u) << "got: " << error.substr(0, 200) << "\nwanted: " << c.message;
     }
 }
 
