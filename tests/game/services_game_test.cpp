@@ -175,7 +175,6 @@ TEST_F(GameServicesTest, TheLevelCompletePageActionSubmitsOnlyAScoreAboveZero) {
     EXPECT_EQ(scores[0].score, 120);
     EXPECT_EQ(scores[1].score, 80);
     EXPECT_EQ(scores[0].name, "rider");
-    EXPECT_TRUE(scores[1].newest) << "the latest submission is highlighted";
     EXPECT_EQ(log.Count("Score submitted to LB true"), 2);
     // A failed run's page action reports nothing.
     game::frontend::ReportPage(*world, PageType::LF, 2, 300);
@@ -215,6 +214,41 @@ TEST_F(GameServicesTest, NumbersCalledByNameOutsideWhatTheOperationsTakeChangeNo
     EXPECT_TRUE(Unlocked()[1]);
     ASSERT_EQ(games->TopScores(10).size(), 2u);
     EXPECT_EQ(games->TopScores(10)[0].score, most);
+}
+
+TEST_F(GameServicesTest, TheLeaderboardHighlightsTheNewestBest) {
+    LaunchSignedIn();
+    struct Case {
+        std::vector<int> submitted;  // in order
+        std::vector<int> shown;      // best first
+        int highlighted;             // row index
+    };
+    const std::vector<Case> cases = {
+        {{120, 80}, {120, 80}, 0},            // a lower balance later is no best
+        {{100, 200, 300}, {300, 200, 100}, 0},
+        {{500, 90, 500}, {500, 500, 90}, 1},  // a tie: the first to make it ranks higher, the newer one is highlighted
+        {{7}, {7}, 0},
+    };
+    for (const Case& c : cases) {
+        games.reset();
+        std::filesystem::remove(GamesPath());
+        games = std::make_unique<LocalGameServices>(GamesPath(), "rider", data.services);
+        Controller().client = games.get();
+        games->SetDefaultLeaderboard(data.services.leaderboardId);
+        games->Authenticate(false, nullptr);
+        games->AnswerSignIn(true);
+        for (int score : c.submitted) Controller().SubmitScoreToLB(score);
+        std::vector<int> shown;
+        int highlighted = -1, marks = 0;
+        for (const auto& row : games->TopScores(10)) {
+            if (row.newest) highlighted = static_cast<int>(shown.size()), ++marks;
+            shown.push_back(static_cast<int>(row.score));
+        }
+        SCOPED_TRACE(::testing::PrintToString(c.submitted));
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(highlighted, c.highlighted);
+        EXPECT_EQ(marks, 1);
+    }
 }
 
 TEST_F(GameServicesTest, FinishingLevelOneAndPressingNextUnlocksWithABannerThatOutlivesARestart) {
