@@ -13,6 +13,8 @@
 
 #include <engine/log.h>
 
+#include <sqlite3.h>
+
 #include <fstream>
 #include <limits>
 
@@ -289,14 +291,42 @@ TEST_F(GameServicesTest, FinishingLevelOneAndPressingNextUnlocksWithABannerThatO
     EXPECT_EQ(page->FindDescendant("Row2")->FindChild("Column3")->Get<engine::Text>()->text, "LOCKED");
 }
 
-TEST_F(GameServicesTest, ABrokenStateFileIsMovedAsideAndTheGameGoesOn) {
-    std::ofstream(GamesPath()) << "not a database at all, just some text that fills more than a header";
-    engine::LogCapture log;
-    LaunchSignedIn();
-    Controller().SubmitScoreToLB(42);
-    Step();
-    EXPECT_EQ(games->TopScores(10).size(), 1u);
-    EXPECT_EQ(log.Count("moved aside"), 1);
+TEST_F(GameServicesTest, ABrokenOrForeignStateFileIsMovedAsideAndTheGameGoesOn) {
+    struct Case {
+        const char* what;
+        const char* text;  // written as the file, when set
+        const char* sql;   // run on a fresh SQLite file otherwise
+    };
+    const Case cases[] = {
+        {"text", "not a database at all, just some text that fills more than a header", nullptr},
+        {"another program's table of the same name", nullptr, "CREATE TABLE scores(player TEXT, points REAL)"},
+        {"another program's file", nullptr, "CREATE TABLE notes(body TEXT)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        world.reset();
+        analytics.reset();
+        games.reset();
+        for (const auto& entry : std::filesystem::directory_iterator(dir)) std::filesystem::remove(entry.path());
+        if (c.text) {
+            std::ofstream(GamesPath()) << c.text;
+        } else {
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open(GamesPath().c_str(), &db), SQLITE_OK);
+            EXPECT_EQ(sqlite3_exec(db, c.sql, nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close(db);
+        }
+        // Each case is a first start: the menu asks for the sign-in.
+        store.SetString("IsGoogleAuthenticate", "false");
+        engine::LogCapture log;
+        LaunchSignedIn();
+        Controller().SubmitScoreToLB(42);
+        Step();
+        EXPECT_EQ(games->TopScores(10).size(), 1u);
+        EXPECT_EQ(log.Count("moved aside"), 1);
+        EXPECT_EQ(log.Count("game services: " + GamesPath()), 1) << "one line says so, and the file works after it";
+        EXPECT_TRUE(std::filesystem::exists(GamesPath()));
+    }
 }
 
 // services.json, checked like the other scene data.
