@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <cmath>
 #include <random>
 
 namespace game::services {
@@ -95,7 +96,8 @@ void LocalAnalytics::LogEvent(std::string_view name) {
     event.session = session_;
     event.seq = nextSeq_++;
     event.wallMs = WallMs();
-    event.gameTime = gameClock_ ? gameClock_() : 0;
+    // Frame steps add up in floats: beyond the millisecond the digits are noise.
+    event.gameTime = gameClock_ ? std::round(gameClock_() * 1000) / 1000 : 0;
     event.name = name;
     waiting_.push_back(std::move(event));
     if (static_cast<int64_t>(waiting_.size()) > config_.maxEvents) {

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cmath>
 #include <condition_variable>
 #include <mutex>
 #include <sstream>
@@ -113,6 +114,9 @@ TEST_F(UploadTest, BatchesArriveOnceEachAndAreMarkedSent) {
     EXPECT_EQ(first.at("session"), analytics->SessionId());
     EXPECT_TRUE(first.at("time_ms").is_number_integer());
     EXPECT_TRUE(first.at("game_time").is_number());
+    // Game time to the millisecond, as the file keeps it.
+    const double gameTime = first.at("game_time").get<double>();
+    EXPECT_EQ(gameTime, std::round(gameTime * 1000) / 1000) << first.dump();
 }
 
 TEST_F(UploadTest, AServerThatFailsFirstLosesNothing) {
