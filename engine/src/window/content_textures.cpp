@@ -46,18 +46,18 @@ float Noise(uint32_t h) { return static_cast<float>(h & 0xFFFF) / 65535.0f; }
 // A white sprite whose alpha is the coverage of `inside(x, y)`, x and y in
 // −1 … 1 with y up; `color` gives other colours where wanted.
 TextureData Sprite(std::string name, const std::function<bool(float, float)>& inside,
-                   const std::function<Color(float, float)>& color = nullptr) {
-    TextureData t = Blank(std::move(name), kSprite, false);
-    for (int y = 0; y < kSprite; ++y)
-        for (int x = 0; x < kSprite; ++x) {
+                   const std::function<Color(float, float)>& color = nullptr, int size = kSprite) {
+    TextureData t = Blank(std::move(name), size, false);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
             int hits = 0;
             for (int sy = 0; sy < 4; ++sy)
                 for (int sx = 0; sx < 4; ++sx) {
-                    float fx = (x + (sx + 0.5f) / 4) / kSprite * 2 - 1;
-                    float fy = 1 - (y + (sy + 0.5f) / 4) / kSprite * 2;
+                    float fx = (x + (sx + 0.5f) / 4) / size * 2 - 1;
+                    float fy = 1 - (y + (sy + 0.5f) / 4) / size * 2;
                     hits += inside(fx, fy);
                 }
-            float fx = (x + 0.5f) / kSprite * 2 - 1, fy = 1 - (y + 0.5f) / kSprite * 2;
+            float fx = (x + 0.5f) / size * 2 - 1, fy = 1 - (y + 0.5f) / size * 2;
             Color c = color ? color(fx, fy) : Color::White();
             c.a *= hits / 16.0f;
             Put(t, x, y, c);
@@ -169,7 +169,9 @@ void AddSprites(std::vector<TextureData>& out) {
 
 // The shop's weapon pictures, "weapon_icon_1" … "weapon_icon_7", in the order
 // the weapon page offers them; each lies on the diagonal, grip bottom left.
+// The page shows them large, so they are drawn at twice the small sprites' size.
 void AddWeaponIcons(std::vector<TextureData>& out) {
+    constexpr int kIcon = 2 * kSprite;
     // u runs along the weapon from grip to tip, v across it.
     auto along = [](float x, float y) { return (x + y) * 0.7071f; };
     auto across = [](float x, float y) { return (y - x) * 0.7071f; };
@@ -180,7 +182,8 @@ void AddWeaponIcons(std::vector<TextureData>& out) {
         {[](float u, float v) {  // baton with a side handle
              return (std::fabs(v) < 0.07f && std::fabs(u) < 0.88f) || (InBox(u, v, -0.5f, 0, -0.4f, 0.3f));
          },
-         [=](float u, float) { return u < -0.3f ? grip : Rgb(0.2f, 0.2f, 0.24f); }},
+         // Rubber with a sheen along its top edge, light enough to stand out on the dark page.
+         [=](float u, float v) { return u < -0.3f ? grip : v > 0.02f ? Rgb(0.62f, 0.64f, 0.7f) : Rgb(0.42f, 0.44f, 0.5f); }},
         {[](float u, float v) {  // chain on a grip
              if (u < -0.45f) return std::fabs(v) < 0.08f && u > -0.9f;
              for (int i = 0; i < 7; ++i) {
@@ -222,7 +225,7 @@ void AddWeaponIcons(std::vector<TextureData>& out) {
         out.push_back(Sprite(
             "weapon_icon_" + std::to_string(i + 1),
             [&](float x, float y) { return shape(along(x, y), across(x, y)); },
-            [&](float x, float y) { return paint(along(x, y), across(x, y)); }));
+            [&](float x, float y) { return paint(along(x, y), across(x, y)); }, kIcon));
     }
 }
 
