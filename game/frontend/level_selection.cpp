@@ -109,6 +109,9 @@ void LevelSelection::CheckLocks() {
     for (size_t i = 0; i < menuTrackImages.size(); ++i) {
         const bool open = static_cast<int>(i) < unlocked;
         selectMission[i]->GetObject().Get<engine::Button>()->interactable = open;
+        // An inert button must not invite a press.
+        if (i < selectLabels.size() && selectLabels[i])
+            selectLabels[i]->text = open ? "PLAY LEVEL " + std::to_string(i + 1) : "LOCKED";
         barFillings[i]->GetObject().SetActive(open);
         locksIMG[i]->GetObject().SetActive(!open);
         if (open) {

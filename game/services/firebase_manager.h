@@ -37,6 +37,8 @@ public:
     void Levelfail(int level);
     /// "RatePopupClicked" when `clicked`, "RatePopupClosed" otherwise.
     void RatePopup(bool clicked);
+    /// The level events take the game's level numbers, 1 … 15.
+    bool IsLevel(int level) const;
 
     /// Starts the dependency check and takes `instance` at once; collection is
     /// switched on when the check ends, whatever it found.
@@ -46,6 +48,7 @@ public:
     void OnDestroy() override;
 
 private:
+    bool IsLevelEvent(const char* operation, int level) const;
     void Log(const std::string& name);
 };
 

@@ -48,7 +48,7 @@ public:
         int64_t score = 0;
         /// Milliseconds since 1970-01-01 UTC.
         int64_t atMs = 0;
-        /// The best score submitted last: the row the screen highlights.
+        /// The newest best (the latest of the highest scores): the row the screen highlights.
         bool newest = false;
     };
     /// The best `count` scores of the default leaderboard, best first.

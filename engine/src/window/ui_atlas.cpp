@@ -20,9 +20,11 @@ constexpr std::array<int, 17> kExtraCodepoints = {0x2013, 0x2014, 0x2018, 0x2019
                                                   0x2193, 0x2605, 0x2665, 0x2713, 0x2715};
 constexpr int kAscii = 95, kLatin = 96;
 constexpr int kGlyphCount = kAscii + kLatin + static_cast<int>(kExtraCodepoints.size());
-// Fonts take the top of the atlas, sprites the strip below.
-constexpr int kFontRows = 768;
-constexpr int kSpriteMax = 64;
+// Fonts take the top of the atlas (they fill some 440 rows), sprites the
+// strip below: a row of the small ones and the weapon pictures, and a second.
+constexpr int kFontRows = 640;
+// Up to the weapon pictures' size; bigger pictures get textures of their own.
+constexpr int kSpriteMax = 128;
 
 int GlyphIndex(uint32_t cp) {
     if (cp >= 32 && cp <= 126) return static_cast<int>(cp - 32);
