@@ -81,6 +81,18 @@ Bytes JpegClaiming(std::uint16_t width, std::uint16_t height) {
     return jpg;
 }
 
+// A JPEG whose first Huffman table claims 16 × 255 codes.
+Bytes JpegWithOverfullTable() {
+    Bytes jpg = Jpeg(8, 8);
+    for (std::size_t i = 2; i + 21 < jpg.size(); ++i)
+        if (jpg[i] == 0xff && jpg[i + 1] == 0xc4) {
+            for (std::size_t k = 0; k < 16; ++k) jpg[i + 5 + k] = 255;
+            return jpg;
+        }
+    ADD_FAILURE() << "no Huffman table in the JPEG";
+    return jpg;
+}
+
 Bytes Cut(Bytes b, std::size_t keep) {
     b.resize(keep);
     return b;
@@ -167,6 +179,7 @@ TEST(PictureTest, AnythingElseIsRefusedWithAReason) {
         {"PNG claiming 2^32-1 wide", PngClaiming(0xffffffffu, 1), {}, "4294967295x1 pixels is above"},
         {"PNG claiming no width", PngClaiming(0, 1), {}, "broken picture"},
         {"JPEG claiming 60000 square", JpegClaiming(60000, 60000), {}, "60000x60000 pixels is above"},
+        {"JPEG with an overfull Huffman table", JpegWithOverfullTable(), {}, "Huffman table claims 4080 codes"},
         {"JPEG claiming no width", JpegClaiming(0, 8), {}, "broken picture"},
         {"wider than a caller's limit", Png(3, 2), small, "3x2 pixels is above the limit of 2x2"},
         {"more bytes than a caller's limit", Png(1, 1), tight, "bytes is above the limit of 16"},

@@ -50,6 +50,42 @@ bool PngHeaderSize(std::span<const std::uint8_t> b, std::uint32_t& width, std::u
 
 bool IsJpeg(std::span<const std::uint8_t> b) { return b.size() >= 3 && b[0] == 0xff && b[1] == 0xd8 && b[2] == 0xff; }
 
+// The decoder we build on trusts the code counts of a JPEG's Huffman tables
+// and writes past its tables when one table claims more than 256 codes.
+// Wherever the decoder meets such a table segment, the file holds the bytes
+// FF C4 there, so every FF C4 is read here the way the decoder would read a
+// table segment (bytes past the end read as zero, as it reads them). The
+// walks may overlap in a hostile file, hence the budget.
+bool JpegTablesFit(std::span<const std::uint8_t> b, std::string& reason) {
+    auto byte = [&](std::size_t at) -> unsigned { return at < b.size() ? b[at] : 0; };
+    constexpr std::size_t kBudget = std::size_t{4} << 20;
+    std::size_t walked = 0;
+    for (std::size_t i = 0; i + 1 < b.size(); ++i) {
+        if (b[i] != 0xff || b[i + 1] != 0xc4) continue;
+        std::size_t at = i + 2;
+        long left = static_cast<long>(byte(at) << 8 | byte(at + 1)) - 2;
+        at += 2;
+        while (left > 0 && at < b.size()) {
+            const unsigned kind = byte(at++);
+            if ((kind >> 4) > 1 || (kind & 15) > 3) break;  // the decoder refuses the file there itself
+            unsigned codes = 0;
+            for (int k = 0; k < 16; ++k) codes += byte(at++);
+            if (codes > 256) {
+                reason = fmt::format("broken picture: a Huffman table claims {} codes", codes);
+                return false;
+            }
+            at += codes;
+            left -= 17 + static_cast<long>(codes);
+            walked += 17 + codes;
+        }
+        if (walked > kBudget) {
+            reason = "broken picture: too many Huffman tables";
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 Picture DecodePicture(std::span<const std::uint8_t> bytes, const PictureLimits& limits, std::string* error) {
@@ -72,6 +108,8 @@ Picture DecodePicture(std::span<const std::uint8_t> bytes, const PictureLimits& 
          pngHeight > static_cast<std::uint32_t>(limits.maxHeight)))
         return Refuse(error, fmt::format("picture of {}x{} pixels is above the limit of {}x{}", pngWidth, pngHeight,
                                          limits.maxWidth, limits.maxHeight));
+
+    if (std::string reason; IsJpeg(bytes) && !JpegTablesFit(bytes, reason)) return Refuse(error, std::move(reason));
 
     int width = 0, height = 0, channels = 0;
     if (!stbi_info_from_memory(bytes.data(), length, &width, &height, &channels))

@@ -28,7 +28,7 @@ bool RoutableAddress(const sockaddr* a) {
     if (a->sa_family == AF_INET6) {
         const auto* in6 = reinterpret_cast<const sockaddr_in6*>(a);
         return !IN6_IS_ADDR_LOOPBACK(&in6->sin6_addr) && !IN6_IS_ADDR_LINKLOCAL(&in6->sin6_addr) &&
-               !IN6_IS_ADDR_UNSPECIFIED(&in6->sin6_addr);
+               std::memcmp(&in6->sin6_addr, &in6addr_any, sizeof in6addr_any) != 0;
     }
     return false;  // the interface's own link-layer entry, say
 }
