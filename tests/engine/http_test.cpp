@@ -43,6 +43,13 @@ using Clock = std::chrono::steady_clock;
 
 std::string Text(const DownloadResult& r) { return std::string(r.body.begin(), r.body.end()); }
 
+// A 2×1 PNG: one opaque red pixel, one half-transparent blue one.
+const unsigned char kPng[] = {
+    0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00,
+    0x00, 0x02, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00, 0x00, 0xf4, 0x22, 0x7f, 0x8a, 0x00, 0x00, 0x00,
+    0x0e, 0x49, 0x44, 0x41, 0x54, 0x78, 0xda, 0x63, 0xf8, 0xcf, 0xc0, 0x00, 0x42, 0x0d, 0x00, 0x0f, 0x7a, 0x03,
+    0x7e, 0x6a, 0x81, 0x31, 0xe1, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+
 // Serves the answers the tests need on a free port of `host`. Handlers that
 // hang or trickle stop as soon as the server is released, so it always ends.
 class TestServer {
@@ -50,6 +57,9 @@ public:
     explicit TestServer(const std::string& host = "127.0.0.1") : host_(host) {
         server_.Get("/doc", [](const httplib::Request&, httplib::Response& res) {
             res.set_content("<doc>hello</doc>", "text/xml");
+        });
+        server_.Get("/picture", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(reinterpret_cast<const char*>(kPng), sizeof kPng, "image/png");
         });
         server_.Get("/missing", [](const httplib::Request&, httplib::Response& res) { res.status = 404; });
         server_.Get("/broken", [](const httplib::Request&, httplib::Response& res) {
@@ -212,8 +222,11 @@ TEST_F(DownloadsTest, EachAnswerGivesItsResult) {
         {"announced body over the cap", "/big", Keep, DownloadError::TooLarge, 200, 0},
         {"streamed body over the cap", "/big-stream", Keep, DownloadError::TooLarge, 200, 0},
         {"body over a tighter cap", "/doc", [](DownloadRequest& r) { r.maxBytes = 8; }, DownloadError::TooLarge, 200, 0},
+        // Past the document cap, yet refused only as no picture.
         {"picture cap is larger", "/big", [](DownloadRequest& r) { r.kind = engine::DownloadKind::Picture; },
-         DownloadError::None, 200, engine::kDocumentSizeLimit + 1},
+         DownloadError::NotAPicture, 200, 0},
+        {"picture that is none", "/doc", [](DownloadRequest& r) { r.kind = engine::DownloadKind::Picture; },
+         DownloadError::NotAPicture, 200, 0},
         {"slow trickle", "/trickle",
          [](DownloadRequest& r) {
              r.lowSpeedBytes = 100;
@@ -238,6 +251,19 @@ TEST_F(DownloadsTest, EachAnswerGivesItsResult) {
             EXPECT_NE(r.message.find(c.path), std::string::npos) << r.message;
     }
     EXPECT_EQ(Text(Fetch(downloads, Request(server.Url("/doc")))), "<doc>hello</doc>");
+}
+
+TEST_F(DownloadsTest, APictureArrivesDecoded) {
+    DownloadRequest request = Request(server.Url("/picture"));
+    request.kind = engine::DownloadKind::Picture;
+    const DownloadResult r = Fetch(downloads, request);
+    ASSERT_TRUE(r.Ok()) << r.message;
+    EXPECT_TRUE(r.body.empty());
+    ASSERT_EQ(r.picture.width, 2);
+    ASSERT_EQ(r.picture.height, 1);
+    EXPECT_EQ(r.picture.rgba, (std::vector<std::uint8_t>{255, 0, 0, 255, 0, 0, 255, 128}));
+    // As a document, the same bytes stay bytes.
+    EXPECT_EQ(Fetch(downloads, Request(server.Url("/picture"))).body.size(), sizeof kPng);
 }
 
 TEST_F(DownloadsTest, NobodyListeningIsUnreachable) {

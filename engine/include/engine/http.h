@@ -5,8 +5,11 @@
 // (World::Frame, stage 1), so a step sequence can wait on one with
 // Until(State(id) == DownloadState::Finished).
 //
-// Threads: every member is called on the main thread. The worker only moves
-// bytes; a result becomes visible at Deliver() or Wait(), never in between.
+// Threads: every member is called on the main thread. The worker moves the
+// bytes (and decodes pictures); a result becomes visible at Deliver() or
+// Wait(), never in between.
+
+#include <engine/picture.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -18,14 +21,20 @@ namespace engine {
 
 /// Largest document body, bytes (1 MiB).
 inline constexpr std::size_t kDocumentSizeLimit = std::size_t{1} << 20;
-/// Largest picture body, bytes (8 MiB).
-inline constexpr std::size_t kPictureSizeLimit = std::size_t{8} << 20;
+/// Largest picture body, bytes (8 MiB, what DecodePicture takes).
+inline constexpr std::size_t kPictureSizeLimit = kPictureByteLimit;
 /// Redirects followed before a download fails.
 inline constexpr int kMaxRedirects = 5;
 /// Longest time-out a request may ask for, seconds.
 inline constexpr float kMaxDownloadSeconds = 600;
 
-enum class DownloadKind { Document, Picture };
+enum class DownloadKind {
+    /// The body as it came.
+    Document,
+    /// Decoded on the worker (DecodePicture, default limits), so a large
+    /// picture costs the frame nothing; the result holds `picture`, no body.
+    Picture,
+};
 
 /// What to fetch and how long to try. The defaults suit a phone on a slow network.
 struct DownloadRequest {
@@ -73,6 +82,8 @@ enum class DownloadError {
     TooManyRedirects,
     /// The server answered with a status outside 200–299 (`status` holds it).
     HttpStatus,
+    /// A Picture download whose body DecodePicture refused (see `message`).
+    NotAPicture,
     /// The service shut down before the download finished.
     Cancelled,
     /// Anything else the transfer reported (see `message`).
@@ -89,8 +100,10 @@ struct DownloadResult {
     std::string message;
     /// Last HTTP status received; 0 for none (file URLs, no answer).
     long status = 0;
-    /// The body on success; empty on any failure.
+    /// The body of a Document on success; empty otherwise.
     std::vector<std::uint8_t> body;
+    /// The decoded picture of a Picture on success; invalid otherwise.
+    Picture picture;
     bool Ok() const { return error == DownloadError::None; }
 };
 

@@ -17,8 +17,6 @@
 
 namespace engine {
 
-static_assert(kPictureSizeLimit == kPictureByteLimit, "a downloaded picture must fit the decoder");
-
 namespace {
 
 // How long Shutdown waits for the worker before leaving it to end on its own.
@@ -178,7 +176,13 @@ DownloadResult Outcome(Transfer& t, CURLcode code) {
         return Failure(DownloadError::HttpStatus, fmt::format("{}: HTTP status {}", url, status), status);
     DownloadResult r;
     r.status = status;
-    r.body = std::move(t.body);
+    if (!t.request.decodePicture) {
+        r.body = std::move(t.body);
+        return r;
+    }
+    std::string reason;
+    r.picture = DecodePicture(t.body, {}, &reason);
+    if (!r.picture.IsValid()) return Failure(DownloadError::NotAPicture, url + ": " + reason, status);
     return r;
 }
 
@@ -259,6 +263,7 @@ const char* ToString(DownloadError e) {
     case DownloadError::TooLarge: return "TooLarge";
     case DownloadError::TooManyRedirects: return "TooManyRedirects";
     case DownloadError::HttpStatus: return "HttpStatus";
+    case DownloadError::NotAPicture: return "NotAPicture";
     case DownloadError::Cancelled: return "Cancelled";
     case DownloadError::Failed: return "Failed";
     }
@@ -378,7 +383,10 @@ void Downloads::TakeFinished(bool waitForAll, DownloadId waitFor) {
     for (auto& d : done) {
         if (!IsPending(d.id)) continue;  // cancelled after the worker finished it
         pending_.erase(std::remove(pending_.begin(), pending_.end(), d.id), pending_.end());
-        if (d.result.Ok())
+        if (d.result.Ok() && d.result.picture.IsValid())
+            LogDebug("download {} finished: a picture of {}x{} pixels", d.id.value, d.result.picture.width,
+                     d.result.picture.height);
+        else if (d.result.Ok())
             LogDebug("download {} finished: {} bytes", d.id.value, d.result.body.size());
         else
             LogLine(LogLevel::Warn, fmt::format("download {} failed ({}): {}", d.id.value, ToString(d.result.error),

@@ -131,6 +131,7 @@ std::optional<CheckedRequest> CheckRequest(const DownloadRequest& request, bool 
 
     CheckedRequest out;
     out.cap = request.maxBytes ? request.maxBytes : kindCap;
+    out.decodePicture = request.kind == DownloadKind::Picture;
     out.connectTimeout = request.connectTimeout;
     out.totalTimeout = request.totalTimeout;
     out.lowSpeedBytes = request.lowSpeedBytes;

@@ -14,6 +14,8 @@ struct CheckedRequest {
     /// The URL handed to curl; for a file, rebuilt from the resolved path.
     std::string url;
     bool isFile = false;
+    /// A picture is decoded on the worker once its bytes are in.
+    bool decodePicture = false;
     /// Plain http may only reach this machine: every connection is checked.
     bool httpOnlyToLoopback = true;
     /// Size cap in bytes.
