@@ -104,7 +104,12 @@ float PlayerKeys::HandTilt() const {
     const BikeControl* bike = level_ && !level_->IsDestroyed() ? level_->Bike_Control : nullptr;
     if (!bike || bike->IsDestroyed() || !bike->Body() || bike->crash || !bike->activeControl) return ask_;
     const engine::Vec3 velocity = bike->Body()->Velocity();
-    return drive::HandTilt(ask_ * kSideSpeed * sensitivity_, bike->GetObject().Forward().x, velocity.x, velocity.z);
+    const drive::HandFeel feel{.heading = bike->GetObject().Forward().x,
+                               .turnRate = bike->Body()->AngularVelocity().y,
+                               .across = velocity.x,
+                               .along = velocity.z};
+    const float most = kSideSpeed * sensitivity_;
+    return drive::HandTilt(ask_ * most, most, feel);
 }
 
 void PlayerKeys::UpdateSteering(float dt) {

@@ -31,8 +31,8 @@ class PlayerKeys {
 public:
     /// How fast a held steering key asks for more, per second (a full ask in 0.2 s).
     static constexpr float kSteerRise = 5;
-    /// How fast the ask falls back once the key is let go, per second (0.1 s).
-    static constexpr float kSteerFall = 10;
+    /// How fast the ask falls back once the key is let go, per second (0.05 s).
+    static constexpr float kSteerFall = 20;
     /// Sideways speed a full ask rides across the road at sensitivity 1,
     /// world units per second: a lane (4 units) in about a second.
     static constexpr float kSideSpeed = 4.5f;

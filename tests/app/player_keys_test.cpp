@@ -206,14 +206,68 @@ TEST_F(KeyRideTest, HoldingAKeyForASecondChangesLane) {
     EXPECT_NEAR(line.heading, 0, 0.03f);
 }
 
-TEST_F(KeyRideTest, SensitivityScalesHowFarATapGoes) {
-    RideUpTo(55, 2);
-    const Line twice = Hold("d", 0.2f, 1.5f);
-    world = std::make_unique<engine::World>(store, platform);
-    RideUpTo(55, 1);
-    const Line once = Hold("d", 0.2f, 1.5f);
-    EXPECT_GT(twice.x, 1.5f * once.x);
-    EXPECT_LT(twice.x, 2.5f * once.x);
+/// Level 1 has an empty road: the keys are ridden there at any speed, with
+/// the help panel and the story boards answered as a player would.
+class OpenRoadTest : public KeyRideTest {
+protected:
+    /// Level 1 at `sensitivity`, ridden straight until the speed readout is `speed`.
+    void RideUpTo(float speed, float sensitivity = 1) {
+        LoadLevel(game::Settings::DefaultKeys(), 1, sensitivity);
+        const char* answers[] = {"CloseHelpButton", "okBtn1", "continue1"};
+        for (int i = 0; i < 60 * 60 && level->Bike_Control->speed < speed; ++i) {
+            for (const char* name : answers)
+                if (engine::Object* o = world->Find(name))
+                    if (auto* button = o->Get<engine::Button>(); button && button->IsPressable()) button->Click();
+            Ride(1);
+        }
+        ASSERT_GE(level->Bike_Control->speed, speed);
+        ASSERT_NEAR(Bike().Position().x, 0, 0.05f);
+        startX = Bike().Position().x;
+    }
+    float Across() const { return level->Bike_Control->Body()->Velocity().x; }
+};
+
+struct SteerCase {
+    float speed;    ///< speed readout when the key goes down
+    float seconds;  ///< how long it is held
+    float least, most;  ///< how far across the bike ends up
+};
+
+TEST_F(OpenRoadTest, ATapNudgesAndASecondChangesLaneThenTheBikeRidesStraightAtAnySpeed) {
+    const SteerCase cases[] = {
+        // Slow, a tap used to slide the bike most of a lane across.
+        {35, 0.25f, 0.3f, 1.5f},
+        {35, 1.0f, 3, 6},
+        {100, 0.25f, 0.2f, 1.5f},
+        {100, 1.0f, 3, 6},
+        {150, 0.25f, 0.2f, 1.5f},
+        {150, 1.0f, 3, 6},
+    };
+    for (const SteerCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.seconds << " s at speed " << c.speed);
+        world = std::make_unique<engine::World>(store, platform);
+        RideUpTo(c.speed);
+        const Line line = Hold("d", c.seconds, 1.5f);
+        EXPECT_GT(line.x, c.least);
+        EXPECT_LT(line.x, c.most);
+        // A second and a half after letting go the bike rides straight and no longer slides.
+        EXPECT_NEAR(line.heading, 0, 0.03f);
+        EXPECT_NEAR(Across(), 0, 0.3f);
+        EXPECT_FALSE(level->Bike_Control->crash);
+    }
+}
+
+TEST_F(OpenRoadTest, SensitivityScalesHowFarALaneChangeGoes) {
+    float across[2] = {};
+    const float sensitivities[] = {1, 2};
+    for (int i = 0; i < 2; ++i) {
+        world = std::make_unique<engine::World>(store, platform);
+        RideUpTo(100, sensitivities[i]);
+        across[i] = Hold("a", 0.6f, 1.5f).x;
+    }
+    EXPECT_LT(across[0], -1);
+    EXPECT_GT(across[1], 2.5f * across[0]);
+    EXPECT_LT(across[1], 1.5f * across[0]);
 }
 
 // ---- keys that act once per press ---------------------------------------------------------
