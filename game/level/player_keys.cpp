@@ -74,6 +74,13 @@ void PlayerKeys::BindScene() {
     }
     GameManager* gm = GameManager::instance;
     if (gm && !gm->IsDestroyed() && gm->GetObject().GetScene() == scene) level_ = gm;
+    // A level starts with the player's hand on the bike: a bump or a knock
+    // before the first steering key must not send it across the road
+    // unchecked. Another source that tilts takes over from the next frame.
+    if (level_) {
+        steering_ = true;
+        written_ = input_.acceleration.x;
+    }
     // A key still held from the last scene presses the new scene's button.
     wasHeld_[kBrake] = wasHeld_[kBoost] = wasHeld_[kStrike] = false;
 }
@@ -125,8 +132,9 @@ void PlayerKeys::UpdateSteering(float dt) {
     written_ = engine::Clamp(HandTilt(), -1.0f, 1.0f);
     input_.acceleration.x = written_;
     input_.SetAxis(horizontal_, written_);
-    // Off a bike the ask is the tilt, and it lets go once it is back at zero.
-    if (written_ == 0 && ask_ == 0) steering_ = false;
+    // Outside a level the ask is the tilt, and it lets go once it is back at
+    // zero; in one the hand stays on the bike and keeps it on its line.
+    if (!level_ && written_ == 0 && ask_ == 0) steering_ = false;
 }
 
 void PlayerKeys::Update(float dt) {

@@ -11,6 +11,7 @@
 #include <game/scenes/scenes.h>
 
 #include <engine/input.h>
+#include <engine/physics.h>
 #include <engine/ui.h>
 
 #include "scene_fixture.h"
@@ -255,6 +256,19 @@ TEST_F(OpenRoadTest, ATapNudgesAndASecondChangesLaneThenTheBikeRidesStraightAtAn
         EXPECT_NEAR(Across(), 0, 0.3f);
         EXPECT_FALSE(level->Bike_Control->crash);
     }
+}
+
+TEST_F(OpenRoadTest, ABumpBeforeAnySteeringKeyIsCaughtByTheHand) {
+    RideUpTo(100);
+    // A car's bump: the bike slides off sideways, turned a little, and no key was ever pressed.
+    engine::RigidBody& body = *level->Bike_Control->Body();
+    body.SetVelocity(body.Velocity() + engine::Vec3{3, 0, 0});
+    body.SetAngularVelocity({0, 0.4f, 0});
+    Ride(120);
+    // Left alone, it used to ride on across the road at the bump's speed.
+    EXPECT_LT(Bike().Position().x - startX, 2.5f);
+    EXPECT_NEAR(Across(), 0, 0.3f);
+    EXPECT_NEAR(Heading(), 0, 0.03f);
 }
 
 TEST_F(OpenRoadTest, SensitivityScalesHowFarALaneChangeGoes) {
