@@ -1,7 +1,7 @@
 // The player's keys on the game's level: held keys hold the heads-up
 // display's buttons, steering keys tilt as a hand would, the pause and
 // weapon keys act once per press, and the settings' bindings replace the
-// defaults.
+// defaults; and a player's run of the first two levels on the keys alone.
 
 #include <game/combat/bike_control.h>
 #include <game/core/settings.h>
@@ -14,13 +14,21 @@
 #include <engine/physics.h>
 #include <engine/ui.h>
 
+#include "binary_run.h"
 #include "scene_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -334,6 +342,71 @@ TEST_F(PlayerKeysTest, OutsideALevelOnlySteeringActs) {
     world->Frame(test::kFrame, &step);
     EXPECT_GT(world->GetInput().acceleration.x, 0);
     EXPECT_EQ(world->GetTime().timeScale, 1);
+}
+
+// ---- a player's run on the keyboard ------------------------------------------------
+
+namespace fs = std::filesystem;
+
+/// Each line of `text` split at its tabs or spaces.
+std::vector<std::vector<std::string>> Words(const std::string& text) {
+    std::vector<std::vector<std::string>> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::vector<std::string> w;
+        for (std::string word; words >> word;) w.push_back(word);
+        lines.push_back(std::move(w));
+    }
+    return lines;
+}
+
+TEST(KeyboardRun, LevelOneIsWonAndLevelTwoFinishedOnTheKeysAlone) {
+    const fs::path script = fs::path(MOTOBRAWL_TEST_DATA_DIR) / "keyboard_ride.txt";
+    // The ride is the keys': menu pages and panels are clicked as a player
+    // does, the heads-up display's buttons never, and nothing tilts the
+    // device, moves an axis, calls an operation or lets the bot ride.
+    const std::set<std::string> playerActions{"key", "press", "expect", "quit"};
+    const std::set<std::string> rideButtons{"HitButton", "BoostButton", "BrakeButton", "WeaponSwitchButton"};
+    int keys = 0;
+    for (const std::vector<std::string>& w : Words(test::ReadFile(script))) {
+        if (w.empty() || w[0][0] == '#') continue;
+        ASSERT_GE(w.size(), 3u);
+        EXPECT_TRUE(playerActions.count(w[2])) << w[2];
+        if (w[2] == "press") EXPECT_FALSE(rideButtons.count(w[3])) << w[3];
+        keys += w[2] == "key";
+    }
+    EXPECT_GT(keys, 50);
+
+    char pattern[] = "/tmp/motobrawl_keys_XXXXXX";
+    const fs::path root = mkdtemp(pattern);
+    const fs::path data = root / "data";
+    const std::map<std::string, std::string> env{{"PATH", "/usr/bin:/bin"}, {"HOME", (root / "home").string()}};
+    const test::RunResult run = test::RunProgram(
+        MOTOBRAWL_BINARY, {"--headless", "--data-dir", data.string(), "--script", script.string(), "--log-level", "debug"},
+        env, root);
+    // The script's own checks held: the results after level 1, level 2 unlocked, the results after level 2.
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::vector<std::string> scenes;
+    for (const std::vector<std::string>& w : Words(run.out))
+        if (w.size() == 2 && w[0] == "scene") scenes.push_back(w[1]);
+    EXPECT_EQ(scenes, (std::vector<std::string>{"Boot", "Menu", "Loading", "Game", "Result", "Menu", "Loading", "Game",
+                                                "Result"}));
+
+    const test::RunResult events = test::RunProgram(MOTOBRAWL_BINARY, {"--data-dir", data.string(), "events"}, env, root);
+    ASSERT_EQ(events.status, 0) << events.err;
+    std::vector<std::string> names;
+    for (const std::vector<std::string>& w : Words(events.out))
+        if (w.size() == 3) names.push_back(w[2]);
+    // Level 2 is finished with its five riders taken down by the strike key.
+    EXPECT_EQ(names, (std::vector<std::string>{"Levelstart_1", "LevelCompleted_1", "Levelstart_2", "LevelCompleted_2"}));
+    const std::string log = test::ReadFile(data / "game.log");
+    int takenDown = 0;
+    for (size_t at = log.find("Enemy killed total count="); at != std::string::npos;
+         at = log.find("Enemy killed total count=", at + 1))
+        ++takenDown;
+    EXPECT_GE(takenDown, 5);
+    fs::remove_all(root);
 }
 
 }  // namespace
