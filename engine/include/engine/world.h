@@ -218,6 +218,7 @@ private:
     // idle stay until the next pass drops them, so a pass never shifts.
     std::vector<Component*> frameHooks_;
     std::vector<Component*> physicsHooks_;
+    std::vector<Component*> afterPhysicsHooks_;
     bool stepListsIdle_ = false;     // some listed component is no longer live
     unsigned stepListsVersion_ = 0;  // changes whenever a list is reordered or shrunk
     uint64_t nextComponentOrder_ = 1;
