@@ -893,9 +893,10 @@ TEST(ContentLibrary, RoadPiecesJoinEndToEndAndTheThreeSetsDiffer) {
 
 TEST(ContentLibrary, HasEverySoundAndTheLoopsLoop) {
     engine::ContentLibrary content;
-    const char* loops[] = {"IdleEngine", "LowEngine", "HighEngine", "nitro", "menuMusic", "gameMusic", "biker"};
+    const char* loops[] = {"IdleEngine", "LowEngine", "HighEngine", "nitro", "menuMusic", "gameMusic", "biker",
+                           "ambience"};
     const char* shots[] = {"switchGear", "crash", "lowCrash", "hitSound", "hitSoundBossLevel", "strike", "coin",
-                           "button", "finish"};
+                           "button",     "finish", "win",     "fail",     "timer",             "reverse"};
     for (const char* name : loops) {
         const int id = content.FindSound(name);
         ASSERT_GE(id, 0) << name;
@@ -914,6 +915,10 @@ TEST(ContentLibrary, HasEverySoundAndTheLoopsLoop) {
         EXPECT_GT(peak, 0.3f) << name;
         EXPECT_LE(peak, 1.0f) << name;
     }
+    // The typing tick is shorter than the others: it follows every typed character.
+    const int typing = content.FindSound("typing");
+    ASSERT_GE(typing, 0);
+    EXPECT_GT(content.Sound(typing).Length(), 0.02f);
 }
 
 TEST(ContentLibrary, PicturesAddedAtRunTimeReplaceByNameAndBadSizesAreRefused) {

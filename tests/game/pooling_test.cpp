@@ -184,6 +184,9 @@ TEST_F(PoolingTest, APlacedCarChangesLaneByLaneIntoItsWantedLane) {
     VX_TrafficCar& car = *pool->_trafficCars[0];
     OnlyActive(&car);
     pool->ReAlignTraffic(car);
+    // The camera stands still: the pool would place the car again once it
+    // drives 200 ahead, so it stands aside and only the car's driving is seen.
+    gm->TrafficPoolingObj->SetActive(false);
     car.HeadForLine(3);
     EXPECT_TRUE(StepUntil([&] { return car.currentLine == 2; }, 10)) << "one lane at a time";
     EXPECT_TRUE(StepUntil([&] { return car.currentLine == 3 && car.changingLines == game::ChangingLines::Straight; }, 10));
