@@ -8,7 +8,7 @@ packages=(
   libbullet-dev libsqlite3-dev libspdlog-dev libfmt-dev nlohmann-json3-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libsdl2-mixer-dev libepoxy-dev libstb-dev fonts-dejavu-core
-  libpugixml-dev libcurl4-openssl-dev libcpp-httplib-dev
+  libpugixml-dev libcurl4-openssl-dev
   xvfb xauth libgl1-mesa-dri
   clang-14 libfuzzer-14-dev libclang-rt-14-dev
   libcpp-httplib-dev
