@@ -26,7 +26,7 @@ SoundManager& BuildSoundManager(World& world, Object* parent) {
         {"CarSelection", "switchGear", false, &SoundManager::audio_carSelection},
         {"LevelWin", "win", false, &SoundManager::audio_levelWin},
         {"LevelFail", "fail", false, &SoundManager::audio_levelFail},
-        {"Park", "coin", false, &SoundManager::audio_park},
+        {"Park", "checkpoint", false, &SoundManager::audio_park},
         {"Timer", "timer", false, &SoundManager::audio_timer},
         {"Reverse", "reverse", false, &SoundManager::audio_reverse},
     };

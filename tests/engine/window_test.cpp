@@ -952,8 +952,9 @@ TEST(ContentLibrary, HasEverySoundAndTheLoopsLoop) {
     engine::ContentLibrary content;
     const char* loops[] = {"IdleEngine", "LowEngine", "HighEngine", "nitro", "menuMusic", "gameMusic", "biker",
                            "ambience"};
-    const char* shots[] = {"switchGear", "crash", "lowCrash", "hitSound", "hitSoundBossLevel", "strike", "coin",
-                           "button",     "finish", "win",     "fail",     "timer",             "reverse"};
+    const char* shots[] = {"switchGear", "crash", "lowCrash", "hitSound", "hitSoundBossLevel", "strike",
+                           "coin",       "button", "finish",  "win",      "fail",              "timer",
+                           "reverse",    "checkpoint"};
     for (const char* name : loops) {
         const int id = content.FindSound(name);
         ASSERT_GE(id, 0) << name;

@@ -5,12 +5,14 @@
 #include "combat_scene.h"
 
 #include <game/combat/enemy_pooling.h>
+#include <game/level/autoplay.h>
 #include <game/scenes/scenes.h>
 
 #include <engine/ui.h>
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <numeric>
 
@@ -351,6 +353,35 @@ TEST_F(PoolingGameSceneTest, OpeningALevelLiftsTheAudioPauseAndRunsTheClock) {
     StartLevel(3);
     EXPECT_FALSE(world->GetAudio().pause);
     EXPECT_EQ(world->GetTime().timeScale, 1);
+}
+
+// What a rider sees ahead on a highway: the cars of the pool over every lane,
+// not in a queue in the lane they were placed in. Sightings of the cars up to
+// 120 ahead of the bike, twice a second, while the riding bot plays level 3.
+TEST_F(PoolingGameSceneTest, AheadOfTheRiderTheCarsSpreadOverEveryLane) {
+    game::GameManager& gm = StartLevel(3);
+    game::Autoplay bot(*world);
+    const std::vector<float>& lanes = data.traffic.lanes;
+    std::vector<int> seen(lanes.size(), 0);
+    int samples = 0;
+    for (int frame = 0; frame < 60 * 25 && world->ActiveScene()->name == "Game"; ++frame) {
+        bot.Update();
+        Step();
+        if (frame % 30 != 0 || frame < 60 * 3) continue;
+        const float bikeZ = gm.Bike_Control->GetObject().Position().z;
+        for (const VX_TrafficCar* m : Pool(gm)->_trafficCars) {
+            const Vec3 p = m->GetObject().Position();
+            if (m->isBike || !m->GetObject().ActiveSelf() || p.z < bikeZ || p.z > bikeZ + 120) continue;
+            size_t nearest = 0;
+            for (size_t l = 1; l < lanes.size(); ++l)
+                if (std::fabs(p.x - lanes[l]) < std::fabs(p.x - lanes[nearest])) nearest = l;
+            ++seen[nearest];
+            ++samples;
+        }
+    }
+    ASSERT_GT(samples, 20) << "cars ahead of the rider";
+    // Traffic slower than the bike is overtaken with time for the lane changes.
+    for (size_t l = 0; l < lanes.size(); ++l) EXPECT_GT(seen[l], samples / 10) << "lane " << l << " of " << samples;
 }
 
 TEST_F(PoolingGameSceneTest, TheFirstLevelHasNoTraffic) {

@@ -352,6 +352,23 @@ SoundData Finish() {
     return s;
 }
 
+// A checkpoint passed: a quick rising chime, brighter than a coin.
+SoundData Checkpoint() {
+    SoundData s = Make("checkpoint", 0.6f, false);
+    const int notes[] = {76, 79, 84};
+    for (int n = 0; n < 3; ++n) {
+        size_t first = static_cast<size_t>(n * 0.07f * kRate);
+        for (size_t i = first; i < s.samples.size(); ++i) {
+            float t = (i - first) / kRate;
+            float env = std::min(t / 0.004f, 1.0f) * std::exp(-t * (n == 2 ? 7.0f : 14.0f));
+            s.samples[i] += (Sine(NoteHz(notes[n]) * t) + 0.25f * Sine(2 * NoteHz(notes[n]) * t)) * env;
+        }
+    }
+    Edges(s, 0.01f);
+    Normalize(s, 0.6f);
+    return s;
+}
+
 // The results page after a won level: a short fanfare, a pickup of three
 // quick notes into a held major chord, unlike the finish line's arpeggio.
 SoundData Win() {
@@ -538,6 +555,7 @@ const std::vector<SoundRecipe>& SoundRecipes() {
         {"button", ButtonClick},
         {"finish", Finish},
         {"win", Win},
+        {"checkpoint", Checkpoint},
         {"fail", Fail},
         {"typing", Typing},
         {"timer", Timer},
