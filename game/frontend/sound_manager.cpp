@@ -6,9 +6,9 @@
 #include <game/level/game_manager.h>
 #include <game/level/level_timer.h>
 
-#include <cmath>
-
 #include <engine/world.h>
+
+#include <cmath>
 
 namespace game::frontend {
 

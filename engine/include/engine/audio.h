@@ -109,7 +109,7 @@ StereoGain PanGains(float pan);
 /// What the listener hears of one playing source this frame.
 struct HeardSource {
     AudioSource* source = nullptr;
-    /// Volume × master × distance gain (before headroom), 0 … 1.
+    /// Volume × master × distance gain, 0 … 1.
     float gain = 0;
     float pan = 0;
     /// Index of the source in the list it was planned from.
