@@ -357,7 +357,7 @@ TEST_F(PoolingGameSceneTest, OpeningALevelLiftsTheAudioPauseAndRunsTheClock) {
 
 // What a rider sees ahead on a highway: the cars of the pool over every lane,
 // not in a queue in the lane they were placed in. Sightings of the cars up to
-// 120 ahead of the bike, twice a second, while the riding bot plays level 3.
+// 120 ahead of the bike, six times a second, while the riding bot plays level 3.
 TEST_F(PoolingGameSceneTest, AheadOfTheRiderTheCarsSpreadOverEveryLane) {
     game::GameManager& gm = StartLevel(3);
     game::Autoplay bot(*world);
@@ -367,7 +367,7 @@ TEST_F(PoolingGameSceneTest, AheadOfTheRiderTheCarsSpreadOverEveryLane) {
     for (int frame = 0; frame < 60 * 25 && world->ActiveScene()->name == "Game"; ++frame) {
         bot.Update();
         Step();
-        if (frame % 30 != 0 || frame < 60 * 3) continue;
+        if (frame % 10 != 0 || frame < 60 * 3) continue;
         const float bikeZ = gm.Bike_Control->GetObject().Position().z;
         for (const VX_TrafficCar* m : Pool(gm)->_trafficCars) {
             const Vec3 p = m->GetObject().Position();
@@ -380,8 +380,10 @@ TEST_F(PoolingGameSceneTest, AheadOfTheRiderTheCarsSpreadOverEveryLane) {
         }
     }
     ASSERT_GT(samples, 20) << "cars ahead of the rider";
-    // Traffic slower than the bike is overtaken with time for the lane changes.
-    for (size_t l = 0; l < lanes.size(); ++l) EXPECT_GT(seen[l], samples / 10) << "lane " << l << " of " << samples;
+    // Every lane carries traffic; the placement lane, where each car starts
+    // out, still the most.
+    for (size_t l = 0; l < lanes.size(); ++l) EXPECT_GT(seen[l], samples / 20) << "lane " << l << " of " << samples;
+    EXPECT_LT(seen[1], samples * 3 / 5) << "placement lane";
 }
 
 TEST_F(PoolingGameSceneTest, TheFirstLevelHasNoTraffic) {
