@@ -547,7 +547,9 @@ TEST_F(CommandLineTest, StatsAtTheEndOfARunGiveTheFrameFigures) {
         EXPECT_LE(p90, p99);
         ASSERT_TRUE(std::regex_match(lines[at + 2], m, shares)) << r.out;
         EXPECT_NEAR(std::stoi(m[1]) + std::stoi(m[2]), 100, 1);
-        if (!c.drawn) EXPECT_EQ(m[2], "0");
+        if (!c.drawn) {
+            EXPECT_EQ(m[2], "0");
+        }
         ASSERT_TRUE(std::regex_match(lines[at + 3], m, drawn)) << r.out;
         EXPECT_EQ(std::stoi(m[1]) > 0, c.drawn);
         EXPECT_EQ(m[3].matched, !c.drawn);
