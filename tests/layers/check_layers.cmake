@@ -14,7 +14,6 @@ set(order core combat level story frontend services promo scenes)
 # file and what it may still do there.
 set(pending
   "game/combat/[a-z_]+\\.cpp: include <game/level/game_manager.h>"
-  "game/level/autoplay\\.cpp: include <game/story/story_boards.h>"
   "game/combat/[a-z_]+\\.cpp: GameManager::instance"
   "app/runner\\.cpp: (game::)?(GameManager|BikeControl)::instance")
 
