@@ -102,6 +102,26 @@ Runner::Runner(engine::World& world, const RunOptions& options, Script script,
     if (options_.autoplay) autoplay_.emplace(world_);
     statsKey_ = world_.GetInput().KeyId("f3");
     world_.OnSceneLoaded([this](engine::Scene& scene, engine::LoadMode mode) { SceneLoaded(scene, mode); });
+    using engine::InputStage;
+    world_.SetInputStage(InputStage::Script, [this](engine::World&) { return PlayScript(); });
+    world_.SetInputStage(InputStage::Devices, [this](engine::World&) { return ReadDevices(); });
+    world_.SetInputStage(InputStage::PlayerKeys, [this](engine::World&) {
+        keys_.Update(frameTime_);
+        return true;
+    });
+    world_.SetInputStage(InputStage::Bot, [this](engine::World&) {
+        if (autoplay_) autoplay_->Update();
+        return true;
+    });
+    world_.SetInputStage(InputStage::Notices, [this](engine::World&) {
+        ShowNotices();
+        return true;
+    });
+}
+
+Runner::~Runner() {
+    for (int stage = 0; stage < engine::kInputStageCount; ++stage)
+        world_.SetInputStage(static_cast<engine::InputStage>(stage), {});
 }
 
 void Runner::UseDesktopPlatform(DesktopPlatform& platform) {
@@ -117,10 +137,7 @@ int Runner::Run(engine::Window* window) {
         // The one catch at the top of the frame: whatever a level throws
         // while it runs ends up here, and the run goes back to the menu.
         try {
-            if (std::optional<int> end = RunDueSteps()) return Finish(*end);
-            if (LimitReached()) return Finish(kExitOk);
-            if (!TrackFocus()) WaitForFocus();
-            else if (std::optional<int> end = RunPass()) return Finish(*end);
+            if (std::optional<int> end = RunPass()) return Finish(*end);
         } catch (const std::exception& e) {
             if (!ReturnToMenu(e.what())) return kExitFailure;
         }
@@ -143,18 +160,39 @@ int Runner::DueFrames() {
 std::optional<int> Runner::RunPass() {
     const int frames = DueFrames();
     for (int i = 0; i < frames; ++i) {
-        // A pass of several frames plays the script between them, as a headless run does.
-        if (i > 0) {
-            if (std::optional<int> end = RunDueSteps()) return end;
-            if (LimitReached()) return kExitOk;
-            if (world_.GetPlatform().QuitRequested()) return std::nullopt;
-        }
-        RunFrame(i + 1 == frames);
+        firstOfPass_ = i == 0;
+        if (!RunFrame(i + 1 == frames)) return end_;
     }
     return std::nullopt;
 }
 
-void Runner::RunFrame(bool lastOfPass) {
+bool Runner::PlayScript() {
+    // The script plays before every frame, so a pass of several frames plays
+    // it between them, as a headless run does.
+    end_ = RunDueSteps();
+    if (end_) return false;
+    if (LimitReached()) {
+        end_ = kExitOk;
+        return false;
+    }
+    // Within a pass, a quit the last frame asked for ends the pass, as the
+    // loop ends after one.
+    return firstOfPass_ || !world_.GetPlatform().QuitRequested();
+}
+
+bool Runner::ReadDevices() {
+    // The focus is looked at once a pass, after the script.
+    if (firstOfPass_ && !TrackFocus()) {
+        WaitForFocus();
+        return false;
+    }
+    if (!window_) return true;
+    window_->PollInput(world_);
+    if (world_.GetInput().KeyDown(statsKey_)) ToggleStatsOverlay();
+    return true;
+}
+
+bool Runner::RunFrame(bool lastOfPass) {
     const bool lastOfRun = IsLastFrame(frameTime_);
     // Drawn once per pass, and always on the run's last frame so its picture is taken.
     drawNow_ = lastOfPass || lastOfRun;
@@ -164,27 +202,24 @@ void Runner::RunFrame(bool lastOfPass) {
         screenshotAsked_ = true;
     }
     renderSeconds_ = 0;
+    end_.reset();
     const auto start = std::chrono::steady_clock::now();
-    world_.Frame(frameTime_, this);
+    if (!world_.Frame(frameTime_, this)) return false;
     stats_.Add(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), renderSeconds_);
     ++framesRun_;
     ReportBike();
+    return true;
 }
 
-void Runner::PollInput(engine::World& world) {
-    // The devices first, so a bound key and the bot have the last word on the tilt.
-    if (window_) window_->PollInput(world);
-    if (window_ && world.GetInput().KeyDown(statsKey_)) ToggleStatsOverlay();
-    keys_.Update(frameTime_);
-    if (autoplay_) autoplay_->Update();
+void Runner::ShowNotices() {
     if (desktop_) {
         desktop_->ReapOpeners();
         if (desktop_->NoticeCount() != noticesShown_) {
             noticesShown_ = desktop_->NoticeCount();
-            game::frontend::ShowNotice(world, desktop_->NoticeText());
+            game::frontend::ShowNotice(world_, desktop_->NoticeText());
         }
     }
-    ShowSaveNotice(world);
+    ShowSaveNotice(world_);
 }
 
 void Runner::ShowSaveNotice(engine::World& world) {

@@ -3,11 +3,14 @@
 #include <engine/tween.h>
 #include <engine/world.h>
 
+#include <utility>
+
 namespace engine {
 
 // The one place that shows the order of a frame.
-void World::Frame(float dt, FrameIO* io) {
-    if (io) io->PollInput(*this);
+bool World::Frame(float dt, FrameIO* io) {
+    for (const InputStageFn& stage : inputStages_)
+        if (stage && !stage(*this)) return false;
 
     ++time_.frameCount;
     time_.unscaledDeltaTime = dt;
@@ -35,6 +38,11 @@ void World::Frame(float dt, FrameIO* io) {
     store_.Commit();
 
     if (io) io->Render(*this);
+    return true;
+}
+
+void World::SetInputStage(InputStage stage, InputStageFn run) {
+    inputStages_[static_cast<size_t>(stage)] = std::move(run);
 }
 
 }  // namespace engine
