@@ -6,18 +6,20 @@
 //   1. the input stages, in the order of InputStage (script steps, devices,
 //      player keys, bot, notices); a stage that says stop ends the frame
 //      before anything else of it happens
-//   2. advance the clocks; run OnStart of components not started yet
-//   3. fixed physics steps from an accumulator of game time (clamped), each:
+//   2. hand over finished downloads (Downloads::Deliver: while not Drawing()
+//      it first waits for the ones started before this frame)
+//   3. advance the clocks; run OnStart of components not started yet
+//   4. fixed physics steps from an accumulator of game time (clamped), each:
 //        OnPhysicsStep handlers -> physics world step -> trigger and collision
 //        hooks -> OnAfterPhysicsStep handlers
-//   4. OnStart of components the physics steps made
-//   5. OnFrameStep handlers
-//   6. tweens (game time and real time)
-//   7. delayed calls that are due (game time), then step sequences
-//   8. deferred destroys, then the requested scene change
-//   9. the input's end of frame: this frame's key presses are used up
-//  10. the store commits this frame's writes
-//  11. render (the FrameIO)
+//   5. OnStart of components the physics steps made
+//   6. OnFrameStep handlers
+//   7. tweens (game time and real time)
+//   8. delayed calls that are due (game time), then step sequences
+//   9. deferred destroys, then the requested scene change
+//  10. the input's end of frame: this frame's key presses are used up
+//  11. the store commits this frame's writes
+//  12. render (the FrameIO)
 
 #include <engine/object.h>
 
@@ -37,6 +39,7 @@ class Audio;
 class Store;
 class Platform;
 class Tweens;
+class Downloads;
 
 /// Clocks of the world; read-only for game code except timeScale.
 struct Time {
@@ -121,7 +124,7 @@ struct WorldConfig {
 
 class World {
 public:
-    /// `store` and `platform` outlive the world; physics, input, audio and tweens are owned.
+    /// `store` and `platform` outlive the world; physics, input, audio, tweens and downloads are owned.
     World(Store& store, Platform& platform, const WorldConfig& config = {});
     ~World();
     World(const World&) = delete;
@@ -184,10 +187,12 @@ public:
     Tweens& GetTweens() { return *tweens_; }
     Store& GetStore() { return store_; }
     Platform& GetPlatform() { return platform_; }
+    Downloads& GetDownloads() { return *downloads_; }
 
     /// False while nothing draws the frames (a headless run): components
     /// that only change what is seen (spinning coins, lamps, wheel spin) skip
-    /// their work. True unless the runner says otherwise.
+    /// their work, and the frame waits for pending downloads (stage 1) so a
+    /// headless run stays deterministic. True unless the runner says otherwise.
     bool Drawing() const { return drawing_; }
     void SetDrawing(bool drawing) { drawing_ = drawing; }
 
@@ -233,6 +238,7 @@ private:
     std::unique_ptr<Input> input_;
     std::unique_ptr<Audio> audio_;
     std::unique_ptr<Tweens> tweens_;
+    std::unique_ptr<Downloads> downloads_;
     std::array<InputStageFn, kInputStageCount> inputStages_;
 
     std::vector<std::unique_ptr<Object>> objects_;

@@ -1,3 +1,4 @@
+#include <engine/http.h>
 #include <engine/input.h>
 #include <engine/store.h>
 #include <engine/tween.h>
@@ -11,6 +12,10 @@ namespace engine {
 bool World::Frame(float dt, FrameIO* io) {
     for (const InputStageFn& stage : inputStages_)
         if (stage && !stage(*this)) return false;
+    // Downloads finished since the last frame reach the game before its part
+    // of this frame runs. A headless run waits for them here, so the same
+    // inputs give the same frames however fast the network is; a window never waits.
+    downloads_->Deliver(/*waitForPending=*/!drawing_);
 
     ++time_.frameCount;
     time_.unscaledDeltaTime = dt;
