@@ -24,11 +24,6 @@ class Text;
 class Window;
 }  // namespace engine
 
-namespace game {
-class BikeControl;
-class GameManager;
-}  // namespace game
-
 namespace app {
 
 class DesktopPlatform;
@@ -94,8 +89,6 @@ private:
     int DueFrames();
     std::optional<int> RunPass();
     void RunFrame(bool lastOfPass);
-    game::GameManager* LiveLevel() const;
-    game::BikeControl* LiveBike() const;
     void ReportBike();
     bool ReturnToMenu(const char* what);
     void ShowSaveNotice(engine::World& world);

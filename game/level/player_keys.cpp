@@ -3,6 +3,7 @@
 #include <game/combat/bike_control.h>
 #include <game/combat/bike_drive_rules.h>
 #include <game/level/game_manager.h>
+#include <game/level/level_query.h>
 
 #include <engine/input.h>
 #include <engine/physics.h>
@@ -72,8 +73,7 @@ void PlayerKeys::BindScene() {
         else if (!strike_ && name == kStrikeButton) strike_ = button;
         else if (!switchWeapon_ && name == kSwitchWeaponButton) switchWeapon_ = button;
     }
-    GameManager* gm = GameManager::instance;
-    if (gm && !gm->IsDestroyed() && gm->GetObject().GetScene() == scene) level_ = gm;
+    level_ = FindLiveLevel(world_);
     // A key still held from the last scene presses the new scene's button.
     wasHeld_[kBrake] = wasHeld_[kBoost] = wasHeld_[kStrike] = false;
 }
