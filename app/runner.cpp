@@ -3,9 +3,9 @@
 #include "data_dir.h"
 #include "desktop_platform.h"
 
+#include <game/core/game_data.h>
 #include <game/frontend/notice.h>
 #include <game/level/level_query.h>
-#include <game/scenes/data.h>
 #include <game/scenes/scenes.h>
 #include <game/services/local_analytics.h>
 #include <game/services/local_game_services.h>

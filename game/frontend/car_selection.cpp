@@ -3,8 +3,8 @@
 
 #include <game/frontend/decimal_text.h>
 #include <game/frontend/menu_manager.h>
-#include <game/frontend/promo_hooks.h>
-#include <game/scenes/data.h>
+#include <game/core/seams/promo_hooks.h>
+#include <game/core/game_data.h>
 
 #include <engine/store.h>
 #include <engine/world.h>
@@ -45,7 +45,7 @@ void CarSelection::OnDestroy() {
 void CarSelection::OnStart() {
     engine::World& world = GetWorld();
     engine::Store& store = world.GetStore();
-    ReportPage(world, PageType::Upgrade, store.ReadInt("LevelsUnlocked", 0, kCountRange), 0);
+    seams::ReportPage(world, seams::PageType::Upgrade, store.ReadInt("LevelsUnlocked", 0, kCountRange), 0);
     instance = this;
     if (!store.HasKey("SelectedCar")) store.SetInt("SelectedCar", 1);
     // A store edited by other means must not point past the bikes on offer.

@@ -2,7 +2,7 @@
 // and finish, the player bikes, the chase camera, the heads-up display and
 // the level controller that ties them together.
 
-#include <game/scenes/build.h>
+#include <game/core/widgets.h>
 #include <game/scenes/bike_builder.h>
 #include <game/scenes/traffic_builder.h>
 #include <game/scenes/front_parts.h>

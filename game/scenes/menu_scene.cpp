@@ -4,7 +4,7 @@
 // with the exit page and the loading overlay above them.
 
 #include <game/scenes/bike_builder.h>
-#include <game/scenes/build.h>
+#include <game/core/widgets.h>
 #include <game/scenes/front_parts.h>
 #include <game/scenes/scene_builders.h>
 

@@ -1,6 +1,6 @@
 #include <game/services/firebase_manager.h>
 
-#include <game/scenes/data.h>
+#include <game/core/game_data.h>
 
 #include <engine/log.h>
 
@@ -24,6 +24,7 @@ void FirebaseManager::OnCreate() {
             if (client) client->SetAnalyticsCollectionEnabled(true);
         });
     instance = this;
+    seams::RegisterLevelAnalytics(*this);
 }
 
 void FirebaseManager::OnFrameStep(float) {
@@ -32,6 +33,7 @@ void FirebaseManager::OnFrameStep(float) {
 
 void FirebaseManager::OnDestroy() {
     if (instance == this) instance = nullptr;
+    seams::UnregisterLevelAnalytics(*this);
 }
 
 bool FirebaseManager::IsLevel(int level) const { return level >= 1 && level <= FrontendData::kLevelCount; }

@@ -8,7 +8,7 @@
 
 #include <game/services/database.h>
 #include <game/services/game_services_client.h>
-#include <game/services/services_data.h>
+#include <game/core/services_data.h>
 
 #include <deque>
 #include <string>

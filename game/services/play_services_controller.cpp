@@ -1,6 +1,6 @@
 #include <game/services/play_services_controller.h>
 
-#include <game/scenes/data.h>
+#include <game/core/game_data.h>
 
 #include <engine/log.h>
 #include <engine/store.h>
@@ -32,11 +32,13 @@ void PlayServicesController::RegisterOperations(engine::ComponentType& type) {
 
 void PlayServicesController::OnCreate() {
     instance = this;
+    seams::RegisterPageActions(*this);
     IsCheckedSignIn = false;
 }
 
 void PlayServicesController::OnDestroy() {
     if (instance == this) instance = nullptr;
+    seams::UnregisterPageActions(*this);
 }
 
 void PlayServicesController::OnStart() {
@@ -53,6 +55,14 @@ void PlayServicesController::OnStart() {
 
 void PlayServicesController::OnFrameStep(float) {
     if (client) client->DispatchCompletions();
+}
+
+void PlayServicesController::PageShown(seams::PageType page, int level, int score) {
+    if (page == seams::PageType::Menu) CheckAutoSignIn();
+    if (page == seams::PageType::LC) {
+        Check_UnlockAchievement(level);
+        if (score > 0) SubmitScoreToLB(score);
+    }
 }
 
 void PlayServicesController::CheckAutoSignIn() {

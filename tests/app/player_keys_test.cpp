@@ -7,7 +7,7 @@
 #include <game/core/settings.h>
 #include <game/level/game_manager.h>
 #include <game/level/player_keys.h>
-#include <game/scenes/data.h>
+#include <game/core/game_data.h>
 #include <game/scenes/scenes.h>
 
 #include <engine/input.h>

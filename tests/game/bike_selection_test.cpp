@@ -7,6 +7,7 @@
 #include <game/frontend/car_selection.h>
 #include <game/frontend/menu_manager.h>
 
+#include <engine/render.h>
 #include <engine/store.h>
 
 namespace {

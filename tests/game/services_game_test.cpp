@@ -6,7 +6,7 @@
 
 #include "data_fixture.h"
 
-#include <game/frontend/promo_hooks.h>
+#include <game/core/seams/promo_hooks.h>
 #include <game/frontend/results.h>
 #include <game/core/json_reader.h>
 #include <game/services/services_screens.h>
@@ -20,7 +20,7 @@
 
 namespace {
 
-using game::frontend::PageType;
+using game::seams::PageType;
 using game::services::LocalGameServices;
 using game::services::PlayServicesController;
 
@@ -170,7 +170,7 @@ TEST_F(GameServicesTest, SignedOutReportsAreDroppedAndMadeAgainLater) {
 TEST_F(GameServicesTest, TheLevelCompletePageActionSubmitsOnlyAScoreAboveZero) {
     engine::LogCapture log;
     LaunchSignedIn();
-    for (int score : {0, 120, 0, 80}) game::frontend::ReportPage(*world, PageType::LC, 1, score);
+    for (int score : {0, 120, 0, 80}) game::seams::ReportPage(*world, PageType::LC, 1, score);
     Step();
     const auto scores = games->TopScores(10);
     ASSERT_EQ(scores.size(), 2u);
@@ -179,7 +179,7 @@ TEST_F(GameServicesTest, TheLevelCompletePageActionSubmitsOnlyAScoreAboveZero) {
     EXPECT_EQ(scores[0].name, "rider");
     EXPECT_EQ(log.Count("Score submitted to LB true"), 2);
     // A failed run's page action reports nothing.
-    game::frontend::ReportPage(*world, PageType::LF, 2, 300);
+    game::seams::ReportPage(*world, PageType::LF, 2, 300);
     EXPECT_EQ(games->TopScores(10).size(), 2u);
 }
 

@@ -1,7 +1,7 @@
-#include <game/services/services_data.h>
+#include <game/core/services_data.h>
 
 #include <game/core/json_reader.h>
-#include <game/scenes/data.h>
+#include <game/core/game_data.h>
 
 #include <nlohmann/json.hpp>
 
