@@ -1,4 +1,5 @@
 #include <engine/audio.h>
+#include <engine/http.h>
 #include <engine/input.h>
 #include <engine/log.h>
 #include <engine/physics.h>
@@ -63,7 +64,8 @@ World::World(Store& store, Platform& platform, const WorldConfig& config)
       physics_(std::make_unique<PhysicsWorld>()),
       input_(std::make_unique<Input>()),
       audio_(std::make_unique<Audio>()),
-      tweens_(std::make_unique<Tweens>()) {
+      tweens_(std::make_unique<Tweens>()),
+      downloads_(std::make_unique<Downloads>()) {
     time_.fixedDeltaTime = config.fixedDeltaTime;
 }
 
