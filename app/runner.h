@@ -25,11 +25,6 @@ class Text;
 class Window;
 }  // namespace engine
 
-namespace game {
-class BikeControl;
-class GameManager;
-}  // namespace game
-
 namespace app {
 
 class DesktopPlatform;
@@ -104,8 +99,6 @@ private:
     std::optional<int> RunPass();
     /// False when an input stage ended the frame before it ran.
     bool RunFrame(bool lastOfPass);
-    game::GameManager* LiveLevel() const;
-    game::BikeControl* LiveBike() const;
     void ReportBike();
     bool ReturnToMenu(const char* what);
     void ShowSaveNotice(engine::World& world);

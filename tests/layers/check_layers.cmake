@@ -15,8 +15,7 @@ set(order core combat level story frontend services promo scenes)
 set(pending
   "game/combat/[a-z_]+\\.cpp: include <game/level/game_manager.h>"
   "game/level/autoplay\\.cpp: include <game/story/story_boards.h>"
-  "game/combat/[a-z_]+\\.cpp: GameManager::instance"
-  "app/runner\\.cpp: (game::)?(GameManager|BikeControl)::instance")
+  "game/combat/[a-z_]+\\.cpp: GameManager::instance")
 
 set(problems "")
 
@@ -29,7 +28,7 @@ function(is_pending what out)
   endforeach()
 endfunction()
 
-# Each line of `file` that matches `regex`, as "<line number>;<line>" pairs.
+# The matches of `regex` in `file`, each as "<line number>:<match>".
 function(matching_lines file regex out)
   file(READ ${SOURCE_DIR}/${file} text)
   # Semicolons and brackets would split or join CMake's list items.
