@@ -1067,9 +1067,12 @@ void WorldImpl::DispatchEvents() {
         Object* otherSide = ReceiverOf(other);
         Object* triggerObject = &trigger.GetObject();
         Object* triggerBody = ReceiverOf(trigger);
+        // A handler that switches either side off ends the stay for the sides
+        // not told yet: they hear its exit instead.
         Notify(otherSide, [&](Component& c) { c.OnTriggerStay(trigger); });
-        if (triggerObject != otherSide) Notify(triggerObject, [&](Component& c) { c.OnTriggerStay(other); });
-        if (triggerBody != triggerObject && triggerBody != otherSide)
+        if (triggerObject != otherSide && IsLive(p.a) && IsLive(p.b))
+            Notify(triggerObject, [&](Component& c) { c.OnTriggerStay(other); });
+        if (triggerBody != triggerObject && triggerBody != otherSide && IsLive(p.a) && IsLive(p.b))
             Notify(triggerBody, [&](Component& c) { c.OnTriggerStay(other); });
     }
     for (size_t i = 0; i < newContacts.size(); ++i) {
