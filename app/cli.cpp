@@ -2,7 +2,7 @@
 
 #include "data_dir.h"
 
-#include <game/scenes/data.h>
+#include <game/core/game_data.h>
 
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>

@@ -6,7 +6,7 @@
 #include <game/combat/bike_control.h>
 #include <game/frontend/notice.h>
 #include <game/level/game_manager.h>
-#include <game/scenes/data.h>
+#include <game/core/game_data.h>
 #include <game/scenes/scenes.h>
 #include <game/services/local_analytics.h>
 #include <game/services/local_game_services.h>
@@ -111,6 +111,7 @@ void Runner::UseDesktopPlatform(DesktopPlatform& platform) {
 
 int Runner::Run(engine::Window* window) {
     window_ = window;
+    runStart_ = std::chrono::steady_clock::now();
     if (!focusQuery_ && window) focusQuery_ = [window] { return window->HasFocus(); };
     for (;;) {
         // The one catch at the top of the frame: whatever a level throws
@@ -129,16 +130,12 @@ int Runner::Run(engine::Window* window) {
 
 int Runner::DueFrames() {
     if (!window_) return 1;
-    const double real = window_->TakeFrameTime();
-    realSeconds_ += real;
-    int frames = pacer_.Advance(real);
+    int frames = pacer_.Advance(window_->TakeFrameTime());
     if (frames == 0) {
         // The display is faster than the world: drawing the same world again
         // would show nothing new, so the pass waits for its frame instead.
         std::this_thread::sleep_for(std::chrono::duration<double>(pacer_.TimeToNextFrame()));
-        const double slept = window_->TakeFrameTime();
-        realSeconds_ += slept;
-        frames = pacer_.Advance(slept);
+        frames = pacer_.Advance(window_->TakeFrameTime());
     }
     return frames;
 }
@@ -223,7 +220,9 @@ void Runner::Render(engine::World& world) {
 }
 
 int Runner::Finish(int status) {
-    if (window_) engine::LogDebug("window: {} frames in {:.2f} s of real time", framesRun_, realSeconds_);
+    if (window_)
+        engine::LogDebug("window: {} frames in {:.2f} s of real time", framesRun_,
+                         std::chrono::duration<double>(std::chrono::steady_clock::now() - runStart_).count());
     if (options_.screenshotPath.empty() || !window_) return status;
     if (!screenshotRendered_) {
         std::fprintf(stderr, "motobrawl: no frame was rendered, so no screenshot was written to %s\n",
@@ -286,7 +285,7 @@ void Runner::WaitForFocus() {
     // the wait does not count as frame time when the frames resume.
     window_->PollInput(world_);
     std::this_thread::sleep_for(kFocusPoll);
-    realSeconds_ += window_->TakeFrameTime();
+    window_->TakeFrameTime();
     pacer_.Reset();
 }
 

@@ -13,6 +13,7 @@
 
 #include <engine/world.h>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -119,8 +120,9 @@ private:
     /// The window draws on the last frame of a pass.
     bool drawNow_ = true;
     uint64_t framesRun_ = 0;
-    /// Real seconds the window measured over the run.
-    double realSeconds_ = 0;
+    /// When the run began, for the real time its frames took (the window's
+    /// frame clock cuts off long stalls).
+    std::chrono::steady_clock::time_point runStart_;
     game::PlayerKeys keys_;
     std::optional<game::Autoplay> autoplay_;
     DesktopPlatform* desktop_ = nullptr;

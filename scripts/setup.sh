@@ -11,7 +11,7 @@ packages=(
   libpugixml-dev libcurl4-openssl-dev
   xvfb xauth libgl1-mesa-dri
   clang-14 libfuzzer-14-dev libclang-rt-14-dev
-  libcpp-httplib-dev
+  libcpp-httplib-dev libjpeg-dev
 )
 
 missing=()

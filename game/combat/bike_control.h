@@ -2,6 +2,9 @@
 // The player motorbike: controls, drive model (wheels, gearbox, boost, engine
 // sound, lean and wheelie) and the rider's combat state.
 
+#include <game/core/control_mode.h>
+#include <game/core/game_data.h>
+
 #include <engine/audio.h>
 #include <engine/physics.h>
 #include <engine/render.h>
@@ -16,8 +19,6 @@ namespace game {
 class WeaponEnabler;
 class BikeAnimation;
 
-enum class ControlMode { simple = 1, touch = 2 };
-
 /// A ground surface the wheel contact effects recognise.
 struct HitGround {
     std::string tag = "street";
@@ -28,32 +29,16 @@ struct HitGround {
     engine::Color brakeColor{0.5f, 0.5f, 0.5f, 1};
 };
 
-/// Per-bike drive settings; the defaults are those of a bike built with no data.
-struct BikeSetting {
+/// Per-bike drive settings: the values of the scene data (BikeSettingDef)
+/// and the bike's own objects the builder fills in.
+struct BikeSetting : BikeSettingDef {
     std::vector<HitGround> hitGround;
     engine::Object* bikerMan = nullptr;   ///< the rider (carries BikeAnimation)
     engine::Object* MainBody = nullptr;   ///< visible body that leans and rears up
     engine::Object* bikeSteer = nullptr;  ///< handlebar, optional
     std::vector<engine::Object*> cameraSwitchView;  ///< alternative camera views
-    float maxWheelie = 40;    ///< degrees
-    float speedWheelie = 30;
-    float slipBrake = 3;
-    float springs = 35000;
-    float dampers = 4000;
-    float bikePower = 120;
-    float shiftPower = 150;
-    float brakePower = 8000;
-    engine::Vec3 shiftCentre{0, -0.6f, 0};
-    float maxSteerAngle = 30;  ///< degrees
-    float maxTurn = 1.5f;
-    float shiftDownRPM = 1500;
-    float shiftUpRPM = 4000;
-    float idleRPM = 700;
-    float stiffness = 1;
-    bool automaticGear = true;
-    std::vector<float> gears{-10, 9, 6, 4.5f, 3, 2.5f};
-    float LimitBackwardSpeed = 60;
-    float LimitForwardSpeed = 220;
+    /// Takes the scene data's values and keeps the objects.
+    using BikeSettingDef::operator=;
 };
 
 struct ConnectWheel {
@@ -61,12 +46,6 @@ struct ConnectWheel {
     engine::Object* wheelBack = nullptr;
     engine::Object* AxleFront = nullptr;
     engine::Object* AxleBack = nullptr;
-};
-
-struct WheelSetting {
-    float Radius = 0.3f;
-    float Weight = 1000;
-    float Distance = 0.2f;  ///< suspension travel, world units
 };
 
 struct BikeWheels {

@@ -35,20 +35,42 @@ inline float SteerAngle(float steer, float speed, float maxSteer, float maxSteer
     return steer * maxSteer / engine::Clamp(speed / maxSteerAngle, 1.0f, maxSteerAngle);
 }
 
+/// How the bike moves, as a rider's hand feels it for the tilt to give.
+struct HandFeel {
+    float heading = 0;   ///< x of the bike's forward direction
+    float turnRate = 0;  ///< how fast it turns, radians per second about the vertical (+ to the right)
+    float across = 0;    ///< sideways velocity, world units per second (+x to the right)
+    float along = 0;     ///< forward velocity, world units per second
+};
+
 /// The tilt (−1 … 1) a rider's hand gives to ride across the road at
-/// `acrossWanted` world units per second (+x to the right): it turns the bike
-/// to the heading that gives that sideways speed at its forward speed `along`
-/// (world units per second) and trims what sideways speed is still missing.
-/// `heading` is the x of the bike's forward direction, `across` its sideways
-/// velocity. With nothing wanted the hand straightens the bike and holds its line.
-inline float HandTilt(float acrossWanted, float heading, float across, float along) {
+/// `acrossWanted` world units per second (+x to the right), `mostAcross` (> 0)
+/// being the fastest it is ever asked to. The hand turns the bike to the
+/// heading that gives that sideways speed and leads it by what is still
+/// missing: the tyres take about half a second to follow a new heading, so
+/// without the lead the bike slid on sideways long after a key was let go.
+/// With nothing wanted the hand straightens the bike and stops its slide.
+inline float HandTilt(float acrossWanted, float mostAcross, const HandFeel& bike) {
     // Below a walking pace the heading gives no sideways speed to speak of.
     constexpr float kSlowest = 3;
-    // Tilt per unit of heading error, and how much the missing sideways speed weighs.
-    constexpr float kGain = 3, kTrim = 0.5f;
-    const float forward = along > kSlowest ? along : kSlowest;
-    const float tilt = kGain * ((acrossWanted / forward - heading) + kTrim * (acrossWanted - across) / forward);
-    return engine::Clamp(tilt, -1.0f, 1.0f);
+    // How much the missing sideways speed weighs in the heading wanted.
+    constexpr float kLead = 4;
+    // The heading is held within what twice the fastest ask needs: the lead
+    // must not turn a slow bike across the road.
+    constexpr float kHeadingRoom = 2;
+    // Tilt per unit of heading error up to kFirmFrom world units per second,
+    // growing with speed up to kFirmest times as much: the front wheel's
+    // angle shrinks as 1 / speed, and the hand grips firmer to turn it alike.
+    constexpr float kGain = 2, kFirmFrom = 20, kFirmest = 3;
+    // Tilt eased off per radian per second of turning: the steering follows
+    // the tilt at a limited rate, so the hand eases off before the heading
+    // is reached rather than after, and a slow bike does not weave.
+    constexpr float kEase = 1;
+    const float forward = bike.along > kSlowest ? bike.along : kSlowest;
+    const float room = kHeadingRoom * mostAcross / forward;
+    const float wanted = engine::Clamp((acrossWanted + kLead * (acrossWanted - bike.across)) / forward, -room, room);
+    const float firmness = engine::Clamp(forward / kFirmFrom, 1.0f, kFirmest);
+    return engine::Clamp(kGain * firmness * (wanted - bike.heading) - kEase * bike.turnRate, -1.0f, 1.0f);
 }
 
 enum class GearChange { None, Up, Down };

@@ -21,11 +21,6 @@ using engine::Vec3;
 
 namespace {
 
-VX_TarvoProperties& SharedProperties() {
-    static VX_TarvoProperties properties;
-    return properties;
-}
-
 // Spherical interpolation of vectors: the direction turns by the fraction t
 // of the angle between them, the length moves linearly.
 Vec3 SlerpVector(Vec3 a, Vec3 b, float t) {
@@ -58,11 +53,7 @@ void SetLayerBelow(Object& o, int layer) {
 
 }  // namespace
 
-// ---- settings and random numbers ------------------------------------------------------
-
-const VX_TarvoProperties& VX_TarvoProperties::Get() { return SharedProperties(); }
-
-void VX_TarvoProperties::Set(VX_TarvoProperties properties) { SharedProperties() = std::move(properties); }
+// ---- level textures and random numbers ------------------------------------------------
 
 int LevelTextureEntry(int level) {
     if (level >= 6 && level <= 10) return 1;

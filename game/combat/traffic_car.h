@@ -5,6 +5,8 @@
 // stops after a collision, carries the health the player's strikes take, and
 // is reset each time the traffic pool places it again.
 
+#include <game/core/traffic_data.h>
+
 #include <engine/audio.h>
 #include <engine/physics.h>
 #include <engine/render.h>
@@ -17,33 +19,6 @@
 namespace game {
 
 class Animator;
-
-/// Default layer of every part of a traffic vehicle (object Layer()).
-inline constexpr int kTrafficCarsLayer = 10;
-/// Default layer of the vehicles' front volumes.
-inline constexpr int kTrafficCarVolumeLayer = 11;
-
-/// The traffic settings, one shared instance for the whole run, filled from
-/// the scene data (traffic.json) before the first level is built.
-struct VX_TarvoProperties {
-    /// Mask naming exactly one layer, the traffic-vehicle layer.
-    uint32_t trafficCarsLayer = 1u << kTrafficCarsLayer;
-    /// Layer of the vehicles' front volumes.
-    int trafficCarVolumeLayer = kTrafficCarVolumeLayer;
-    /// Sound clip names of the level soundtrack; one is drawn per level.
-    std::vector<std::string> gameplayClips;
-    /// Sound clip names of the menu music.
-    std::vector<std::string> mainMenuClips;
-    /// Texture names of the enemy riders and of the knocked-off bikes by level
-    /// range: entry 1 for levels 6 to 10, entry 2 for levels 11 to 15.
-    std::vector<std::string> allCharTextures;
-    std::vector<std::string> allDummyBikeTextures;
-
-    /// The shared settings; defaults until Set() is called.
-    static const VX_TarvoProperties& Get();
-    /// Replaces the shared settings (the game scene's builder does, from the scene data).
-    static void Set(VX_TarvoProperties properties);
-};
 
 /// Entry of a per-level-range texture list for level `level`: 1 for levels 6
 /// to 10, 2 for 11 to 15, -1 (no change) otherwise.

@@ -6,7 +6,7 @@
 // a value of the wrong kind (1280.9 for a width, true for a number) or out of
 // its range is refused, never rounded, wrapped or converted.
 
-#include <game/combat/bike_control.h>
+#include <game/core/control_mode.h>
 
 #include <cstddef>
 #include <string>

@@ -3,8 +3,8 @@
 
 #include <game/frontend/decimal_text.h>
 #include <game/frontend/menu_manager.h>
-#include <game/frontend/promo_hooks.h>
-#include <game/scenes/data.h>
+#include <game/core/seams/promo_hooks.h>
+#include <game/core/game_data.h>
 
 #include <engine/store.h>
 #include <engine/world.h>
@@ -45,7 +45,7 @@ void CarSelection::OnDestroy() {
 void CarSelection::OnStart() {
     engine::World& world = GetWorld();
     engine::Store& store = world.GetStore();
-    ReportPage(world, PageType::Upgrade, store.ReadInt("LevelsUnlocked", 0, kCountRange), 0);
+    seams::ReportPage(world, seams::PageType::Upgrade, store.ReadInt("LevelsUnlocked", 0, kCountRange), 0);
     instance = this;
     if (!store.HasKey("SelectedCar")) store.SetInt("SelectedCar", 1);
     // A store edited by other means must not point past the bikes on offer.
@@ -53,7 +53,15 @@ void CarSelection::OnStart() {
     store.SetString(OwnedKey(1), "true");
     AllCars = BikesParent->Children();
     AllSpecs = SpecsParent->Children();
+    ShowArrows();
     UpdateCars();
+}
+
+// An arrow that would lead nowhere is hidden: the left one on bike 1 (also on
+// the first showing, and after a press from bike 1), the right one on the last bike.
+void CarSelection::ShowArrows() {
+    PrevImag->SetActive(CurIndex > 1);
+    NextImg->SetActive(CurIndex < kBikes);
 }
 
 void CarSelection::OnFrameStep(float) {
@@ -80,13 +88,8 @@ void CarSelection::UpdateCars() {
 }
 
 void CarSelection::UpdateIndex(bool inc) {
-    CurIndex += inc ? 1 : -1;
-    // The arrows follow the index before it is clamped.
-    NextImg->SetActive(true);
-    PrevImag->SetActive(true);
-    if (CurIndex == 1) PrevImag->SetActive(false);
-    if (CurIndex == kBikes) NextImg->SetActive(false);
-    CurIndex = std::clamp(CurIndex, 1, kBikes);
+    CurIndex = std::clamp(CurIndex + (inc ? 1 : -1), 1, kBikes);
+    ShowArrows();
     UpdateCars();
 }
 

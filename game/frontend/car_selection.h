@@ -41,7 +41,8 @@ public:
     engine::Text* MoneyAvail = nullptr;
     engine::Text* TOtalMoney = nullptr;
 
-    /// Steps one bike right (`inc`) or left, stopping at bikes 1 and 10.
+    /// Steps one bike right (`inc`) or left, stopping at bikes 1 and 10; the
+    /// left arrow is hidden on bike 1 and the right one on bike 10.
     void UpdateIndex(bool inc);
     /// Shows the current bike, its card, and either the go-on button or its price.
     void UpdateCars();
@@ -57,6 +58,7 @@ public:
 
 private:
     bool IsOwned(int bike) const;
+    void ShowArrows();
 };
 
 }  // namespace game::frontend

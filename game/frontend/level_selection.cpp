@@ -3,8 +3,8 @@
 
 #include <game/frontend/decimal_text.h>
 #include <game/frontend/menu_manager.h>
-#include <game/frontend/promo_hooks.h>
-#include <game/scenes/data.h>
+#include <game/core/seams/promo_hooks.h>
+#include <game/core/game_data.h>
 
 #include <engine/store.h>
 #include <engine/world.h>
@@ -52,7 +52,7 @@ void LevelSelection::OnStart() {
     engine::World& world = GetWorld();
     engine::Store& store = world.GetStore();
     // Reported before the key is created, so a first visit reports level 0.
-    ReportPage(world, PageType::LvlSelection, store.ReadInt("LevelsUnlocked", 0, kCountRange), 0);
+    seams::ReportPage(world, seams::PageType::LvlSelection, store.ReadInt("LevelsUnlocked", 0, kCountRange), 0);
     if (!store.HasKey("LevelsUnlocked")) store.SetInt("LevelsUnlocked", 1);
 
     const int unlocked = store.ReadInt("LevelsUnlocked", 0, kCountRange);
@@ -109,6 +109,9 @@ void LevelSelection::CheckLocks() {
     for (size_t i = 0; i < menuTrackImages.size(); ++i) {
         const bool open = static_cast<int>(i) < unlocked;
         selectMission[i]->GetObject().Get<engine::Button>()->interactable = open;
+        // An inert button must not invite a press.
+        if (i < selectLabels.size() && selectLabels[i])
+            selectLabels[i]->text = open ? "PLAY LEVEL " + std::to_string(i + 1) : "LOCKED";
         barFillings[i]->GetObject().SetActive(open);
         locksIMG[i]->GetObject().SetActive(!open);
         if (open) {

@@ -29,6 +29,9 @@ public:
     /// Lock marks and progress bar fills, one per level.
     std::vector<engine::Image*> locksIMG;
     std::vector<engine::Image*> barFillings;
+    /// Labels of the select buttons, one per level (entries may be null): they
+    /// read "PLAY LEVEL N" on an open level and "LOCKED" on a locked one.
+    std::vector<engine::Text*> selectLabels;
     /// Coin balance, rewritten every frame.
     engine::Text* TOtalMoney = nullptr;
 

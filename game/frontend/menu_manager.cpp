@@ -2,7 +2,7 @@
 #include <game/frontend/menu_manager.h>
 
 #include <game/frontend/decimal_text.h>
-#include <game/frontend/promo_hooks.h>
+#include <game/core/seams/promo_hooks.h>
 
 #include <engine/platform.h>
 #include <engine/store.h>
@@ -47,9 +47,9 @@ void MenuManager::OnStart() {
     engine::World& world = GetWorld();
     engine::Store& store = world.GetStore();
     if (menuSounds) menuSounds->SetActive(true);
-    ShowBanner(world);
+    seams::ShowBanner(world);
     for (int board = 1; board <= kStoryBoards; ++board) store.SetInt(StoryFlagKey(board), 0);
-    ReportPage(world, PageType::Menu, 1, 0);
+    seams::ReportPage(world, seams::PageType::Menu, 1, 0);
     world.GetPlatform().SetKeepAwake(true);
     // A level may have been left from its pause menu.
     world.GetTime().timeScale = 1;
@@ -75,7 +75,7 @@ void MenuManager::ShowMenu(int menu) {
     if (LoadingPanel) LoadingPanel->SetActive(true);
     Invoke(&MenuManager::CloseLoading, "CloseLoading", kLoadingSeconds);
     if (BikeCam) BikeCam->SetActive(false);
-    if (menu == kOffersPage) ReportPage(GetWorld(), PageType::AdRequest, 1, 0);
+    if (menu == kOffersPage) seams::ReportPage(GetWorld(), seams::PageType::AdRequest, 1, 0);
     // The bike models appear as the overlay closes.
     if (menu == static_cast<int>(Menu::CarSelection)) Invoke(&MenuManager::ShowBikeCam, "ShowBikeCam", kLoadingSeconds);
 }
@@ -90,7 +90,7 @@ void MenuManager::ShowBikeCam() {
 
 void MenuManager::ShowExit(bool show) {
     if (Exitpage) Exitpage->SetActive(show);
-    if (show) ShowCobaltAd(GetWorld());
+    if (show) seams::ShowCobaltAd(GetWorld());
 }
 
 void MenuManager::Quit() { GetWorld().GetPlatform().Quit(); }
@@ -99,9 +99,9 @@ void MenuManager::Prviacy() { GetWorld().GetPlatform().OpenURL(privacyUrl); }
 
 void MenuManager::moreGames() { GetWorld().GetPlatform().OpenURL("market://search?q=pub:Quorvel"); }
 
-void MenuManager::ShowAchievements() { frontend::ShowAchievements(GetWorld()); }
+void MenuManager::ShowAchievements() { seams::ShowAchievements(GetWorld()); }
 
-void MenuManager::ShowLeaderBoard() { ShowLeaderBoards(GetWorld()); }
+void MenuManager::ShowLeaderBoard() { seams::ShowLeaderBoards(GetWorld()); }
 
 void MenuCityMoment::OnStart() { diff.z = speed; }
 

@@ -1,6 +1,6 @@
 #include <game/frontend/notice.h>
 
-#include <game/scenes/build.h>
+#include <game/core/widgets.h>
 
 namespace game::frontend {
 

@@ -3,7 +3,7 @@
 
 #include <game/frontend/decimal_text.h>
 #include <game/frontend/menu_manager.h>
-#include <game/frontend/promo_hooks.h>
+#include <game/core/seams/promo_hooks.h>
 #include <game/level/game_manager.h>
 #include <game/level/level_data.h>
 
@@ -39,18 +39,18 @@ const char* FailReasonLine(FailReason reason) {
 void Results::OnStart() {
     engine::World& world = GetWorld();
     engine::Store& store = world.GetStore();
-    ShowMediumBanner(world);
+    seams::ShowMediumBanner(world);
     // The game scene is gone by now; its controller left the run's outcome
     // behind. With no run at all (the scene opened on its own) it reads as a failure.
     const FinishedRun& run = GameManager::lastRun;
     if (!run.LevelCompleted) {
-        ReportLevelFail(world, store.ReadInt("SelectedLevel", 0, kLevelNumberRange));
+        seams::ReportLevelFail(world, store.ReadInt("SelectedLevel", 0, kLevelNumberRange));
         if (LFPanel) LFPanel->SetActive(true);
         if (FailReasonText) FailReasonText->text = FailReasonLine(run.failReason);
         return;
     }
     const int level = run.SelLevel;
-    ReportLevelComplete(world, store.ReadInt("SelectedLevel", 0, kLevelNumberRange));
+    seams::ReportLevelComplete(world, store.ReadInt("SelectedLevel", 0, kLevelNumberRange));
     if (LCPanel) LCPanel->SetActive(true);
     assert(level >= 1 && level <= static_cast<int>(RewardMoney.size()) && level <= static_cast<int>(Score.size()) &&
            "a reward and a score for every level");
@@ -67,8 +67,8 @@ void Results::Leave(bool completedPage, void (Results::*next)(), const char* nam
     engine::World& world = GetWorld();
     engine::Store& store = world.GetStore();
     if (LoadingPanel) LoadingPanel->SetActive(true);
-    ReportPage(world, completedPage ? PageType::LC : PageType::LF, store.ReadInt("LevelsUnlocked", 0, kCountRange),
-               store.ReadInt("TotalMoney", 0, kCountRange));
+    seams::ReportPage(world, completedPage ? seams::PageType::LC : seams::PageType::LF,
+                      store.ReadInt("LevelsUnlocked", 0, kCountRange), store.ReadInt("TotalMoney", 0, kCountRange));
     Invoke(next, name, kLeaveSeconds);
 }
 

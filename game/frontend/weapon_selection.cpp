@@ -3,7 +3,7 @@
 
 #include <game/frontend/decimal_text.h>
 #include <game/level/level_data.h>
-#include <game/scenes/data.h>
+#include <game/core/game_data.h>
 
 #include <engine/store.h>
 #include <engine/world.h>

@@ -4,7 +4,7 @@
 #include <game/combat/traffic_car.h>
 #include <game/level/game_manager.h>
 #include <game/story/story_boards.h>
-#include <game/story/story_data.h>
+#include <game/core/story_data.h>
 
 #include <engine/input.h>
 #include <engine/physics.h>

@@ -3,9 +3,9 @@
 
 #include <game/combat/bike_camera.h>
 #include <game/combat/bike_control.h>
-#include <game/frontend/promo_hooks.h>
+#include <game/core/data_error.h>
+#include <game/core/seams/promo_hooks.h>
 #include <game/level/level_data.h>
-#include <game/scenes/data.h>
 
 #include <engine/platform.h>
 #include <engine/store.h>
@@ -51,7 +51,7 @@ void GameManager::RegisterOperations(engine::ComponentType& type) {
 
 void GameManager::OnCreate() { SetUpLevel(); }
 
-void GameManager::OnStart() { frontend::ReportLevelStart(GetWorld(), GetWorld().GetStore().GetInt("SelectedLevel")); }
+void GameManager::OnStart() { seams::ReportLevelStart(GetWorld(), GetWorld().GetStore().GetInt("SelectedLevel")); }
 
 void GameManager::SetUpLevel() {
     engine::Store& store = GetWorld().GetStore();

@@ -1,6 +1,6 @@
 #include <game/level/life_popup.h>
 
-#include <game/core/reward_video.h>
+#include <game/core/seams/reward_video.h>
 #include <game/level/game_manager.h>
 #include <game/level/level_timer.h>
 

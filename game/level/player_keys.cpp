@@ -74,6 +74,13 @@ void PlayerKeys::BindScene() {
     }
     GameManager* gm = GameManager::instance;
     if (gm && !gm->IsDestroyed() && gm->GetObject().GetScene() == scene) level_ = gm;
+    // A level starts with the player's hand on the bike: a bump or a knock
+    // before the first steering key must not send it across the road
+    // unchecked. Another source that tilts takes over from the next frame.
+    if (level_) {
+        steering_ = true;
+        written_ = input_.acceleration.x;
+    }
     // A key still held from the last scene presses the new scene's button.
     wasHeld_[kBrake] = wasHeld_[kBoost] = wasHeld_[kStrike] = false;
 }
@@ -104,7 +111,12 @@ float PlayerKeys::HandTilt() const {
     const BikeControl* bike = level_ && !level_->IsDestroyed() ? level_->Bike_Control : nullptr;
     if (!bike || bike->IsDestroyed() || !bike->Body() || bike->crash || !bike->activeControl) return ask_;
     const engine::Vec3 velocity = bike->Body()->Velocity();
-    return drive::HandTilt(ask_ * kSideSpeed * sensitivity_, bike->GetObject().Forward().x, velocity.x, velocity.z);
+    const drive::HandFeel feel{.heading = bike->GetObject().Forward().x,
+                               .turnRate = bike->Body()->AngularVelocity().y,
+                               .across = velocity.x,
+                               .along = velocity.z};
+    const float most = kSideSpeed * sensitivity_;
+    return drive::HandTilt(ask_ * most, most, feel);
 }
 
 void PlayerKeys::UpdateSteering(float dt) {
@@ -120,8 +132,9 @@ void PlayerKeys::UpdateSteering(float dt) {
     written_ = engine::Clamp(HandTilt(), -1.0f, 1.0f);
     input_.acceleration.x = written_;
     input_.SetAxis(horizontal_, written_);
-    // Off a bike the ask is the tilt, and it lets go once it is back at zero.
-    if (written_ == 0 && ask_ == 0) steering_ = false;
+    // Outside a level the ask is the tilt, and it lets go once it is back at
+    // zero; in one the hand stays on the bike and keeps it on its line.
+    if (!level_ && written_ == 0 && ask_ == 0) steering_ = false;
 }
 
 void PlayerKeys::Update(float dt) {

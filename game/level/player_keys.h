@@ -4,7 +4,8 @@
 // steering key (or the pad's stick, the "Steer" axis) asks the bike across
 // the road, rising and falling over a short time and scaled by the tilt
 // sensitivity, and the hand tilts the device to ride there; let go, it
-// straightens the bike and holds its line. The tilt also moves the
+// straightens the bike and holds its line, from the start of a level, until
+// another source (the riding bot, a script's tilt, a phone's sensor) tilts. The tilt also moves the
 // "Horizontal" axis, which the simple control scheme steers with. Brake,
 // boost and strike hold the heads-up display's buttons down while their key
 // is held, and boost and brake are also the "Vertical" axis (forward, back),
@@ -31,8 +32,8 @@ class PlayerKeys {
 public:
     /// How fast a held steering key asks for more, per second (a full ask in 0.2 s).
     static constexpr float kSteerRise = 5;
-    /// How fast the ask falls back once the key is let go, per second (0.1 s).
-    static constexpr float kSteerFall = 10;
+    /// How fast the ask falls back once the key is let go, per second (0.05 s).
+    static constexpr float kSteerFall = 20;
     /// Sideways speed a full ask rides across the road at sensitivity 1,
     /// world units per second: a lane (4 units) in about a second.
     static constexpr float kSideSpeed = 4.5f;
@@ -67,7 +68,7 @@ private:
     int horizontal_ = -1, vertical_ = -1, stick_ = -1;
     float sensitivity_ = 1;
     float ask_ = 0;
-    /// The keys steer (since a key or the stick asked) until another source changes the tilt.
+    /// The keys steer (since a level began or a key or the stick asked) until another source changes the tilt.
     bool steering_ = false;
     float written_ = 0;
     float lastThrottle_ = 0;

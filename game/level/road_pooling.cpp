@@ -1,7 +1,7 @@
 #include <game/core/store_values.h>
 #include <game/level/road_pooling.h>
 
-#include <game/scenes/data.h>
+#include <game/core/data_error.h>
 
 #include <engine/store.h>
 #include <engine/world.h>

@@ -1,7 +1,7 @@
 #pragma once
 // Builds a player bike's object tree from its data.
 
-#include <game/scenes/data.h>
+#include <game/core/game_data.h>
 
 #include <engine/world.h>
 

@@ -1,6 +1,6 @@
 #include <game/scenes/front_parts.h>
 
-#include <game/scenes/build.h>
+#include <game/core/widgets.h>
 
 namespace game {
 

@@ -3,7 +3,7 @@
 // widgets placed by their layout rectangle, buttons that click, the loading
 // overlay and the sound manager with its players.
 
-#include <game/scenes/data.h>
+#include <game/core/game_data.h>
 
 #include <game/frontend/sound_manager.h>
 

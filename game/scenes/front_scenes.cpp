@@ -1,7 +1,7 @@
 // The scenes around a level: boot, loading and results. The menu is built in
 // menu_scene.cpp.
 
-#include <game/scenes/build.h>
+#include <game/core/widgets.h>
 #include <game/scenes/front_parts.h>
 #include <game/scenes/scene_builders.h>
 

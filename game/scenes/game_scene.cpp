@@ -2,7 +2,7 @@
 // and finish, the player bikes, the chase camera, the heads-up display and
 // the level controller that ties them together.
 
-#include <game/scenes/build.h>
+#include <game/core/widgets.h>
 #include <game/scenes/bike_builder.h>
 #include <game/scenes/traffic_builder.h>
 #include <game/scenes/front_parts.h>
@@ -32,6 +32,12 @@ using engine::Vec3;
 using engine::World;
 
 constexpr float kRoadWidth = 16;
+// The meters on the left of the heads-up display stand right of their labels.
+constexpr float kMeterX = 220;
+// Short enough to end before the progress bar starts.
+constexpr float kMeterWidth = 200;
+constexpr float kMeterLabelWidth = 90;
+constexpr Vec2 kMeterLabelAt{-kMeterLabelWidth / 2 - 10, 0};
 Object& BuildTrigger(World& world, Object* parent, std::string name, std::string tag, std::string mesh, float z) {
     Object& o = CreateProp(world, parent, std::move(name), std::move(mesh), {0, 0, z}, Vec3::One(),
                            Color{0.9f, 0.9f, 0.2f, 1});
@@ -65,9 +71,18 @@ void BuildHud(World& world, const GameData& data, GameManager& gm, BikeCamera& c
     Object& canvas = CreateCanvas(world, "HUD");
     const Vec2 topLeft{0, 1}, topRight{1, 1}, top{0.5f, 1}, bottomLeft{0, 0}, bottomRight{1, 0}, centre{0.5f, 0.5f};
 
+    // Each meter is named to its left, so a player can tell the nitro, the
+    // rider's health and the boss's health apart.
+    auto meterLabel = [&](Object& parent, Vec2 position, const char* text) {
+        CreateText(world, &parent, "Label", {0, 0.5f}, position, {kMeterLabelWidth, 30}, text, 22).align =
+            engine::TextAlign::Right;
+    };
     // Nitro meter: a frame with a horizontal fill.
-    CreateImage(world, &canvas, "NitroFrame", topLeft, {170, -40}, {260, 28}, Color{0, 0, 0, 0.5f});
-    engine::Image& nitro = CreateImage(world, &canvas, "NitroFill", topLeft, {170, -40}, {250, 20}, Color{0.1f, 0.8f, 1, 1});
+    engine::Image& nitroFrame =
+        CreateImage(world, &canvas, "NitroFrame", topLeft, {kMeterX, -40}, {kMeterWidth, 28}, Color{0, 0, 0, 0.5f});
+    meterLabel(nitroFrame.GetObject(), kMeterLabelAt, "NITRO");
+    engine::Image& nitro =
+        CreateImage(world, &canvas, "NitroFill", topLeft, {kMeterX, -40}, {kMeterWidth - 10, 20}, Color{0.1f, 0.8f, 1, 1});
     nitro.fillMethod = engine::FillMethod::Horizontal;
     gm.NitroFillImage = &nitro;
 
@@ -86,24 +101,33 @@ void BuildHud(World& world, const GameData& data, GameManager& gm, BikeCamera& c
                                             Color{1, 0.3f, 0.1f, 1});
     gm.bikeImage = bikeMarker.GetObject().Get<engine::RectTransform>();
 
-    Object& killTarget = CreateRect(world, &canvas, "KillTarget", topRight, {-120, -40}, {200, 50});
-    CreateText(world, &killTarget, "Label", {0.5f, 0.5f}, {-60, 0}, {100, 40}, "KILLS", 22);
-    gm.targetText = &CreateText(world, &killTarget, "TargetText", {0.5f, 0.5f}, {40, 0}, {100, 40}, "0/0", 30);
+    // The counter's box holds "99/99": riders taken down beyond the target still count.
+    Object& killTarget =
+        CreateImage(world, &canvas, "KillTarget", topRight, {-150, -40}, {260, 50}, Color{0, 0, 0, 0.5f}).GetObject();
+    CreateText(world, &killTarget, "Label", {0, 0.5f}, {55, 0}, {90, 40}, "KILLS", 22);
+    engine::Text& counter =
+        CreateText(world, &killTarget, "TargetText", {1, 0.5f}, {-80, 0}, {150, 40}, "0/0", 30);
+    counter.align = engine::TextAlign::Right;
+    gm.targetText = &counter;
     gm.killTarget = &killTarget;
     Object& reachLine = CreateRect(world, &canvas, "ReachLine", topRight, {-160, -40}, {300, 50});
     CreateText(world, &reachLine, "Label", {0.5f, 0.5f}, {0, 0}, {300, 40}, "REACH THE FINISH", 24);
     gm.reachLine = &reachLine;
 
-    auto healthBar = [&](const char* name, Vec2 anchor, Vec2 position, Color color, Object*& bar, engine::Image*& fill) {
-        engine::Image& frame = CreateImage(world, &canvas, name, anchor, position, {260, 24}, Color{0, 0, 0, 0.5f});
-        engine::Image& f = CreateImage(world, &frame.GetObject(), "Fill", {0.5f, 0.5f}, {0, 0}, {250, 16}, color);
+    auto healthBar = [&](const char* name, const char* label, Vec2 anchor, Vec2 position, float width, Color color,
+                         Object*& bar, engine::Image*& fill) {
+        engine::Image& frame = CreateImage(world, &canvas, name, anchor, position, {width, 24}, Color{0, 0, 0, 0.5f});
+        meterLabel(frame.GetObject(), kMeterLabelAt, label);
+        engine::Image& f = CreateImage(world, &frame.GetObject(), "Fill", {0.5f, 0.5f}, {0, 0}, {width - 10, 16}, color);
         f.fillMethod = engine::FillMethod::Horizontal;
         bar = &frame.GetObject();
         fill = &f;
         bar->SetActive(false);
     };
-    healthBar("PlayerHealthBar", topLeft, {170, -80}, Color{0.2f, 0.9f, 0.2f, 1}, gm.PlayerHealthBar, gm.PlayerHealthFillBar);
-    healthBar("BossHealthBar", topRight, {-200, -80}, Color{0.9f, 0.15f, 0.1f, 1}, gm.BossHealthBar, gm.BossHealthFillBar);
+    healthBar("PlayerHealthBar", "HEALTH", topLeft, {kMeterX, -80}, kMeterWidth, Color{0.2f, 0.9f, 0.2f, 1}, gm.PlayerHealthBar,
+              gm.PlayerHealthFillBar);
+    healthBar("BossHealthBar", "BOSS", topRight, {-200, -80}, 260, Color{0.9f, 0.15f, 0.1f, 1}, gm.BossHealthBar,
+              gm.BossHealthFillBar);
 
     // Below the boss health bar, which takes the top right in boss levels.
     engine::Button& pause = CreateButton(world, &canvas, "PauseButton", topRight, {-50, -140}, {70, 70}, "II",

@@ -1,7 +1,7 @@
 #include <game/core/store_values.h>
 #include <game/scenes/level_extras_builder.h>
 
-#include <game/scenes/build.h>
+#include <game/core/widgets.h>
 
 #include <game/combat/bike_control.h>
 #include <game/combat/pickups.h>

@@ -3,7 +3,7 @@
 // pool with its pickups and the win celebrations into the "Game" scene, and
 // the weapon sets onto each player bike's rider.
 
-#include <game/scenes/data.h>
+#include <game/core/game_data.h>
 
 #include <engine/world.h>
 

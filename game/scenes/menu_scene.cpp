@@ -4,7 +4,7 @@
 // with the exit page and the loading overlay above them.
 
 #include <game/scenes/bike_builder.h>
-#include <game/scenes/build.h>
+#include <game/core/widgets.h>
 #include <game/scenes/front_parts.h>
 #include <game/scenes/scene_builders.h>
 
@@ -283,6 +283,7 @@ Object& BuildLevelPage(const MenuBuild& b) {
         select.onClick.push_back(Bind(levels, "SelectLevel", n));
         select.GetObject().SetActive(false);
         levels.selectMission.push_back(select.GetObject().Get<engine::Image>());
+        levels.selectLabels.push_back(select.GetObject().FindDescendant("Label")->Get<engine::Text>());
     }
 
     engine::Button& prev = b.Arrow(page, l.levelPrev, false);
@@ -345,7 +346,9 @@ Object& BuildWeaponPage(const MenuBuild& b) {
         const std::string number = std::to_string(i + 1);
         Object& p = CreateImage(b.world, &previews, "Weapon_" + number, kCentre, {0, 0}, l.weaponPreview.size, kDark)
                         .GetObject();
-        CreateText(b.world, &p, "Number", {0.5f, 1}, {0, -60}, {200, 80}, number, 64, kGold);
+        engine::Image& picture =
+            CreateImage(b.world, &p, "Picture", kCentre, {0, 0}, {240, 240}, Color::White());
+        picture.sprite = "weapon_icon_" + number;
         auto& panel = p.Add<WeaponPanel>();
         panel.WeaponNum = static_cast<int>(i) + 1;
         panel.WeaponCost = def.price;

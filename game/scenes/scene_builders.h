@@ -1,7 +1,7 @@
 #pragma once
 // Builders of the individual scenes (internal to game/scenes).
 
-#include <game/scenes/data.h>
+#include <game/core/game_data.h>
 #include <game/services/service_clients.h>
 
 #include <engine/world.h>

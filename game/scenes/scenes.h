@@ -2,7 +2,7 @@
 // The game's scenes, built from the scene data: the boot scene (position 0),
 // "Menu" (1), "Loading", "Game" and "Result".
 
-#include <game/scenes/data.h>
+#include <game/core/game_data.h>
 #include <game/services/service_clients.h>
 
 #include <engine/world.h>

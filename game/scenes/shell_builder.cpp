@@ -2,7 +2,7 @@
 // promotion shell's manager and companions later. With the local
 // game-services provider it also carries that provider's screens.
 
-#include <game/scenes/build.h>
+#include <game/core/widgets.h>
 #include <game/scenes/scene_builders.h>
 
 #include <game/frontend/boot_flow.h>

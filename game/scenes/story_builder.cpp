@@ -1,7 +1,7 @@
 #include <game/scenes/story_builder.h>
 
-#include <game/scenes/build.h>
-#include <game/scenes/data.h>
+#include <game/core/widgets.h>
+#include <game/core/game_data.h>
 
 #include <game/level/game_manager.h>
 #include <game/story/story_boards.h>

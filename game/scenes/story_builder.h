@@ -2,7 +2,7 @@
 // Builds the twenty story boards of the "Game" scene under the heads-up
 // display and wires them into the level controller's story fields.
 
-#include <game/story/story_data.h>
+#include <game/core/story_data.h>
 
 #include <engine/world.h>
 

@@ -1,7 +1,7 @@
 #include <game/core/store_values.h>
 #include <game/scenes/traffic_builder.h>
 
-#include <game/scenes/build.h>
+#include <game/core/widgets.h>
 
 #include <game/combat/animator.h>
 #include <game/combat/bike_animation.h>

@@ -3,7 +3,7 @@
 // traffic pool, the gameplay holder), the rider's combat parts on each player
 // bike, and the strike button.
 
-#include <game/scenes/data.h>
+#include <game/core/game_data.h>
 
 #include <engine/world.h>
 

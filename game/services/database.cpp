@@ -55,6 +55,38 @@ std::string MoveAside(const std::string& path, std::string& error) {
 
 enum class Outcome { Ok, Broken, Failed };
 
+// The tables and indexes of `db` with their columns, in one comparable text.
+std::string Shape(sqlite3* db) {
+    std::string shape;
+    sqlite3_stmt* objects = nullptr;
+    if (sqlite3_prepare_v2(db,
+                           "SELECT m.type, m.name, m.tbl_name, c.name, c.type, c.\"notnull\", c.pk "
+                           "FROM sqlite_master AS m LEFT JOIN pragma_table_info(m.name) AS c "
+                           "WHERE m.name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY m.name, c.cid",
+                           -1, &objects, nullptr) != SQLITE_OK)
+        return "?";
+    while (sqlite3_step(objects) == SQLITE_ROW) {
+        for (int column = 0; column < sqlite3_column_count(objects); ++column) {
+            const unsigned char* text = sqlite3_column_text(objects, column);
+            shape += text ? reinterpret_cast<const char*>(text) : "";
+            shape += '|';
+        }
+        shape += '\n';
+    }
+    sqlite3_finalize(objects);
+    return shape;
+}
+
+// Whether `db` holds exactly the tables and indexes `schema` makes, column by
+// column: a table of the same name from another program is a foreign file.
+bool HasShapeOf(sqlite3* db, const char* schema) {
+    sqlite3* fresh = nullptr;
+    bool same = sqlite3_open_v2(":memory:", &fresh, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+                sqlite3_exec(fresh, schema, nullptr, nullptr, nullptr) == SQLITE_OK && Shape(fresh) == Shape(db);
+    sqlite3_close(fresh);
+    return same;
+}
+
 Outcome TryOpen(const std::string& path, const char* schema, sqlite3*& db, std::string& error) {
     int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                              nullptr);
@@ -75,7 +107,8 @@ Outcome TryOpen(const std::string& path, const char* schema, sqlite3*& db, std::
     rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK) rc = sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return fail(rc, false);
-    // SQLITE_ERROR here is a table of another shape: a file we did not write.
+    // SQLITE_ERROR here is a table of another shape (an index on a column it
+    // lacks): a file we did not write. Other shapes are caught below.
     rc = sqlite3_exec(db, schema, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return fail(rc, true);
     sqlite3_stmt* check = nullptr;
@@ -87,6 +120,12 @@ Outcome TryOpen(const std::string& path, const char* schema, sqlite3*& db, std::
     if (rc != SQLITE_ROW) return fail(rc, false);
     if (verdict != "ok") {
         error = verdict.substr(0, verdict.find('\n'));
+        sqlite3_close(db);
+        db = nullptr;
+        return Outcome::Broken;
+    }
+    if (!HasShapeOf(db, schema)) {
+        error = "its tables are not this file's";
         sqlite3_close(db);
         db = nullptr;
         return Outcome::Broken;

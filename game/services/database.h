@@ -21,10 +21,11 @@ public:
     Database& operator=(const Database&) = delete;
 
     /// Opens (or creates) `path` and runs `schema` (SQL, idempotent). A file
-    /// that is not a readable database, or one whose tables do not fit the
-    /// schema, is renamed to "<path>.corrupt-YYYYMMDD-HHMMSS" (side files with
-    /// it) and a fresh file starts; `movedAside` then holds the new name. A file
-    /// that cannot be opened at all gives a closed Database and `error`.
+    /// that is not a readable database, or one whose tables and indexes are
+    /// not exactly the schema's, is renamed to "<path>.corrupt-YYYYMMDD-HHMMSS"
+    /// (side files with it) and a fresh file starts; `movedAside` then holds
+    /// the new name. A file that cannot be opened at all gives a closed
+    /// Database and `error`.
     /// Logs nothing, so it may run on any thread; the caller reports.
     static Database Open(const std::string& path, const char* schema, std::string& movedAside, std::string& error);
 

@@ -1,5 +1,7 @@
 #include <game/services/firebase_manager.h>
 
+#include <game/core/game_data.h>
+
 #include <engine/log.h>
 
 namespace game::services {
@@ -9,9 +11,9 @@ std::string LevelCompleteEvent(int level) { return "LevelCompleted_" + std::to_s
 std::string LevelFailEvent(int level) { return "LevelFailed_" + std::to_string(level); }
 
 void FirebaseManager::RegisterOperations(engine::ComponentType& type) {
-    type.Add("Levelstart", &FirebaseManager::Levelstart);
-    type.Add("Levelcomplete", &FirebaseManager::Levelcomplete);
-    type.Add("Levelfail", &FirebaseManager::Levelfail);
+    type.Add("Levelstart", &FirebaseManager::Levelstart).Accepts(&FirebaseManager::IsLevel, "a level of the game");
+    type.Add("Levelcomplete", &FirebaseManager::Levelcomplete).Accepts(&FirebaseManager::IsLevel, "a level of the game");
+    type.Add("Levelfail", &FirebaseManager::Levelfail).Accepts(&FirebaseManager::IsLevel, "a level of the game");
     type.Add("RatePopup", &FirebaseManager::RatePopup);
 }
 
@@ -22,6 +24,7 @@ void FirebaseManager::OnCreate() {
             if (client) client->SetAnalyticsCollectionEnabled(true);
         });
     instance = this;
+    seams::RegisterLevelAnalytics(*this);
 }
 
 void FirebaseManager::OnFrameStep(float) {
@@ -30,25 +33,27 @@ void FirebaseManager::OnFrameStep(float) {
 
 void FirebaseManager::OnDestroy() {
     if (instance == this) instance = nullptr;
+    seams::UnregisterLevelAnalytics(*this);
 }
 
-namespace {
-// A level number may come from a script or the store: one below 1 names no level.
-bool IsLevelNumber(const char* operation, int level) {
-    if (level >= 1) return true;
-    engine::LogError("FirebaseManager.{}: {} is not a level number; no event", operation, level);
+bool FirebaseManager::IsLevel(int level) const { return level >= 1 && level <= FrontendData::kLevelCount; }
+
+// By name the registry has refused other numbers already; the callers in code
+// pass "SelectedLevel", which a results page opened on its own finds unset.
+bool FirebaseManager::IsLevelEvent(const char* operation, int level) const {
+    if (IsLevel(level)) return true;
+    engine::LogError("FirebaseManager.{}: {} is not a level of the game; no event", operation, level);
     return false;
 }
-}  // namespace
 
 void FirebaseManager::Levelstart(int level) {
-    if (IsLevelNumber("Levelstart", level)) Log(LevelStartEvent(level));
+    if (IsLevelEvent("Levelstart", level)) Log(LevelStartEvent(level));
 }
 void FirebaseManager::Levelcomplete(int level) {
-    if (IsLevelNumber("Levelcomplete", level)) Log(LevelCompleteEvent(level));
+    if (IsLevelEvent("Levelcomplete", level)) Log(LevelCompleteEvent(level));
 }
 void FirebaseManager::Levelfail(int level) {
-    if (IsLevelNumber("Levelfail", level)) Log(LevelFailEvent(level));
+    if (IsLevelEvent("Levelfail", level)) Log(LevelFailEvent(level));
 }
 void FirebaseManager::RatePopup(bool clicked) { Log(clicked ? "RatePopupClicked" : "RatePopupClosed"); }
 

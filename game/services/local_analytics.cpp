@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <cmath>
 #include <random>
 
 namespace game::services {
@@ -95,7 +96,8 @@ void LocalAnalytics::LogEvent(std::string_view name) {
     event.session = session_;
     event.seq = nextSeq_++;
     event.wallMs = WallMs();
-    event.gameTime = gameClock_ ? gameClock_() : 0;
+    // Frame steps add up in floats: beyond the millisecond the digits are noise.
+    event.gameTime = gameClock_ ? std::round(gameClock_() * 1000) / 1000 : 0;
     event.name = name;
     waiting_.push_back(std::move(event));
     if (static_cast<int64_t>(waiting_.size()) > config_.maxEvents) {
@@ -109,13 +111,23 @@ void LocalAnalytics::LogEvent(std::string_view name) {
 void LocalAnalytics::DispatchCompletions() { mainThread_.Drain(); }
 
 void LocalAnalytics::WriteWaiting() {
-    if (!enabled_ || !opened_ || waiting_.empty()) return;
+    if (!enabled_ || !opened_) return;
+    if (!waiting_.empty() && !WriteEvents()) return;
+    // Quitting: the events stay in the file for the next run's upload. At
+    // start-up this also sends what an earlier run left unsent.
+    if (config_.upload && !closing_) {
+        if (!uploader_) uploader_ = std::make_unique<AnalyticsUploader>(config_.path, *config_.upload, mainThread_);
+        uploader_->Notify();
+    }
+}
+
+bool LocalAnalytics::WriteEvents() {
     Statement insert(db_,
                      "INSERT INTO events(session, seq, wall_ms, game_time, name) VALUES(?1, ?2, ?3, ?4, ?5)");
     std::string error;
     if (!insert.IsValid() || !db_.Exec("BEGIN IMMEDIATE", error)) {
         engine::LogError("analytics: {}: cannot write events: {}", config_.path, sqlite3_errmsg(db_.Handle()));
-        return;
+        return false;
     }
     size_t written = 0;
     for (const StoredEvent& event : waiting_) {
@@ -133,16 +145,12 @@ void LocalAnalytics::WriteWaiting() {
         // Kept in memory: the next event tries them all again.
         engine::LogError("analytics: {}: cannot write events: {}", config_.path, sqlite3_errmsg(db_.Handle()));
         db_.Exec("ROLLBACK", error);
-        return;
+        return false;
     }
     rows_ += static_cast<int64_t>(written);
     waiting_.clear();
     TrimToLimit();
-    // Quitting: the events stay in the file for the next run's upload.
-    if (config_.upload && !closing_) {
-        if (!uploader_) uploader_ = std::make_unique<AnalyticsUploader>(config_.path, *config_.upload, mainThread_);
-        uploader_->Notify();
-    }
+    return true;
 }
 
 void LocalAnalytics::TrimToLimit() {

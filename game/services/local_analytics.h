@@ -62,7 +62,10 @@ public:
     const AnalyticsUploader* Uploader() const { return uploader_.get(); }
 
 private:
+    /// Writes what waits once collection is on and the file open, then wakes the uploader.
     void WriteWaiting();
+    /// Writes the waiting events in one transaction; false (and they wait on) when it failed.
+    bool WriteEvents();
     void TrimToLimit();
 
     AnalyticsConfig config_;

@@ -175,29 +175,31 @@ void LocalGameServices::ReportScore(int64_t score, std::string_view leaderboardI
 
 std::vector<LocalGameServices::ScoreRow> LocalGameServices::TopScores(int count) const {
     std::vector<ScoreRow> rows;
+    const std::string& board = defaultLeaderboard_.empty() ? data_.leaderboardId : defaultLeaderboard_;
+    // The newest best: the latest submission no lower than any before it,
+    // which is the latest of the highest scores.
+    Statement best(db_, "SELECT id FROM scores WHERE leaderboard = ?1 ORDER BY score DESC, id DESC LIMIT 1");
+    int64_t newestBestId = -1;
+    if (best.IsValid()) {
+        sqlite3_bind_text(best.Get(), 1, board.c_str(), -1, SQLITE_TRANSIENT);
+        if (sqlite3_step(best.Get()) == SQLITE_ROW) newestBestId = sqlite3_column_int64(best.Get(), 0);
+    }
+    // Equal scores rank by who made them first.
     Statement query(db_,
                     "SELECT name, score, at_ms, id FROM scores WHERE leaderboard = ?1 "
                     "ORDER BY score DESC, id ASC LIMIT ?2");
     if (!query.IsValid()) return rows;
-    const std::string& board = defaultLeaderboard_.empty() ? data_.leaderboardId : defaultLeaderboard_;
     sqlite3_bind_text(query.Get(), 1, board.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_int(query.Get(), 2, count);
-    int64_t newestId = -1;
-    size_t newest = 0;
     while (sqlite3_step(query.Get()) == SQLITE_ROW) {
         ScoreRow row;
         row.rank = static_cast<int>(rows.size()) + 1;
         row.name = reinterpret_cast<const char*>(sqlite3_column_text(query.Get(), 0));
         row.score = sqlite3_column_int64(query.Get(), 1);
         row.atMs = sqlite3_column_int64(query.Get(), 2);
-        const int64_t id = sqlite3_column_int64(query.Get(), 3);
-        if (id > newestId) {
-            newestId = id;
-            newest = rows.size();
-        }
+        row.newest = sqlite3_column_int64(query.Get(), 3) == newestBestId;
         rows.push_back(std::move(row));
     }
-    if (!rows.empty()) rows[newest].newest = true;
     return rows;
 }
 

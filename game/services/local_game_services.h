@@ -8,7 +8,7 @@
 
 #include <game/services/database.h>
 #include <game/services/game_services_client.h>
-#include <game/services/services_data.h>
+#include <game/core/services_data.h>
 
 #include <deque>
 #include <string>
@@ -48,7 +48,7 @@ public:
         int64_t score = 0;
         /// Milliseconds since 1970-01-01 UTC.
         int64_t atMs = 0;
-        /// The best score submitted last: the row the screen highlights.
+        /// The newest best (the latest of the highest scores): the row the screen highlights.
         bool newest = false;
     };
     /// The best `count` scores of the default leaderboard, best first.

@@ -1,16 +1,22 @@
 #include <game/services/play_services_controller.h>
 
+#include <game/core/game_data.h>
+
 #include <engine/log.h>
 #include <engine/store.h>
 #include <engine/world.h>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace game::services {
 
 namespace {
 constexpr const char* kSignedInKey = "IsGoogleAuthenticate";
-}
+// The check takes "LevelsUnlocked" after the results page's unlock: 1 before
+// any level is done, one past the last level once all are.
+constexpr double kLeastCheckedLevel = 1, kMostCheckedLevel = FrontendData::kLevelCount + 1;
+}  // namespace
 
 void PlayServicesController::RegisterOperations(engine::ComponentType& type) {
     type.Add("CheckAutoSignIn", &PlayServicesController::CheckAutoSignIn);
@@ -18,17 +24,21 @@ void PlayServicesController::RegisterOperations(engine::ComponentType& type) {
     type.Add("SignInCallback", &PlayServicesController::SignInCallback);
     type.Add("ShowLeaderBoards", &PlayServicesController::ShowLeaderBoards);
     type.Add("ShowAchievements", &PlayServicesController::ShowAchievements);
-    type.Add("Check_UnlockAchievement", &PlayServicesController::Check_UnlockAchievement);
-    type.Add("SubmitScoreToLB", &PlayServicesController::SubmitScoreToLB);
+    type.Add("Check_UnlockAchievement", &PlayServicesController::Check_UnlockAchievement)
+        .Range(kLeastCheckedLevel, kMostCheckedLevel);
+    // The score is the coin balance, which is never below 0.
+    type.Add("SubmitScoreToLB", &PlayServicesController::SubmitScoreToLB).Range(0, INT32_MAX);
 }
 
 void PlayServicesController::OnCreate() {
     instance = this;
+    seams::RegisterPageActions(*this);
     IsCheckedSignIn = false;
 }
 
 void PlayServicesController::OnDestroy() {
     if (instance == this) instance = nullptr;
+    seams::UnregisterPageActions(*this);
 }
 
 void PlayServicesController::OnStart() {
@@ -45,6 +55,14 @@ void PlayServicesController::OnStart() {
 
 void PlayServicesController::OnFrameStep(float) {
     if (client) client->DispatchCompletions();
+}
+
+void PlayServicesController::PageShown(seams::PageType page, int level, int score) {
+    if (page == seams::PageType::Menu) CheckAutoSignIn();
+    if (page == seams::PageType::LC) {
+        Check_UnlockAchievement(level);
+        if (score > 0) SubmitScoreToLB(score);
+    }
 }
 
 void PlayServicesController::CheckAutoSignIn() {
@@ -101,10 +119,6 @@ void PlayServicesController::Check_UnlockAchievement(int level) {
 }
 
 void PlayServicesController::SubmitScoreToLB(int score) {
-    if (score < 0) {
-        engine::LogError("PlayServicesController.SubmitScoreToLB: {} is not a score; not submitted", score);
-        return;
-    }
     if (!SignedIn() || !GPGSIds) return;
     client->ReportScore(score, GPGSIds->leaderboardId,
                         [](bool result) { engine::LogDebug("Score submitted to LB {}", result); });

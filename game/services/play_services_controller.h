@@ -3,8 +3,9 @@
 // first time, silent once a sign-in has succeeded), one leaderboard and ten
 // achievements unlocked by level. It lives on the boot scene's kept-alive object.
 
+#include <game/core/seams/promo_hooks.h>
+#include <game/core/services_data.h>
 #include <game/services/game_services_client.h>
-#include <game/services/services_data.h>
 
 #include <engine/object.h>
 
@@ -14,7 +15,8 @@
 
 namespace game::services {
 
-class PlayServicesController : public engine::ComponentOf<PlayServicesController> {
+/// Takes the pages' actions (seams::PageActions) until the promotion manager exists.
+class PlayServicesController : public engine::ComponentOf<PlayServicesController>, public seams::PageActions {
 public:
     static constexpr const char* kTypeName = "PlayServicesController";
     static void RegisterOperations(engine::ComponentType& type);
@@ -41,13 +43,17 @@ public:
     /// Completion of a sign-in: success remembers it in "IsGoogleAuthenticate".
     void SignInCallback(bool success);
     /// The screens; signed out, a sign-in starts instead.
-    void ShowLeaderBoards();
-    void ShowAchievements();
+    void ShowLeaderBoards() override;
+    void ShowAchievements() override;
     /// Unlocks the slot of the first position of `level` in UnlockAchievementsInLvls.
     void Check_UnlockAchievement(int level);
     /// Reports `score` to the leaderboard when signed in; dropped otherwise.
     void SubmitScoreToLB(int score);
+    /// The promotion manager's page action: `Menu` runs CheckAutoSignIn; `LC`
+    /// runs Check_UnlockAchievement(level) and SubmitScoreToLB(score) when `score` is above 0.
+    void PageShown(seams::PageType page, int level, int score) override;
 
+    /// Takes `instance` and the page actions.
     void OnCreate() override;
     /// Configures and activates the client, sets the default leaderboard, fills AchievementIds.
     void OnStart() override;

@@ -5,7 +5,7 @@
 
 #include <game/level/game_manager.h>
 #include <game/story/story_boards.h>
-#include <game/story/story_data.h>
+#include <game/core/story_data.h>
 
 #include <game/combat/bike_control.h>
 

@@ -1,25 +1,34 @@
 // The player's keys on the game's level: held keys hold the heads-up
 // display's buttons, steering keys tilt as a hand would, the pause and
 // weapon keys act once per press, and the settings' bindings replace the
-// defaults.
+// defaults; and a player's run of the first two levels on the keys alone.
 
 #include <game/combat/bike_control.h>
 #include <game/core/settings.h>
 #include <game/level/game_manager.h>
 #include <game/level/player_keys.h>
-#include <game/scenes/data.h>
+#include <game/core/game_data.h>
 #include <game/scenes/scenes.h>
 
 #include <engine/input.h>
+#include <engine/physics.h>
 #include <engine/ui.h>
 
+#include "binary_run.h"
 #include "scene_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -206,14 +215,81 @@ TEST_F(KeyRideTest, HoldingAKeyForASecondChangesLane) {
     EXPECT_NEAR(line.heading, 0, 0.03f);
 }
 
-TEST_F(KeyRideTest, SensitivityScalesHowFarATapGoes) {
-    RideUpTo(55, 2);
-    const Line twice = Hold("d", 0.2f, 1.5f);
-    world = std::make_unique<engine::World>(store, platform);
-    RideUpTo(55, 1);
-    const Line once = Hold("d", 0.2f, 1.5f);
-    EXPECT_GT(twice.x, 1.5f * once.x);
-    EXPECT_LT(twice.x, 2.5f * once.x);
+/// Level 1 has an empty road: the keys are ridden there at any speed, with
+/// the help panel and the story boards answered as a player would.
+class OpenRoadTest : public KeyRideTest {
+protected:
+    /// Level 1 at `sensitivity`, ridden straight until the speed readout is `speed`.
+    void RideUpTo(float speed, float sensitivity = 1) {
+        LoadLevel(game::Settings::DefaultKeys(), 1, sensitivity);
+        const char* answers[] = {"CloseHelpButton", "okBtn1", "continue1"};
+        for (int i = 0; i < 60 * 60 && level->Bike_Control->speed < speed; ++i) {
+            for (const char* name : answers)
+                if (engine::Object* o = world->Find(name))
+                    if (auto* button = o->Get<engine::Button>(); button && button->IsPressable()) button->Click();
+            Ride(1);
+        }
+        ASSERT_GE(level->Bike_Control->speed, speed);
+        ASSERT_NEAR(Bike().Position().x, 0, 0.05f);
+        startX = Bike().Position().x;
+    }
+    float Across() const { return level->Bike_Control->Body()->Velocity().x; }
+};
+
+struct SteerCase {
+    float speed;    ///< speed readout when the key goes down
+    float seconds;  ///< how long it is held
+    float least, most;  ///< how far across the bike ends up
+};
+
+TEST_F(OpenRoadTest, ATapNudgesAndASecondChangesLaneThenTheBikeRidesStraightAtAnySpeed) {
+    const SteerCase cases[] = {
+        // Slow, a tap used to slide the bike most of a lane across.
+        {35, 0.25f, 0.3f, 1.5f},
+        {35, 1.0f, 3, 6},
+        {100, 0.25f, 0.2f, 1.5f},
+        {100, 1.0f, 3, 6},
+        {150, 0.25f, 0.2f, 1.5f},
+        {150, 1.0f, 3, 6},
+    };
+    for (const SteerCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.seconds << " s at speed " << c.speed);
+        world = std::make_unique<engine::World>(store, platform);
+        RideUpTo(c.speed);
+        const Line line = Hold("d", c.seconds, 1.5f);
+        EXPECT_GT(line.x, c.least);
+        EXPECT_LT(line.x, c.most);
+        // A second and a half after letting go the bike rides straight and no longer slides.
+        EXPECT_NEAR(line.heading, 0, 0.03f);
+        EXPECT_NEAR(Across(), 0, 0.3f);
+        EXPECT_FALSE(level->Bike_Control->crash);
+    }
+}
+
+TEST_F(OpenRoadTest, ABumpBeforeAnySteeringKeyIsCaughtByTheHand) {
+    RideUpTo(100);
+    // A car's bump: the bike slides off sideways, turned a little, and no key was ever pressed.
+    engine::RigidBody& body = *level->Bike_Control->Body();
+    body.SetVelocity(body.Velocity() + engine::Vec3{3, 0, 0});
+    body.SetAngularVelocity({0, 0.4f, 0});
+    Ride(120);
+    // Left alone, it used to ride on across the road at the bump's speed.
+    EXPECT_LT(Bike().Position().x - startX, 2.5f);
+    EXPECT_NEAR(Across(), 0, 0.3f);
+    EXPECT_NEAR(Heading(), 0, 0.03f);
+}
+
+TEST_F(OpenRoadTest, SensitivityScalesHowFarALaneChangeGoes) {
+    float across[2] = {};
+    const float sensitivities[] = {1, 2};
+    for (int i = 0; i < 2; ++i) {
+        world = std::make_unique<engine::World>(store, platform);
+        RideUpTo(100, sensitivities[i]);
+        across[i] = Hold("a", 0.6f, 1.5f).x;
+    }
+    EXPECT_LT(across[0], -1);
+    EXPECT_GT(across[1], 2.5f * across[0]);
+    EXPECT_LT(across[1], 1.5f * across[0]);
 }
 
 // ---- keys that act once per press ---------------------------------------------------------
@@ -266,6 +342,71 @@ TEST_F(PlayerKeysTest, OutsideALevelOnlySteeringActs) {
     world->Frame(test::kFrame, &step);
     EXPECT_GT(world->GetInput().acceleration.x, 0);
     EXPECT_EQ(world->GetTime().timeScale, 1);
+}
+
+// ---- a player's run on the keyboard ------------------------------------------------
+
+namespace fs = std::filesystem;
+
+/// Each line of `text` split at its tabs or spaces.
+std::vector<std::vector<std::string>> Words(const std::string& text) {
+    std::vector<std::vector<std::string>> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::vector<std::string> w;
+        for (std::string word; words >> word;) w.push_back(word);
+        lines.push_back(std::move(w));
+    }
+    return lines;
+}
+
+TEST(KeyboardRun, LevelOneIsWonAndLevelTwoFinishedOnTheKeysAlone) {
+    const fs::path script = fs::path(MOTOBRAWL_TEST_DATA_DIR) / "keyboard_ride.txt";
+    // The ride is the keys': menu pages and panels are clicked as a player
+    // does, the heads-up display's buttons never, and nothing tilts the
+    // device, moves an axis, calls an operation or lets the bot ride.
+    const std::set<std::string> playerActions{"key", "press", "expect", "quit"};
+    const std::set<std::string> rideButtons{"HitButton", "BoostButton", "BrakeButton", "WeaponSwitchButton"};
+    int keys = 0;
+    for (const std::vector<std::string>& w : Words(test::ReadFile(script))) {
+        if (w.empty() || w[0][0] == '#') continue;
+        ASSERT_GE(w.size(), 3u);
+        EXPECT_TRUE(playerActions.count(w[2])) << w[2];
+        if (w[2] == "press") EXPECT_FALSE(rideButtons.count(w[3])) << w[3];
+        keys += w[2] == "key";
+    }
+    EXPECT_GT(keys, 50);
+
+    char pattern[] = "/tmp/motobrawl_keys_XXXXXX";
+    const fs::path root = mkdtemp(pattern);
+    const fs::path data = root / "data";
+    const std::map<std::string, std::string> env{{"PATH", "/usr/bin:/bin"}, {"HOME", (root / "home").string()}};
+    const test::RunResult run = test::RunProgram(
+        MOTOBRAWL_BINARY, {"--headless", "--data-dir", data.string(), "--script", script.string(), "--log-level", "debug"},
+        env, root);
+    // The script's own checks held: the results after level 1, level 2 unlocked, the results after level 2.
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::vector<std::string> scenes;
+    for (const std::vector<std::string>& w : Words(run.out))
+        if (w.size() == 2 && w[0] == "scene") scenes.push_back(w[1]);
+    EXPECT_EQ(scenes, (std::vector<std::string>{"Boot", "Menu", "Loading", "Game", "Result", "Menu", "Loading", "Game",
+                                                "Result"}));
+
+    const test::RunResult events = test::RunProgram(MOTOBRAWL_BINARY, {"--data-dir", data.string(), "events"}, env, root);
+    ASSERT_EQ(events.status, 0) << events.err;
+    std::vector<std::string> names;
+    for (const std::vector<std::string>& w : Words(events.out))
+        if (w.size() == 3) names.push_back(w[2]);
+    // Level 2 is finished with its five riders taken down by the strike key.
+    EXPECT_EQ(names, (std::vector<std::string>{"Levelstart_1", "LevelCompleted_1", "Levelstart_2", "LevelCompleted_2"}));
+    const std::string log = test::ReadFile(data / "game.log");
+    int takenDown = 0;
+    for (size_t at = log.find("Enemy killed total count="); at != std::string::npos;
+         at = log.find("Enemy killed total count=", at + 1))
+        ++takenDown;
+    EXPECT_GE(takenDown, 5);
+    fs::remove_all(root);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <game/combat/bike_control.h>
 #include <game/frontend/notice.h>
 #include <game/level/game_manager.h>
-#include <game/scenes/data.h>
+#include <game/core/game_data.h>
 #include <game/scenes/scenes.h>
 
 #include <engine/input.h>

@@ -81,25 +81,57 @@ protected:
     fs::path dataDir;
 };
 
-// The README's first level, with the sign-in dialog of a fresh start answered.
-constexpr const char* kFirstLevel = R"(at 0.5 expect active SignInDialog
-at 0.5 press SignInButton
-at 1 press PlayButton
-at 2 press PlayButton
-at 3 press LevelsButton
-at 4 press Select_1
-at 5 press SelectButton
-at 6 autoplay on
-at 200 expect scene Result
-at 200 press NextButton
-at 200.5 expect active AchievementBanner
-at 205 expect active CarSelectionPage
-at 205 quit
-)";
+// Screenshots of the services' screens in a real window (SDL's window-less driver).
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<unsigned char> pixels;
+    struct Rgb {
+        int r, g, b;
+    };
+    Rgb At(int x, int y) const {  // y from the top
+        const unsigned char* p = &pixels[(static_cast<size_t>(y) * width + x) * 3];
+        return {p[0], p[1], p[2]};
+    }
+};
 
-TEST_F(ServicesSessionTest, AFirstLevelSignsInLogsItsEventsAndUnlocksTheFirstAchievement) {
-    Result r = RunScript(kFirstLevel);
+Picture Load(const fs::path& path) {
+    Picture picture;
+    int channels = 0;
+    unsigned char* data = stbi_load(path.c_str(), &picture.width, &picture.height, &channels, 3);
+    if (!data) return picture;
+    picture.pixels.assign(data, data + static_cast<size_t>(picture.width) * picture.height * 3);
+    stbi_image_free(data);
+    return picture;
+}
+
+bool Near(Picture::Rgb c, int r, int g, int b, int tolerance = 18) {
+    return std::abs(c.r - r) <= tolerance && std::abs(c.g - g) <= tolerance && std::abs(c.b - b) <= tolerance;
+}
+
+// The pages' rows: the first one's middle, pixels from the top, and the step between rows.
+constexpr int kFirstRowY = 360 - 215, kRowStep = 46;
+
+// The README's first level as it stands there: the indented block after its
+// introduction, so the README stays a path a player can follow.
+std::string ReadmeFirstLevel() {
+    std::ifstream in(fs::path(MOTOBRAWL_ASSET_DIR) / ".." / "README.md");
+    std::string script;
+    bool inBlock = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("A first level from the menu", 0) == 0) inBlock = true;
+        else if (inBlock && line.rfind("    ", 0) == 0) script += line.substr(4) + "\n";
+        else if (inBlock && !script.empty() && line.empty()) break;
+    }
+    return script;
+}
+
+TEST_F(ServicesSessionTest, TheReadmesFirstLevelSignsInLogsItsEventsAndUnlocksTheFirstAchievement) {
+    const std::string script = ReadmeFirstLevel();
+    ASSERT_NE(script.find("press SignInButton"), std::string::npos) << script;
+    ASSERT_NE(script.find("quit"), std::string::npos) << script;
+    Result r = RunScript(script);
     ASSERT_EQ(r.status, 0) << r.err << r.out;
+    EXPECT_EQ(r.err.find("skipped"), std::string::npos) << "every press found its button: " << r.err;
     EXPECT_EQ(StoreValue("IsGoogleAuthenticate"), "true");
     const std::vector<Event> events = Events();
     ASSERT_EQ(events.size(), 2u);
@@ -109,11 +141,18 @@ TEST_F(ServicesSessionTest, AFirstLevelSignsInLogsItsEventsAndUnlocksTheFirstAch
     EXPECT_EQ(events[0].session.size(), 16u);
     EXPECT_EQ(events[0].time.size(), std::string("2026-01-01T00:00:00.000Z").size()) << events[0].time;
 
-    // A restart signs in silently; the achievements screen shows the unlock.
+    // A restart, in a window: no dialog (a silent sign-in), and the
+    // achievements screen shows the first one unlocked, the others locked.
+    const fs::path shot = root / "unlocked.png";
     r = RunScript("at 0.5 expect scene Menu\nat 1 press AchievementsButton\nat 1.5 expect active AchievementsPage\n"
-                  "at 2 quit\n");
+                  "at 2 quit\n",
+                  true, {"--no-vsync", "--screenshot", shot.string()});
     ASSERT_EQ(r.status, 0) << r.err << r.out;
-    EXPECT_EQ(fs::exists(dataDir / "services.db"), true);
+    const Picture awards = Load(shot);
+    ASSERT_EQ(awards.width, 1280) << r.err;
+    EXPECT_TRUE(Near(awards.At(1180, kFirstRowY), 26, 84, 56)) << "row 1 green: unlocked";
+    for (int row = 1; row < 10; ++row)
+        EXPECT_TRUE(Near(awards.At(1180, kFirstRowY + row * kRowStep), 39, 41, 50, 14)) << "row " << row + 1 << " locked";
 }
 
 TEST_F(ServicesSessionTest, AFailedRunLogsStartThenFailAndSessionsStayApart) {
@@ -163,33 +202,6 @@ TEST_F(ServicesSessionTest, ABadAnalyticsEndpointStopsTheGameBeforeItStarts) {
     }
 }
 
-// Screenshots of the services' screens in a real window (SDL's window-less driver).
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<unsigned char> pixels;
-    struct Rgb {
-        int r, g, b;
-    };
-    Rgb At(int x, int y) const {  // y from the top
-        const unsigned char* p = &pixels[(static_cast<size_t>(y) * width + x) * 3];
-        return {p[0], p[1], p[2]};
-    }
-};
-
-Picture Load(const fs::path& path) {
-    Picture picture;
-    int channels = 0;
-    unsigned char* data = stbi_load(path.c_str(), &picture.width, &picture.height, &channels, 3);
-    if (!data) return picture;
-    picture.pixels.assign(data, data + static_cast<size_t>(picture.width) * picture.height * 3);
-    stbi_image_free(data);
-    return picture;
-}
-
-bool Near(Picture::Rgb c, int r, int g, int b, int tolerance = 18) {
-    return std::abs(c.r - r) <= tolerance && std::abs(c.g - g) <= tolerance && std::abs(c.b - b) <= tolerance;
-}
-
 TEST_F(ServicesSessionTest, WindowShowsTheSignInDialogTheLeaderboardAndTheAchievements) {
     // The dialog of a first start, over the dimmed menu.
     const fs::path dialogShot = root / "dialog.png";
@@ -203,8 +215,9 @@ TEST_F(ServicesSessionTest, WindowShowsTheSignInDialogTheLeaderboardAndTheAchiev
     EXPECT_TRUE(Near(dialog.At(395, 460), 25, 178, 76)) << dialog.At(395, 460).g;
     EXPECT_TRUE(Near(dialog.At(885, 460), 89, 94, 107)) << dialog.At(885, 460).r;
 
-    // Signed in with a score on the leaderboard (a headless run), then the leaderboard screen.
-    r = RunScript("at 0.5 press SignInButton\nat 1 call PlayServicesController.SubmitScoreToLB 1234\nat 2 quit\n");
+    // Signed in with two scores on the leaderboard, the best first (a headless run), then the leaderboard screen.
+    r = RunScript("at 0.5 press SignInButton\nat 1 call PlayServicesController.SubmitScoreToLB 1234\n"
+                  "at 1.5 call PlayServicesController.SubmitScoreToLB 800\nat 2 quit\n");
     ASSERT_EQ(r.status, 0) << r.err;
     const fs::path boardShot = root / "board.png";
     r = RunScript("at 0.6 press LeaderboardButton\nat 0.9 expect active LeaderboardPage\nat 1 quit\n", true,
@@ -214,11 +227,12 @@ TEST_F(ServicesSessionTest, WindowShowsTheSignInDialogTheLeaderboardAndTheAchiev
     ASSERT_EQ(board.width, 1280) << r.err;
     // The page covers the menu; the newest best score's row (row 1) is highlighted gold.
     EXPECT_TRUE(Near(board.At(30, 700), 26, 28, 38));
-    const Picture::Rgb row1 = board.At(1180, 360 - 215);
+    const Picture::Rgb row1 = board.At(1180, kFirstRowY);
     EXPECT_GT(row1.r, 110) << row1.r << "," << row1.g << "," << row1.b;
     EXPECT_LT(row1.b, 60);
-    const Picture::Rgb row2 = board.At(1180, 360 - 215 + 46);
-    EXPECT_TRUE(Near(row2, 26, 28, 38)) << "only one score, so row 2 is empty";
+    // The later, lower balance is listed second, not highlighted; there is no third row.
+    EXPECT_TRUE(Near(board.At(1180, kFirstRowY + kRowStep), 39, 41, 50, 14));
+    EXPECT_TRUE(Near(board.At(1180, kFirstRowY + 2 * kRowStep), 26, 28, 38)) << "two scores, so row 3 is empty";
 
     // The achievements screen: ten rows, all locked.
     const fs::path awardsShot = root / "awards.png";
@@ -228,8 +242,32 @@ TEST_F(ServicesSessionTest, WindowShowsTheSignInDialogTheLeaderboardAndTheAchiev
     Picture awards = Load(awardsShot);
     ASSERT_EQ(awards.width, 1280) << r.err;
     for (int row = 0; row < 10; ++row) {
-        const Picture::Rgb c = awards.At(1180, 360 - 215 + row * 46);
+        const Picture::Rgb c = awards.At(1180, kFirstRowY + row * kRowStep);
         EXPECT_TRUE(Near(c, 39, 41, 50, 14)) << "row " << row + 1 << ": " << c.r << "," << c.g << "," << c.b;
+    }
+
+    // An unlock over the menu: the banner across the top (760×72, 24 px down), dark green.
+    const fs::path bannerShot = root / "banner.png";
+    r = RunScript("at 0.6 call PlayServicesController.Check_UnlockAchievement 3\n"
+                  "at 0.9 expect active AchievementBanner\nat 1 quit\n",
+                  true, {"--no-vsync", "--screenshot", bannerShot.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    Picture banner = Load(bannerShot);
+    ASSERT_EQ(banner.width, 1280) << r.err;
+    EXPECT_TRUE(Near(banner.At(280, 30), 20, 85, 49)) << banner.At(280, 30).g;
+    EXPECT_TRUE(Near(banner.At(1000, 90), 20, 85, 49)) << banner.At(1000, 90).g;
+    EXPECT_FALSE(Near(dialog.At(280, 30), 20, 85, 49)) << "no banner without an unlock";
+
+    // Level 3 is the second entry of the progression: row 2 is unlocked now, the rest still locked.
+    r = RunScript("at 0.6 press AchievementsButton\nat 0.9 expect active AchievementsPage\nat 1 quit\n", true,
+                  {"--no-vsync", "--screenshot", awardsShot.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    awards = Load(awardsShot);
+    ASSERT_EQ(awards.width, 1280) << r.err;
+    for (int row = 0; row < 10; ++row) {
+        const Picture::Rgb c = awards.At(1180, kFirstRowY + row * kRowStep);
+        if (row == 1) EXPECT_TRUE(Near(c, 26, 84, 56)) << "row 2 unlocked: " << c.r << "," << c.g << "," << c.b;
+        else EXPECT_TRUE(Near(c, 39, 41, 50, 14)) << "row " << row + 1 << ": " << c.r << "," << c.g << "," << c.b;
     }
 }
 

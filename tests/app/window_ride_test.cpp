@@ -102,3 +102,54 @@ TEST(WindowRide, LevelThreeShowsTheRoadAndTheNitroMeter) {
 }
 
 }  // namespace
+
+namespace {
+
+/// Frames a windowed run stepped and the real seconds they took, as its log tells them.
+struct Pace {
+    int frames = 0;
+    double seconds = 0;
+};
+
+/// Runs the menu in a window on the window-less driver for `frames` frames,
+/// with `display` options; fails the test when it cannot tell the pace.
+Pace RunMenuInAWindow(int frames, const std::vector<std::string>& display) {
+    TempDir temp;
+    const fs::path& root = temp.path;
+    const std::map<std::string, std::string> env{{"PATH", "/usr/bin:/bin"},
+                                                 {"HOME", (root / "home").string()},
+                                                 {"SDL_VIDEODRIVER", "offscreen"},
+                                                 {"SDL_AUDIODRIVER", "dummy"}};
+    std::vector<std::string> args{"--data-dir", (root / "data").string(), "--scene", "Menu", "--frames",
+                                  std::to_string(frames), "--log-level", "debug"};
+    args.insert(args.end(), display.begin(), display.end());
+    const test::RunResult run = test::RunProgram(MOTOBRAWL_BINARY, args, env, root);
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string log = test::ReadFile(root / "data" / "game.log");
+    std::smatch m;
+    if (!std::regex_search(log, m, std::regex(R"(window: ([0-9]+) frames in ([0-9.]+) s of real time)"))) {
+        ADD_FAILURE() << "no pace in the log:\n" << log;
+        return {};
+    }
+    return {std::stoi(m[1]), std::stod(m[2])};
+}
+
+TEST(WindowPace, WithoutVsyncTheWorldStillRunsSixtyFramesASecond) {
+    // The window-less driver swaps without waiting: unpaced, the loop runs hundreds of passes a second.
+    const Pace pace = RunMenuInAWindow(60, {"--no-vsync"});
+    EXPECT_EQ(pace.frames, 60);
+    // 60 frames need a second of real time, less the few a first pass may run
+    // at once; a slow machine only takes longer.
+    EXPECT_GE(pace.seconds, 55.0 / 60);
+}
+
+TEST(WindowPace, ADisplayThatStallsEveryFrameNeverMakesTheWorldRace) {
+    // Each picture takes 0.2 s to show: twelve frames' worth of real time per
+    // pass. The world goes on a few frames a pass from where it stood rather
+    // than racing through the backlog, so 40 frames take ten passes or more.
+    const Pace pace = RunMenuInAWindow(40, {"--no-vsync", "--max-fps", "5"});
+    EXPECT_EQ(pace.frames, 40);
+    EXPECT_GE(pace.seconds, 1.8);
+}
+
+}  // namespace

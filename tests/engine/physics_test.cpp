@@ -400,6 +400,33 @@ TEST_F(PhysicsTest, TriggerStaysEveryStepAndExitsOnce) {
     EXPECT_EQ(zoneLog.exits[0], seat.Get<BoxCollider>());
 }
 
+// Writes what each hook of one physics step saw, in the order they ran.
+class StepJournal : public ComponentOf<StepJournal> {
+public:
+    static constexpr const char* kTypeName = "PhysicsTestStepJournal";
+    std::vector<std::string> entries;
+    void OnPhysicsStep(float) override { entries.push_back("step"); }
+    void OnTriggerStay(Collider&) override { entries.push_back("stay"); }
+    void OnAfterPhysicsStep(float dt) override { entries.push_back(dt == kStep ? "after" : "after, wrong dt"); }
+};
+
+TEST_F(PhysicsTest, AfterStepHooksRunOnceEveryStepAfterItsTriggerHooks) {
+    Object& zone = MakeBox("Zone", {0, 0, 0}, {4, 4, 4});
+    zone.Get<BoxCollider>()->isTrigger = true;
+    Object& rider = MakeBox("Rider", {0, 0, 0}, {1, 1, 1});
+    MakeBody(rider).useGravity = false;
+    StepJournal& journal = rider.Add<StepJournal>();
+    // A frame of two physics steps: each step's events reach the after-step
+    // hook of that same step, before the next step begins.
+    world.Frame(2 * kStep);
+    EXPECT_EQ(journal.entries, (std::vector<std::string>{"step", "stay", "after", "step", "stay", "after"}));
+    // Switched off, the component hears no more steps.
+    journal.entries.clear();
+    journal.SetEnabled(false);
+    Run(2);
+    EXPECT_TRUE(journal.entries.empty());
+}
+
 enum class SwitchOff { TriggerObject, TriggerCollider, BodyObject };
 
 class TriggerSwitchedOff : public PhysicsTest, public ::testing::WithParamInterface<SwitchOff> {};

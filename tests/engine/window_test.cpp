@@ -145,8 +145,7 @@ public:
 class WindowTest : public test::SceneFixture {
 protected:
     void SetUp() override {
-        // Without an X display the window-less driver stands in.
-        if (!std::getenv("DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        UseADisplay();
         engine::WindowConfig config;
         config.vsync = false;
         config.audio = false;
@@ -158,6 +157,11 @@ protected:
         ASSERT_EQ(window->PixelHeight(), 720);
     }
     void TearDown() override { window.reset(); }
+
+    /// Without an X display the window-less driver stands in.
+    static void UseADisplay() {
+        if (!std::getenv("DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    }
 
     /// A camera at the origin looking along +z; unlit colours come out exactly
     /// (full white ambient, no light, no fog).
@@ -471,6 +475,93 @@ TEST_F(WindowTest, TextDrawsInItsColourInsideItsRectangle) {
         }
     EXPECT_GT(inside, 500) << "too few text pixels";
     EXPECT_EQ(outside, 0);
+}
+
+// ---- the window's shape -----------------------------------------------------------
+
+/// The interface's full-canvas panel and its top right button, drawn in windows of other shapes.
+class WindowShapeTest : public WindowTest {
+protected:
+    void SetUp() override {}
+    /// Opens a `width` × `height` window showing the panel and the button; false when it cannot.
+    bool Show(int width, int height) {
+        window.reset();
+        UseADisplay();
+        engine::WindowConfig config;
+        config.vsync = false;
+        config.audio = false;
+        config.width = width;
+        config.height = height;
+        std::string error;
+        window = engine::Window::Open(config, error);
+        if (!window) ADD_FAILURE() << error;
+        if (!window) return false;
+        KeepGraphicsDriverLoaded();
+        if (window->PixelWidth() != width || window->PixelHeight() != height) {
+            ADD_FAILURE() << "asked for " << width << "x" << height << ", got " << window->PixelWidth() << "x"
+                          << window->PixelHeight();
+            return false;
+        }
+        LoadTestScene([&](World& w, engine::Scene&) {
+            AddPlainView(w);
+            Object& canvas = AddCanvas(w);
+            AddRect(w, canvas, {0.5f, 0.5f}, {0, 0}, engine::kReferenceResolution).Add<engine::Image>().color = kPanel;
+            Object& corner = AddRect(w, canvas, {1, 1}, {-50, -50}, {100, 100});
+            corner.Add<engine::Image>().color = kCorner;
+            counter = &corner.Add<Counter>();
+            corner.Add<engine::Button>().onClick.push_back({{counter, counter->Type().Find("Clicked")}, {}});
+        }, "shape" + std::to_string(width) + "x" + std::to_string(height));
+        return true;
+    }
+    void ClickAt(int x, int y) {
+        PushMouse(true, x, y);
+        PushMouse(false, x, y);
+        world->Frame(test::kFrame, window.get());
+    }
+
+    static constexpr Color kPanel{0.8f, 0.2f, 0.2f, 1}, kCorner{0.2f, 0.9f, 0.3f, 1};
+    Counter* counter = nullptr;
+};
+
+TEST_F(WindowShapeTest, APortraitWindowShowsTheLandscapeGameWholeBetweenBlackBars) {
+    struct Case {
+        int width, height;
+        int bandTop, bandBottom;  // rows of the game's band, from the top
+    };
+    // 720 wide at 16:9 is a band 405 high; 1024 wide, 576.
+    for (Case c : {Case{720, 1280, 437, 842}, Case{1024, 768, 96, 672}}) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        if (!Show(c.width, c.height)) continue;
+        Picture shot = Capture();
+        ASSERT_EQ(shot.width, c.width);
+        ASSERT_EQ(shot.height, c.height);
+        const Color black{0, 0, 0, 1};
+        const int mid = c.width / 2;
+        for (int y : {0, c.bandTop - 3, c.bandBottom + 3, c.height - 1})
+            EXPECT_TRUE(Near(shot.At(mid, y), black)) << "row " << y << ": " << Describe(shot.At(mid, y));
+        // The reference canvas fills the band exactly: the panel reaches its edges.
+        for (int y : {c.bandTop + 3, (c.bandTop + c.bandBottom) / 2, c.bandBottom - 3})
+            EXPECT_TRUE(Near(shot.At(mid, y), kPanel)) << "row " << y << ": " << Describe(shot.At(mid, y));
+        // The top right button stands in the band's corner, at the band's scale, and takes presses there.
+        const int side = c.width * 100 / 1280;
+        const int x = c.width - side / 2, y = c.bandTop + side / 2;
+        EXPECT_TRUE(Near(shot.At(x, y), kCorner)) << Describe(shot.At(x, y));
+        ClickAt(x, y);
+        EXPECT_EQ(counter->clicks, 1);
+        ClickAt(x, c.bandTop / 2);
+        EXPECT_EQ(counter->clicks, 1) << "a press on the bar above the game reaches nothing";
+    }
+}
+
+TEST_F(WindowShapeTest, AWindowWiderThanTheReferenceIsAllGame) {
+    if (!Show(1600, 720)) return;
+    Picture shot = Capture();
+    // The canvas grows sideways: the corner button keeps the window's corner and the sides show the scene.
+    EXPECT_TRUE(Near(shot.At(1600 - 50, 50), kCorner)) << Describe(shot.At(1550, 50));
+    EXPECT_TRUE(Near(shot.At(40, 360), kBackground)) << Describe(shot.At(40, 360));
+    EXPECT_TRUE(Near(shot.At(800, 5), kPanel)) << Describe(shot.At(800, 5));
+    ClickAt(1550, 50);
+    EXPECT_EQ(counter->clicks, 1);
 }
 
 class ButtonTest : public WindowTest {

@@ -139,6 +139,11 @@ class NoSteps : public engine::ComponentOf<NoSteps> {
 public:
     static constexpr const char* kTypeName = "NoSteps";
 };
+class AfterPhysicsOnly : public engine::ComponentOf<AfterPhysicsOnly> {
+public:
+    static constexpr const char* kTypeName = "AfterPhysicsOnly";
+    void OnAfterPhysicsStep(float) override {}
+};
 
 TEST_F(WorldTest, ComponentTypesTellWhichStepsTheyTake) {
     using engine::Component;
@@ -146,6 +151,7 @@ TEST_F(WorldTest, ComponentTypesTellWhichStepsTheyTake) {
     EXPECT_EQ(Ticker().StepHooks(), Component::kFrameHook);
     EXPECT_EQ(PhysicsOnly().StepHooks(), Component::kPhysicsHook);
     EXPECT_EQ(NoSteps().StepHooks(), 0u);
+    EXPECT_EQ(AfterPhysicsOnly().StepHooks(), Component::kAfterPhysicsHook);
 }
 
 TEST_F(WorldTest, AFramePassStepsWhatIsLiveInCreationOrderWhateverTheHandlersSwitch) {
@@ -368,6 +374,32 @@ TEST_F(WorldTest, CopyingATemplateCopiesChildrenComponentsAndRemapsInnerReferenc
     EXPECT_EQ(copy.FindChild("second")->Get<Recorder>()->partner, outside);
     EXPECT_EQ(copy.FindChild("inner")->Position(), (engine::Vec3{5, 1, 0}));
     EXPECT_EQ(original->GetObject().FindChild("inner")->Position(), (engine::Vec3{0, 1, 0}));
+}
+
+TEST_F(WorldTest, ObjectsWithTheSameTagShareItsIdAndCopiesKeepIt) {
+    Object* a = nullptr;
+    Object* b = nullptr;
+    Object* plain = nullptr;
+    LoadTestScene([&](World& w, engine::Scene&) {
+        a = &w.CreateObject("a");
+        b = &w.CreateObject("b");
+        plain = &w.CreateObject("plain");
+        a->SetTag("CheckPoint");
+        b->SetTag(std::string("Check") + "Point");
+    });
+    EXPECT_EQ(a->TagId(), b->TagId());
+    EXPECT_EQ(a->TagId(), Object::TagIdOf("CheckPoint"));
+    EXPECT_NE(a->TagId(), Object::TagIdOf("FinishTrigger"));
+    EXPECT_EQ(plain->Tag(), "Untagged");
+    EXPECT_EQ(plain->TagId(), Object::TagIdOf("Untagged"));
+    Object& copy = world->Instantiate(*a, {}, engine::Quat::Identity());
+    EXPECT_EQ(copy.Tag(), "CheckPoint");
+    EXPECT_EQ(copy.TagId(), a->TagId());
+    // Retagging changes the id with the text; the other object keeps its own.
+    a->SetTag("Untagged");
+    EXPECT_EQ(a->TagId(), plain->TagId());
+    EXPECT_EQ(b->TagId(), Object::TagIdOf("CheckPoint"));
+    EXPECT_EQ(world->FindWithTag("CheckPoint"), b);
 }
 
 TEST_F(WorldTest, OperationsResolveByNameWithTheirArgumentKind) {

@@ -6,7 +6,7 @@
 
 #include "fuzz_dir.h"
 
-#include <game/scenes/data.h>
+#include <game/core/game_data.h>
 
 #include <algorithm>
 #include <cmath>

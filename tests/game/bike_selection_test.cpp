@@ -7,6 +7,7 @@
 #include <game/frontend/car_selection.h>
 #include <game/frontend/menu_manager.h>
 
+#include <engine/render.h>
 #include <engine/store.h>
 
 namespace {
@@ -69,6 +70,21 @@ TEST_F(BikeSelectionTest, ArrowsStopAtBikesOneAndTenAndHideThemselvesThere) {
     EXPECT_EQ(ShownIndex(page.AllCars), 0);
     page.UpdateIndex(false);
     EXPECT_EQ(page.CurIndex, 1) << "stepping left from bike 1 keeps bike 1";
+}
+
+TEST_F(BikeSelectionTest, AnArrowThatLeadsNowhereIsHiddenFromTheFirstShowing) {
+    struct Case { int stored; bool left, right; };
+    for (Case c : {Case{1, false, true}, Case{2, true, true}, Case{10, true, false}}) {
+        SCOPED_TRACE(c.stored);
+        store.SetInt("SelectedCar", c.stored);
+        CarSelection& page = OpenBikes();
+        EXPECT_EQ(page.PrevImag->ActiveSelf(), c.left);
+        EXPECT_EQ(page.NextImg->ActiveSelf(), c.right);
+    }
+    CarSelection& page = *CarSelection::instance;
+    StepTo(page, 1);
+    page.UpdateIndex(false);
+    EXPECT_FALSE(page.PrevImag->ActiveSelf()) << "a press from bike 1 leaves the left arrow hidden";
 }
 
 TEST_F(BikeSelectionTest, ABikeForSaleShowsItsPriceAndTheBuyButton) {

@@ -4,7 +4,7 @@
 
 #include "data_fixture.h"
 
-#include <game/scenes/data.h>
+#include <game/core/game_data.h>
 
 #include <gtest/gtest.h>
 

@@ -79,6 +79,9 @@ TEST_F(LevelSelectionTest, UnlockedCountDecidesLocksBarsAndTheOpeningLevel) {
             EXPECT_EQ(Interactable(page, i), open);
             EXPECT_EQ(page.locksIMG[i]->GetObject().ActiveSelf(), !open);
             EXPECT_EQ(page.barFillings[i]->GetObject().ActiveSelf(), i < c.bars);
+            const engine::Text* label = page.selectMission[i]->GetObject().FindDescendant("Label")->Get<engine::Text>();
+            EXPECT_EQ(label->text, open ? "PLAY LEVEL " + std::to_string(i + 1) : "LOCKED")
+                << "a locked level's button does not say PLAY";
         }
         EXPECT_EQ(store.GetInt("LevelsUnlocked"), c.unlocked) << "the page never lowers the count";
     }

@@ -4,11 +4,11 @@
 
 #include "scene_fixture.h"
 
-#include <game/core/reward_video.h>
+#include <game/core/seams/reward_video.h>
 #include <game/level/game_manager.h>
 #include <game/level/level_timer.h>
 #include <game/level/life_popup.h>
-#include <game/scenes/build.h>
+#include <game/core/widgets.h>
 #include <game/scenes/scenes.h>
 
 #include <engine/log.h>

@@ -8,7 +8,7 @@
 #include <game/combat/traffic_car.h>
 #include <game/level/game_manager.h>
 #include <game/level/level_data.h>
-#include <game/scenes/build.h>
+#include <game/core/widgets.h>
 #include <game/scenes/scenes.h>
 
 #include <engine/audio.h>

@@ -12,6 +12,7 @@
 #include <sqlite3.h>
 
 #include <fstream>
+#include <limits>
 
 namespace {
 
@@ -24,6 +25,14 @@ std::vector<StoredEvent> ReadAll(const std::string& path) {
     std::string error;
     EXPECT_TRUE(game::services::ReadEvents(path, "", events, error)) << error;
     return events;
+}
+
+// Another program's SQL run on the file at `path`, as that program would leave it.
+void OpenWithSchema(const std::string& path, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
 }
 
 TEST(AnalyticsEventNames, LevelNumbersFollowThePrefixInDecimal) {
@@ -131,29 +140,92 @@ TEST_F(AnalyticsTest, TheOldestEventsGoFirstWithOneLogLine) {
     EXPECT_EQ(log.Count("the oldest go first"), 1);
 }
 
-TEST_F(AnalyticsTest, ABrokenEventsFileIsMovedAsideAndTheGameGoesOn) {
-    std::ofstream(AnalyticsPath()) << "this is not a database, only text that is long enough to fill a header page";
-    engine::LogCapture log;
+TEST_F(AnalyticsTest, ABrokenOrForeignEventsFileIsMovedAsideAndTheGameGoesOn) {
+    // A real events file of an earlier run, for the damaged-page case.
     Launch();
     Settle();
-    FirebaseManager::instance->Levelfail(6);
+    FirebaseManager::instance->Levelstart(2);
     Settle();
-    EXPECT_EQ(EventNames(), (std::vector<std::string>{"LevelFailed_6"}));
-    EXPECT_EQ(log.Count("moved aside"), 1);
-    int movedFiles = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(dir))
-        movedFiles += entry.path().filename().string().rfind("analytics.db.corrupt-", 0) == 0;
-    EXPECT_EQ(movedFiles, 1);
+    world.reset();
+    analytics.reset();
+    std::string earlier;
+    {
+        std::ifstream in(AnalyticsPath(), std::ios::binary);
+        earlier.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_GT(earlier.size(), 8192u);
+
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+    };
+    const Case cases[] = {
+        {"text", [&] { std::ofstream(AnalyticsPath()) << "this is not a database, only text long enough for a header"; }},
+        {"a damaged page",
+         [&] {
+             std::string damaged = earlier;
+             std::fill_n(damaged.begin() + 4096, 12, '\xff');  // the header of the events table's page
+             std::ofstream(AnalyticsPath(), std::ios::binary) << damaged;
+         }},
+        {"another program's table of the same name",
+         [&] { OpenWithSchema(AnalyticsPath(), "CREATE TABLE events(id INTEGER PRIMARY KEY, payload BLOB)"); }},
+        {"our table with another program's beside it",
+         [&] {
+             Launch();
+             Settle();
+             world.reset();
+             analytics.reset();
+             OpenWithSchema(AnalyticsPath(), "CREATE TABLE settings(key TEXT, value TEXT)");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        world.reset();
+        analytics.reset();
+        for (const auto& entry : std::filesystem::directory_iterator(dir)) std::filesystem::remove(entry.path());
+        c.make();
+        engine::LogCapture log;
+        Launch();
+        Settle();
+        FirebaseManager::instance->Levelfail(6);
+        Settle();
+        EXPECT_EQ(EventNames(), (std::vector<std::string>{"LevelFailed_6"}));
+        EXPECT_EQ(log.Count("moved aside"), 1);
+        EXPECT_EQ(log.Count("analytics:"), 1) << "one line says so";
+        int movedFiles = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(dir))
+            movedFiles += entry.path().filename().string().rfind("analytics.db.corrupt-", 0) == 0 &&
+                          entry.path().filename().string().find("-wal") == std::string::npos;
+        EXPECT_EQ(movedFiles, 1);
+    }
 }
 
-TEST_F(AnalyticsTest, ALevelNumberBelowOneLogsNoEvent) {
-    engine::LogCapture log;
+TEST_F(AnalyticsTest, NumbersThatAreNoLevelOfTheGameLogNoEvent) {
     Launch();
     Settle();
-    for (int bad : {0, -3}) FirebaseManager::instance->Levelcomplete(bad);
+    FirebaseManager& manager = *FirebaseManager::instance;
+    engine::LogCapture log;
+    // By name, as a script or a button calls them: refused before they run.
+    int refused = 0;
+    for (const char* operation : {"Levelstart", "Levelcomplete", "Levelfail"})
+        for (int bad : {0, -3, 16, std::numeric_limits<int>::max(), std::numeric_limits<int>::min()}) {
+            SCOPED_TRACE(std::string(operation) + " " + std::to_string(bad));
+            EXPECT_FALSE((engine::BoundOperation{&manager, manager.Type().Find(operation)}.Call(bad)));
+            ++refused;
+        }
+    EXPECT_EQ(log.Count("ignored"), refused);
+    // In code, as a results page opened with "SelectedLevel" unset calls them.
+    manager.Levelcomplete(0);
+    manager.Levelstart(16);
+    EXPECT_EQ(log.Count("is not a level of the game; no event"), 2);
     Settle();
     EXPECT_TRUE(EventNames().empty());
-    EXPECT_EQ(log.Count("is not a level number"), 2);
+
+    // The first and the last level go through.
+    EXPECT_TRUE((engine::BoundOperation{&manager, manager.Type().Find("Levelstart")}.Call(1)));
+    EXPECT_TRUE((engine::BoundOperation{&manager, manager.Type().Find("Levelfail")}.Call(15)));
+    Settle();
+    EXPECT_EQ(EventNames(), (std::vector<std::string>{"Levelstart_1", "LevelFailed_15"}));
 }
 
 // The game without the analytics component: no shell object, every call site skips.

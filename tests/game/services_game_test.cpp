@@ -6,17 +6,21 @@
 
 #include "data_fixture.h"
 
-#include <game/frontend/promo_hooks.h>
+#include <game/core/seams/promo_hooks.h>
 #include <game/frontend/results.h>
+#include <game/core/json_reader.h>
 #include <game/services/services_screens.h>
 
 #include <engine/log.h>
 
+#include <sqlite3.h>
+
 #include <fstream>
+#include <limits>
 
 namespace {
 
-using game::frontend::PageType;
+using game::seams::PageType;
 using game::services::LocalGameServices;
 using game::services::PlayServicesController;
 
@@ -166,21 +170,87 @@ TEST_F(GameServicesTest, SignedOutReportsAreDroppedAndMadeAgainLater) {
 TEST_F(GameServicesTest, TheLevelCompletePageActionSubmitsOnlyAScoreAboveZero) {
     engine::LogCapture log;
     LaunchSignedIn();
-    for (int score : {0, 120, 0, 80}) game::frontend::ReportPage(*world, PageType::LC, 1, score);
+    for (int score : {0, 120, 0, 80}) game::seams::ReportPage(*world, PageType::LC, 1, score);
     Step();
     const auto scores = games->TopScores(10);
     ASSERT_EQ(scores.size(), 2u);
     EXPECT_EQ(scores[0].score, 120);
     EXPECT_EQ(scores[1].score, 80);
     EXPECT_EQ(scores[0].name, "rider");
-    EXPECT_TRUE(scores[1].newest) << "the latest submission is highlighted";
     EXPECT_EQ(log.Count("Score submitted to LB true"), 2);
     // A failed run's page action reports nothing.
-    game::frontend::ReportPage(*world, PageType::LF, 2, 300);
+    game::seams::ReportPage(*world, PageType::LF, 2, 300);
     EXPECT_EQ(games->TopScores(10).size(), 2u);
-    // A negative score from a script is refused.
-    Controller().SubmitScoreToLB(-5);
-    EXPECT_EQ(games->TopScores(10).size(), 2u);
+}
+
+TEST_F(GameServicesTest, NumbersCalledByNameOutsideWhatTheOperationsTakeChangeNothing) {
+    LaunchSignedIn();
+    Controller().UnlockAchievementsInLvls = {2, 16};
+    engine::LogCapture log;
+    struct Case {
+        const char* operation;
+        int value;
+    };
+    const int most = std::numeric_limits<int>::max(), least = std::numeric_limits<int>::min();
+    const Case refused[] = {
+        {"Check_UnlockAchievement", 0},  {"Check_UnlockAchievement", 17},   {"Check_UnlockAchievement", -2},
+        {"Check_UnlockAchievement", most}, {"Check_UnlockAchievement", least}, {"SubmitScoreToLB", -5},
+        {"SubmitScoreToLB", least},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(std::string(c.operation) + " " + std::to_string(c.value));
+        log.Clear();
+        EXPECT_FALSE((engine::BoundOperation{&Controller(), Controller().Type().Find(c.operation)}.Call(c.value)));
+        EXPECT_EQ(log.Count("ignored"), 1);
+        EXPECT_NE(log.Lines().at(0).find(std::string("PlayServicesController.") + c.operation), std::string::npos);
+    }
+    Step();
+    EXPECT_EQ(Unlocked(), std::vector<bool>(10, false));
+    EXPECT_TRUE(games->TopScores(10).empty());
+
+    // The ends of what they take: one past the last level unlocks the last listed slot; a balance of 0 is a score.
+    EXPECT_TRUE((engine::BoundOperation{&Controller(), Controller().Type().Find("Check_UnlockAchievement")}.Call(16)));
+    EXPECT_TRUE((engine::BoundOperation{&Controller(), Controller().Type().Find("SubmitScoreToLB")}.Call(0)));
+    EXPECT_TRUE((engine::BoundOperation{&Controller(), Controller().Type().Find("SubmitScoreToLB")}.Call(most)));
+    Step();
+    EXPECT_TRUE(Unlocked()[1]);
+    ASSERT_EQ(games->TopScores(10).size(), 2u);
+    EXPECT_EQ(games->TopScores(10)[0].score, most);
+}
+
+TEST_F(GameServicesTest, TheLeaderboardHighlightsTheNewestBest) {
+    LaunchSignedIn();
+    struct Case {
+        std::vector<int> submitted;  // in order
+        std::vector<int> shown;      // best first
+        int highlighted;             // row index
+    };
+    const std::vector<Case> cases = {
+        {{120, 80}, {120, 80}, 0},            // a lower balance later is no best
+        {{100, 200, 300}, {300, 200, 100}, 0},
+        {{500, 90, 500}, {500, 500, 90}, 1},  // a tie: the first to make it ranks higher, the newer one is highlighted
+        {{7}, {7}, 0},
+    };
+    for (const Case& c : cases) {
+        games.reset();
+        std::filesystem::remove(GamesPath());
+        games = std::make_unique<LocalGameServices>(GamesPath(), "rider", data.services);
+        Controller().client = games.get();
+        games->SetDefaultLeaderboard(data.services.leaderboardId);
+        games->Authenticate(false, nullptr);
+        games->AnswerSignIn(true);
+        for (int score : c.submitted) Controller().SubmitScoreToLB(score);
+        std::vector<int> shown;
+        int highlighted = -1, marks = 0;
+        for (const auto& row : games->TopScores(10)) {
+            if (row.newest) highlighted = static_cast<int>(shown.size()), ++marks;
+            shown.push_back(static_cast<int>(row.score));
+        }
+        SCOPED_TRACE(::testing::PrintToString(c.submitted));
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(highlighted, c.highlighted);
+        EXPECT_EQ(marks, 1);
+    }
 }
 
 TEST_F(GameServicesTest, FinishingLevelOneAndPressingNextUnlocksWithABannerThatOutlivesARestart) {
@@ -221,14 +291,42 @@ TEST_F(GameServicesTest, FinishingLevelOneAndPressingNextUnlocksWithABannerThatO
     EXPECT_EQ(page->FindDescendant("Row2")->FindChild("Column3")->Get<engine::Text>()->text, "LOCKED");
 }
 
-TEST_F(GameServicesTest, ABrokenStateFileIsMovedAsideAndTheGameGoesOn) {
-    std::ofstream(GamesPath()) << "not a database at all, just some text that fills more than a header";
-    engine::LogCapture log;
-    LaunchSignedIn();
-    Controller().SubmitScoreToLB(42);
-    Step();
-    EXPECT_EQ(games->TopScores(10).size(), 1u);
-    EXPECT_EQ(log.Count("moved aside"), 1);
+TEST_F(GameServicesTest, ABrokenOrForeignStateFileIsMovedAsideAndTheGameGoesOn) {
+    struct Case {
+        const char* what;
+        const char* text;  // written as the file, when set
+        const char* sql;   // run on a fresh SQLite file otherwise
+    };
+    const Case cases[] = {
+        {"text", "not a database at all, just some text that fills more than a header", nullptr},
+        {"another program's table of the same name", nullptr, "CREATE TABLE scores(player TEXT, points REAL)"},
+        {"another program's file", nullptr, "CREATE TABLE notes(body TEXT)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        world.reset();
+        analytics.reset();
+        games.reset();
+        for (const auto& entry : std::filesystem::directory_iterator(dir)) std::filesystem::remove(entry.path());
+        if (c.text) {
+            std::ofstream(GamesPath()) << c.text;
+        } else {
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open(GamesPath().c_str(), &db), SQLITE_OK);
+            EXPECT_EQ(sqlite3_exec(db, c.sql, nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close(db);
+        }
+        // Each case is a first start: the menu asks for the sign-in.
+        store.SetString("IsGoogleAuthenticate", "false");
+        engine::LogCapture log;
+        LaunchSignedIn();
+        Controller().SubmitScoreToLB(42);
+        Step();
+        EXPECT_EQ(games->TopScores(10).size(), 1u);
+        EXPECT_EQ(log.Count("moved aside"), 1);
+        EXPECT_EQ(log.Count("game services: " + GamesPath()), 1) << "one line says so, and the file works after it";
+        EXPECT_TRUE(std::filesystem::exists(GamesPath()));
+    }
 }
 
 // services.json, checked like the other scene data.
@@ -264,12 +362,39 @@ TEST_F(ServicesDataTest, BadValuesNameTheFileTheFieldAndTheProblem) {
         {[](json& j) { j["achievements"][2].erase("description"); }, "services.json: achievements[2].description: missing"},
         {[](json& j) { j["leaderboard_best_score"]["id"] = 7; }, "services.json: leaderboard_best_score.id: must be a text"},
         {[](json& j) { j["leaderboards"] = json::array(); }, "services.json: leaderboards: unknown field"},
+        {[](json& j) { j["achievements"][1]["title"] = std::string(201, 'x'); }, "services.json: achievements[1].title: must have at most 200 bytes"},
+        {[](json& j) { j["achievements"][6]["title"] = "Ruling\nSpeedster"; }, "services.json: achievements[6].title: holds a control character"},
+        {[](json& j) { j["UnlockAchievementsInLvls"][2] = 1e300; }, "services.json: UnlockAchievementsInLvls[2]: must be a whole number"},
+        {[](json& j) { j["UnlockAchievementsInLvls"][2] = 4294967298u; }, "services.json: UnlockAchievementsInLvls[2]: 4294967298 is outside 2 … 16"},
     };
     for (const Case& c : cases) {
         Reset("services.json");
         Edit("services.json", c.change);
         const std::string error = LoadError();
         EXPECT_EQ(error.rfind(c.message, 0), 0u) << "got: " << error << "\nwanted: " << c.message;
+    }
+}
+
+// Read within the bounds of every data file, as the text itself is written.
+TEST_F(ServicesDataTest, AFileOutsideTheDataBoundsIsRefused) {
+    struct Case {
+        std::string text;
+        const char* message;
+    };
+    std::string deep = "{\"leaderboard_best_score\": ";
+    for (int i = 0; i < 40; ++i) deep += "[";
+    const std::vector<Case> cases = {
+        {R"({"UnlockAchievementsInLvls": [2], "UnlockAchievementsInLvls": [3]})",
+         "services.json: UnlockAchievementsInLvls: given twice"},
+        {deep, "services.json: leaderboard_best_score"},
+        {std::string(game::kMaxJsonFileBytes + 1, ' '), "services.json: (top level): larger than"},
+        {"[]", "services.json: (top level): must be an object"},
+    };
+    for (const Case& c : cases) {
+        Reset("services.json");
+        std::ofstream(dir / "services.json", std::ios::trunc) << c.text;
+        const std::string error = LoadError();
+        EXPECT_EQ(error.rfind(c.message, 0), 0u) << "got: " << error.substr(0, 200) << "\nwanted: " << c.message;
     }
 }
 

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cmath>
 #include <condition_variable>
 #include <mutex>
 #include <sstream>
@@ -113,6 +114,9 @@ TEST_F(UploadTest, BatchesArriveOnceEachAndAreMarkedSent) {
     EXPECT_EQ(first.at("session"), analytics->SessionId());
     EXPECT_TRUE(first.at("time_ms").is_number_integer());
     EXPECT_TRUE(first.at("game_time").is_number());
+    // Game time to the millisecond, as the file keeps it.
+    const double gameTime = first.at("game_time").get<double>();
+    EXPECT_EQ(gameTime, std::round(gameTime * 1000) / 1000) << first.dump();
 }
 
 TEST_F(UploadTest, AServerThatFailsFirstLosesNothing) {
@@ -158,7 +162,11 @@ TEST_F(UploadTest, AHangingServerHoldsUpNeitherFramesNorTheQuit) {
         released.wait(lock, [&] { return release; });
         return 200;
     });
-    Launch(Upload(server.Url(), 10));
+    // Timeouts far beyond the test's: a frame or a quit that waited for the
+    // request would hang here instead of passing late.
+    UploadConfig config = Upload(server.Url(), 10);
+    config.connectTimeoutSeconds = config.requestTimeoutSeconds = 24 * 3600;
+    Launch(config);
     Settle();
     LogLevels(2);
     ASSERT_TRUE(WaitFor([&] { return hanging.load(); }));
@@ -183,6 +191,18 @@ TEST_F(UploadTest, AHangingServerHoldsUpNeitherFramesNorTheQuit) {
     ASSERT_TRUE(game::services::ReadEvents(AnalyticsPath(), "", events, error)) << error;
     ASSERT_EQ(events.size(), 4u);
     for (const auto& e : events) EXPECT_FALSE(e.sent) << e.name;
+
+    // The next start sends them, before it logs anything of its own.
+    EventServer answering([](int) { return 200; });
+    Launch(Upload(answering.Url(), 10));
+    ASSERT_TRUE(WaitFor([&] { return UnsentInFile() == 0; }));
+    std::vector<std::string> names;
+    for (const std::string& body : answering.Batches()) {
+        std::istringstream lines(body);
+        for (std::string line; std::getline(lines, line);) names.push_back(nlohmann::json::parse(line).at("name"));
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"Levelstart_1", "Levelstart_2", "Levelstart_3", "LevelFailed_3"}));
+    EXPECT_TRUE(EventNames().empty()) << "this run logged nothing";
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // named field for every mistake.
 
 #include <game/core/settings.h>
-#include <game/scenes/data.h>
+#include <game/core/game_data.h>
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "combat_scene.h"
 
 #include <game/combat/gameplay_handler.h>
-#include <game/scenes/data.h>
+#include <game/core/game_data.h>
 
 #include <engine/audio.h>
 #include <engine/log.h>

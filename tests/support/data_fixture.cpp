@@ -1,6 +1,6 @@
 #include "data_fixture.h"
 
-#include <game/scenes/data.h>
+#include <game/core/game_data.h>
 
 #include <unistd.h>
 

@@ -9,7 +9,8 @@
 //   OnCreate   once, the first time the object is active in the hierarchy
 //   OnEnable   every time the component becomes active and enabled
 //   OnStart    once, before the component's first frame step
-//   OnPhysicsStep, then trigger/collision hooks after the physics world's step
+//   OnPhysicsStep, then trigger/collision hooks after the physics world's step,
+//     then OnAfterPhysicsStep
 //   OnFrameStep
 //   delayed calls and step sequences
 //   OnDisable / OnDestroy
@@ -195,15 +196,18 @@ public:
     virtual void OnTriggerExit(Collider& other) {}
     /// A new contact between a body of this object and another collider.
     virtual void OnCollision(const Collision& collision) {}
+    /// Every physics step, once that step's trigger and collision hooks have
+    /// all run: the place to act on what they reported.
+    virtual void OnAfterPhysicsStep(float dt) {}
     virtual void OnDestroy() {}
     /// After a copy: point references into the copied tree at the copy's parts.
     virtual void OnCloned(const CloneMap& map) {}
 
     /// Step hooks a component type has, as bit flags: the World keeps a list
     /// of live components per hook so idle ones cost nothing per step.
-    enum StepHook : unsigned { kFrameHook = 1u << 0, kPhysicsHook = 1u << 1 };
+    enum StepHook : unsigned { kFrameHook = 1u << 0, kPhysicsHook = 1u << 1, kAfterPhysicsHook = 1u << 2 };
     /// The hooks this type overrides; a type that cannot tell has them all.
-    virtual unsigned StepHooks() const { return kFrameHook | kPhysicsHook; }
+    virtual unsigned StepHooks() const { return kFrameHook | kPhysicsHook | kAfterPhysicsHook; }
 
 private:
     friend class World;
@@ -250,6 +254,12 @@ public:
         } else {
             hooks |= Component::kPhysicsHook;
         }
+        if constexpr (requires { &T::OnAfterPhysicsStep; }) {
+            if constexpr (!std::is_same_v<decltype(&T::OnAfterPhysicsStep), void (Component::*)(float)>)
+                hooks |= Component::kAfterPhysicsHook;
+        } else {
+            hooks |= Component::kAfterPhysicsHook;
+        }
         return hooks;
     }
 };
@@ -264,7 +274,12 @@ public:
     const std::string& Name() const { return name_; }
     void SetName(std::string name) { name_ = std::move(name); }
     const std::string& Tag() const { return tag_; }
-    void SetTag(std::string tag) { tag_ = std::move(tag); }
+    /// Also keeps the tag's id, so a hot path compares ids instead of texts.
+    void SetTag(std::string tag);
+    /// The tag as an id: equal ids mean equal tags, for the whole process.
+    int TagId() const { return tagId_; }
+    /// The id of a tag text, the same one every object with that tag has.
+    static int TagIdOf(std::string_view tag);
     /// Layer 0..31, used by ray-cast masks.
     int Layer() const { return layer_; }
     void SetLayer(int layer) { layer_ = layer; }
@@ -350,6 +365,7 @@ private:
     Scene* scene_;
     std::string name_;
     std::string tag_ = "Untagged";
+    int tagId_ = 0;  // "Untagged" is always the first tag
     int layer_ = 0;
     Object* parent_ = nullptr;
     std::vector<Object*> children_;

@@ -3,6 +3,8 @@
 // full-screen flag and internet reachability. The base class records what
 // was asked (headless runs and tests); a desktop or phone layer overrides it.
 
+#include <engine/reachability.h>
+
 #include <string>
 #include <vector>
 
@@ -25,9 +27,20 @@ public:
     bool KeepAwake() const { return keepAwake_; }
     virtual void SetFullScreen(bool on) { fullScreen_ = on; }
     bool FullScreen() const { return fullScreen_; }
-    /// Whether the internet can be reached; the base class answers with a setting.
-    virtual bool InternetReachable() const { return internetReachable_; }
-    void SetInternetReachable(bool on) { internetReachable_ = on; }
+    /// How the internet can be reached. Asked when something needs the
+    /// network, not every frame: under ReachabilitySetting::Detect each call
+    /// lists the machine's interfaces. The base class answers as the setting
+    /// or SetInternetReachability says, so it serves tests as a fake.
+    virtual NetworkReachability InternetReachability() const;
+    /// Whether InternetReachability() is anything but NotReachable.
+    bool InternetReachable() const { return InternetReachability() != NetworkReachability::NotReachable; }
+    /// Off by default, so headless runs and tests never depend on the machine's network.
+    void SetReachability(ReachabilitySetting s);
+    ReachabilitySetting GetReachability() const;
+    /// Answers exactly `r` from now on (a test's carrier data network, say).
+    void SetInternetReachability(NetworkReachability r);
+    /// ReachabilitySetting::On or Off.
+    void SetInternetReachable(bool on) { SetReachability(on ? ReachabilitySetting::On : ReachabilitySetting::Off); }
 
     /// URLs passed to OpenURL, oldest first.
     const std::vector<std::string>& OpenedURLs() const { return openedUrls_; }
@@ -40,7 +53,8 @@ private:
     bool quitRequested_ = false;
     bool keepAwake_ = false;
     bool fullScreen_ = false;
-    bool internetReachable_ = false;
+    bool detectReachability_ = false;
+    NetworkReachability reachability_ = NetworkReachability::NotReachable;
 };
 
 }  // namespace engine

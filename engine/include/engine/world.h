@@ -3,7 +3,8 @@
 // sequences, the scene list and the engine services, and runs the frame.
 //
 // Order of one frame (World::Frame, engine/src/frame.cpp):
-//   1. poll input (the FrameIO)
+//   1. poll input (the FrameIO); hand over finished downloads (Downloads::Deliver:
+//      while not Drawing() it first waits for the ones started before this frame)
 //   2. advance the clocks; run OnStart of components not started yet
 //   3. fixed physics steps from an accumulator of game time (clamped):
 //        OnPhysicsStep handlers -> physics world step -> trigger and collision hooks
@@ -30,6 +31,7 @@ class Audio;
 class Store;
 class Platform;
 class Tweens;
+class Downloads;
 
 /// Clocks of the world; read-only for game code except timeScale.
 struct Time {
@@ -104,7 +106,7 @@ struct WorldConfig {
 
 class World {
 public:
-    /// `store` and `platform` outlive the world; physics, input, audio and tweens are owned.
+    /// `store` and `platform` outlive the world; physics, input, audio, tweens and downloads are owned.
     World(Store& store, Platform& platform, const WorldConfig& config = {});
     ~World();
     World(const World&) = delete;
@@ -162,10 +164,12 @@ public:
     Tweens& GetTweens() { return *tweens_; }
     Store& GetStore() { return store_; }
     Platform& GetPlatform() { return platform_; }
+    Downloads& GetDownloads() { return *downloads_; }
 
     /// False while nothing draws the frames (a headless run): components
     /// that only change what is seen (spinning coins, lamps, wheel spin) skip
-    /// their work. True unless the runner says otherwise.
+    /// their work, and the frame waits for pending downloads (stage 1) so a
+    /// headless run stays deterministic. True unless the runner says otherwise.
     bool Drawing() const { return drawing_; }
     void SetDrawing(bool drawing) { drawing_ = drawing; }
 
@@ -211,6 +215,7 @@ private:
     std::unique_ptr<Input> input_;
     std::unique_ptr<Audio> audio_;
     std::unique_ptr<Tweens> tweens_;
+    std::unique_ptr<Downloads> downloads_;
 
     std::vector<std::unique_ptr<Object>> objects_;
     std::vector<Component*> components_;
@@ -218,6 +223,7 @@ private:
     // idle stay until the next pass drops them, so a pass never shifts.
     std::vector<Component*> frameHooks_;
     std::vector<Component*> physicsHooks_;
+    std::vector<Component*> afterPhysicsHooks_;
     bool stepListsIdle_ = false;     // some listed component is no longer live
     unsigned stepListsVersion_ = 0;  // changes whenever a list is reordered or shrunk
     uint64_t nextComponentOrder_ = 1;

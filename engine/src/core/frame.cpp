@@ -1,3 +1,4 @@
+#include <engine/http.h>
 #include <engine/input.h>
 #include <engine/store.h>
 #include <engine/tween.h>
@@ -8,6 +9,10 @@ namespace engine {
 // The one place that shows the order of a frame.
 void World::Frame(float dt, FrameIO* io) {
     if (io) io->PollInput(*this);
+    // Downloads finished since the last frame reach the game before anything
+    // of this frame runs. A headless run waits for them here, so the same
+    // inputs give the same frames however fast the network is; a window never waits.
+    downloads_->Deliver(/*waitForPending=*/!drawing_);
 
     ++time_.frameCount;
     time_.unscaledDeltaTime = dt;

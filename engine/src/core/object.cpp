@@ -5,6 +5,7 @@
 
 #include <cassert>
 #include <cmath>
+#include <mutex>
 
 namespace engine {
 
@@ -138,6 +139,23 @@ Object::Object(World& world, Scene* scene, std::string name)
     : world_(&world), scene_(scene), name_(std::move(name)) {}
 
 Object::~Object() = default;
+
+int Object::TagIdOf(std::string_view tag) {
+    // Tags are few and set while scenes are built, so one table for the
+    // process, locked for worlds that run side by side, costs nothing.
+    static std::mutex lock;
+    static std::vector<std::string> tags{"Untagged"};
+    std::lock_guard<std::mutex> hold(lock);
+    for (size_t i = 0; i < tags.size(); ++i)
+        if (tags[i] == tag) return static_cast<int>(i);
+    tags.emplace_back(tag);
+    return static_cast<int>(tags.size() - 1);
+}
+
+void Object::SetTag(std::string tag) {
+    tagId_ = TagIdOf(tag);
+    tag_ = std::move(tag);
+}
 
 Object* Object::FindChild(std::string_view name) const {
     for (Object* c : children_)

@@ -1,4 +1,5 @@
 #include <engine/audio.h>
+#include <engine/http.h>
 #include <engine/input.h>
 #include <engine/log.h>
 #include <engine/physics.h>
@@ -63,7 +64,8 @@ World::World(Store& store, Platform& platform, const WorldConfig& config)
       physics_(std::make_unique<PhysicsWorld>()),
       input_(std::make_unique<Input>()),
       audio_(std::make_unique<Audio>()),
-      tweens_(std::make_unique<Tweens>()) {
+      tweens_(std::make_unique<Tweens>()),
+      downloads_(std::make_unique<Downloads>()) {
     time_.fixedDeltaTime = config.fixedDeltaTime;
 }
 
@@ -106,6 +108,7 @@ Object& World::Instantiate(const Object& original, Vec3 position, Quat rotation,
         objects_.push_back(std::unique_ptr<Object>(new Object(*this, scene, src.name_)));
         Object& dst = *objects_.back();
         dst.tag_ = src.tag_;
+        dst.tagId_ = src.tagId_;
         dst.layer_ = src.layer_;
         dst.activeSelf_ = src.activeSelf_;
         dst.localPosition_ = src.localPosition_;
@@ -239,6 +242,7 @@ void World::ListStepHooks(Component& c) {
     };
     if (hooks & Component::kFrameHook) insert(frameHooks_);
     if (hooks & Component::kPhysicsHook) insert(physicsHooks_);
+    if (hooks & Component::kAfterPhysicsHook) insert(afterPhysicsHooks_);
 }
 
 void World::DropIdleFromStepLists() {
@@ -250,8 +254,11 @@ void World::DropIdleFromStepLists() {
         if (idle(c)) c->inStepLists_ = false;
     for (Component* c : physicsHooks_)
         if (idle(c)) c->inStepLists_ = false;
+    for (Component* c : afterPhysicsHooks_)
+        if (idle(c)) c->inStepLists_ = false;
     std::erase_if(frameHooks_, idle);
     std::erase_if(physicsHooks_, idle);
+    std::erase_if(afterPhysicsHooks_, idle);
 }
 
 // Calls `call` on every live, started component of `list` that existed when
@@ -302,6 +309,7 @@ void World::RunPhysicsSteps() {
         // Step() takes in what the handlers changed before it steps Bullet.
         physics_->Step(step);
         physics_->DispatchEvents();
+        RunStepHook(afterPhysicsHooks_, [step](Component& c) { c.OnAfterPhysicsStep(step); });
     }
 }
 

@@ -46,18 +46,18 @@ float Noise(uint32_t h) { return static_cast<float>(h & 0xFFFF) / 65535.0f; }
 // A white sprite whose alpha is the coverage of `inside(x, y)`, x and y in
 // −1 … 1 with y up; `color` gives other colours where wanted.
 TextureData Sprite(std::string name, const std::function<bool(float, float)>& inside,
-                   const std::function<Color(float, float)>& color = nullptr) {
-    TextureData t = Blank(std::move(name), kSprite, false);
-    for (int y = 0; y < kSprite; ++y)
-        for (int x = 0; x < kSprite; ++x) {
+                   const std::function<Color(float, float)>& color = nullptr, int size = kSprite) {
+    TextureData t = Blank(std::move(name), size, false);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
             int hits = 0;
             for (int sy = 0; sy < 4; ++sy)
                 for (int sx = 0; sx < 4; ++sx) {
-                    float fx = (x + (sx + 0.5f) / 4) / kSprite * 2 - 1;
-                    float fy = 1 - (y + (sy + 0.5f) / 4) / kSprite * 2;
+                    float fx = (x + (sx + 0.5f) / 4) / size * 2 - 1;
+                    float fy = 1 - (y + (sy + 0.5f) / 4) / size * 2;
                     hits += inside(fx, fy);
                 }
-            float fx = (x + 0.5f) / kSprite * 2 - 1, fy = 1 - (y + 0.5f) / kSprite * 2;
+            float fx = (x + 0.5f) / size * 2 - 1, fy = 1 - (y + 0.5f) / size * 2;
             Color c = color ? color(fx, fy) : Color::White();
             c.a *= hits / 16.0f;
             Put(t, x, y, c);
@@ -167,6 +167,68 @@ void AddSprites(std::vector<TextureData>& out) {
         }));
 }
 
+// The shop's weapon pictures, "weapon_icon_1" … "weapon_icon_7", in the order
+// the weapon page offers them; each lies on the diagonal, grip bottom left.
+// The page shows them large, so they are drawn at twice the small sprites' size.
+void AddWeaponIcons(std::vector<TextureData>& out) {
+    constexpr int kIcon = 2 * kSprite;
+    // u runs along the weapon from grip to tip, v across it.
+    auto along = [](float x, float y) { return (x + y) * 0.7071f; };
+    auto across = [](float x, float y) { return (y - x) * 0.7071f; };
+    const Color grip = Rgb(0.25f, 0.16f, 0.1f), wood = Rgb(0.7f, 0.48f, 0.25f), steel = Rgb(0.78f, 0.8f, 0.84f);
+    using Shape = std::function<bool(float, float)>;
+    using Paint = std::function<Color(float, float)>;
+    const std::pair<Shape, Paint> icons[] = {
+        {[](float u, float v) {  // baton with a side handle
+             return (std::fabs(v) < 0.07f && std::fabs(u) < 0.88f) || (InBox(u, v, -0.5f, 0, -0.4f, 0.3f));
+         },
+         // Rubber with a sheen along its top edge, light enough to stand out on the dark page.
+         [=](float u, float v) { return u < -0.3f ? grip : v > 0.02f ? Rgb(0.62f, 0.64f, 0.7f) : Rgb(0.42f, 0.44f, 0.5f); }},
+        {[](float u, float v) {  // chain on a grip
+             if (u < -0.45f) return std::fabs(v) < 0.08f && u > -0.9f;
+             for (int i = 0; i < 7; ++i) {
+                 const float c = -0.35f + i * 0.2f, r = std::sqrt((u - c) * (u - c) + v * v);
+                 if (r < 0.13f && r > 0.06f) return true;
+             }
+             return false;
+         },
+         [=](float u, float) { return u < -0.45f ? grip : steel; }},
+        {[](float u, float v) {  // crowbar with its hook at the tip
+             const float r = std::sqrt((u - 0.55f) * (u - 0.55f) + (v - 0.2f) * (v - 0.2f));
+             return (std::fabs(v) < 0.055f && u > -0.85f && u < 0.55f) || (u > 0.55f && r > 0.14f && r < 0.26f);
+         },
+         [=](float, float) { return Rgb(0.75f, 0.15f, 0.12f); }},
+        {[](float u, float v) {  // hockey stick with its blade
+             return (std::fabs(v) < 0.055f && u > -0.9f && u < 0.6f) || InBox(u, v, 0.4f, -0.06f, 0.65f, 0.45f);
+         },
+         [=](float u, float) { return u < -0.6f ? grip : wood; }},
+        {[](float u, float v) {  // machete: grip, guard, a blade that widens to the tip
+             return InBox(u, v, -0.88f, -0.07f, -0.42f, 0.07f) || InBox(u, v, -0.42f, -0.15f, -0.36f, 0.15f) ||
+                    (u > -0.36f && u < 0.7f && v > -0.08f && v < 0.1f + 0.1f * (u + 0.36f)) ||
+                    InTriangle(u, v, 0.7f, -0.08f, 0.7f, 0.2f, 0.9f, -0.08f);
+         },
+         [=](float u, float) { return u < -0.36f ? grip : steel; }},
+        {[](float u, float v) {  // sledgehammer
+             return (std::fabs(v) < 0.055f && u > -0.9f && u < 0.5f) || InBox(u, v, 0.42f, -0.32f, 0.78f, 0.32f);
+         },
+         [=](float u, float) { return u < 0.42f ? wood : Rgb(0.35f, 0.36f, 0.4f); }},
+        {[](float u, float v) {  // katana: long grip, round guard, a curved blade
+             const float bend = 0.08f * (u + 0.4f) * (u + 0.4f);
+             return InBox(u, v, -0.9f, -0.055f, -0.46f, 0.055f) || InDisc(u + 0.42f, v, 0.13f) ||
+                    (u > -0.4f && u < 0.78f && std::fabs(v - bend) < 0.05f) ||
+                    InTriangle(u, v, 0.78f, 0.15f, 0.78f, 0.05f, 0.92f, 0.2f);
+         },
+         [=](float u, float) { return u < -0.46f ? grip : u < -0.3f ? Rgb(0.8f, 0.65f, 0.2f) : steel; }},
+    };
+    for (size_t i = 0; i < std::size(icons); ++i) {
+        const auto& [shape, paint] = icons[i];
+        out.push_back(Sprite(
+            "weapon_icon_" + std::to_string(i + 1),
+            [&](float x, float y) { return shape(along(x, y), across(x, y)); },
+            [&](float x, float y) { return paint(along(x, y), across(x, y)); }, kIcon));
+    }
+}
+
 void AddGround(std::vector<TextureData>& out) {
     out.push_back(Ground("asphalt", 128, [](float, float, uint32_t h) {
         float n = 0.22f + 0.08f * Noise(h);
@@ -203,6 +265,7 @@ void AddGround(std::vector<TextureData>& out) {
 void BuildTextures(std::vector<TextureData>& out) {
     AddGround(out);
     AddSprites(out);
+    AddWeaponIcons(out);
 }
 
 }  // namespace engine::content

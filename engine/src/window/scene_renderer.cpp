@@ -348,13 +348,18 @@ void SceneRenderer::DrawItems(size_t begin, size_t end, GpuTextures& textures, c
 }
 
 void SceneRenderer::Draw(const SceneView& view, const ContentLibrary& content, GpuTextures& textures, float dt,
-                         int width, int height, RenderStats& stats) {
+                         PixelArea area, RenderStats& stats) {
     const Camera* camera = view.camera;
     Color background = camera ? camera->background : Color{0, 0, 0, 1};
-    glViewport(0, 0, width, height);
+    const int width = area.width, height = area.height;
+    glViewport(area.x, area.y, width, height);
+    // A clear ignores the viewport: the scissor keeps it to the area.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(area.x, area.y, width, height);
     glDepthMask(GL_TRUE);
     glClearColor(background.r, background.g, background.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
     StepParticles(view, dt);
     if (!camera || width <= 0 || height <= 0) return;
 

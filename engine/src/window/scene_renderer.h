@@ -5,6 +5,7 @@
 // mesh and texture and each group goes out as one instanced draw call;
 // meshes with a stand-in for afar are drawn as it when far enough away.
 
+#include "game_area.h"
 #include "gpu_textures.h"
 #include "mat4.h"
 #include "name_cache.h"
@@ -27,9 +28,10 @@ public:
     /// Uploads every library mesh and compiles the shader; false with `error` when GL fails.
     bool Create(const ContentLibrary& content, bool gles, std::string& error);
     void Destroy();
-    /// Clears to the camera's background and draws; `dt` (game seconds) moves the particles.
-    void Draw(const SceneView& view, const ContentLibrary& content, GpuTextures& textures, float dt, int width,
-              int height, RenderStats& stats);
+    /// Clears `area` to the camera's background and draws in it; `dt` (game
+    /// seconds) moves the particles.
+    void Draw(const SceneView& view, const ContentLibrary& content, GpuTextures& textures, float dt, PixelArea area,
+              RenderStats& stats);
 
 private:
     struct GpuMesh {

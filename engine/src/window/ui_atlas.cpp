@@ -22,7 +22,8 @@ constexpr int kAscii = 95, kLatin = 96;
 constexpr int kGlyphCount = kAscii + kLatin + static_cast<int>(kExtraCodepoints.size());
 // Fonts take the top of the atlas, sprites the strip below.
 constexpr int kFontRows = 1536;
-constexpr int kSpriteMax = 64;
+// Up to the weapon pictures' size; bigger pictures get textures of their own.
+constexpr int kSpriteMax = 128;
 
 int GlyphIndex(uint32_t cp) {
     if (cp >= 32 && cp <= 126) return static_cast<int>(cp - 32);

@@ -1,9 +1,9 @@
 #pragma once
 // Lays out the interface: walks each canvas depth first (the drawing order),
 // placing every RectTransform in its parent's rectangle. A canvas covers the
-// whole screen: the 1280×720 reference is scaled uniformly to fit inside the
-// window, and the canvas grows to the window's shape, so anchors keep their
-// corners whatever the aspect ratio. Objects also turn by their z rotation,
+// game's area of the window (game_area.h): the 1280×720 reference is scaled
+// uniformly to fit inside it, and the canvas grows to the area's shape, so
+// anchors keep their corners on a window wider than the reference. Objects also turn by their z rotation,
 // scale by their x/y scale and move by their local position (tweens use it),
 // about their pivot.
 

@@ -272,8 +272,8 @@ void UiRenderer::DrawFrame(const UiNode& n, float pixels, Color color) {
     Quad(n.toScreen, x1 - t, y0 + t, x1, y1 - t, w.u0, w.v0, w.u1, w.v1, color, kSolid);
 }
 
-void UiRenderer::Draw(const UiLayout& layout, const ContentLibrary& content, GpuTextures& textures, int width,
-                      int height, const ButtonStates& buttons, RenderStats& stats) {
+void UiRenderer::Draw(const UiLayout& layout, const ContentLibrary& content, GpuTextures& textures, PixelArea area,
+                      const ButtonStates& buttons, RenderStats& stats) {
     vertices_.clear();
     batches_.clear();
     quads_ = 0;
@@ -293,7 +293,8 @@ void UiRenderer::Draw(const UiLayout& layout, const ContentLibrary& content, Gpu
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    Mat4 proj = PixelOrtho(static_cast<float>(width), static_cast<float>(height));
+    glViewport(area.x, area.y, area.width, area.height);
+    Mat4 proj = PixelOrtho(static_cast<float>(area.width), static_cast<float>(area.height));
     for (int textured = 0; textured < 2; ++textured) {
         glUseProgram(programs_[textured]);
         glUniformMatrix4fv(projLocations_[textured], 1, GL_FALSE, proj.m);

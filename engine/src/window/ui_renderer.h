@@ -3,6 +3,7 @@
 // horizontal, vertical and radial fills), texts and the focus frame, batched
 // by texture into as few draw calls as the textures allow.
 
+#include "game_area.h"
 #include "gpu_textures.h"
 #include "name_cache.h"
 #include "ui_atlas.h"
@@ -30,7 +31,8 @@ public:
     /// Builds and uploads the atlas and compiles the shader; false with `error` when GL fails.
     bool Create(const ContentLibrary& content, bool gles, std::string& error);
     void Destroy();
-    void Draw(const UiLayout& layout, const ContentLibrary& content, GpuTextures& textures, int width, int height,
+    /// Draws `layout`, laid out for `area`'s size, into `area`.
+    void Draw(const UiLayout& layout, const ContentLibrary& content, GpuTextures& textures, PixelArea area,
               const ButtonStates& buttons, RenderStats& stats);
 
 private:

@@ -6,6 +6,7 @@
 #include <engine/window.h>
 
 #include "audio_output.h"
+#include "game_area.h"
 #include "input_devices.h"
 #include "interface_input.h"
 #include "scene_renderer.h"
@@ -70,6 +71,8 @@ private:
     Vec2 MousePixel(int x, int y) const;
     void SyncPlatform(Platform& platform);
     void BindFocusKeys(Input& input);
+    /// Clears all of the window, the bars beside the game's area too.
+    void ClearWindow(Color color);
     void Present();
 
     /// Ids of the keys that move and press the focus, in the world's input they belong to.
@@ -97,6 +100,8 @@ private:
     bool tabEvent_ = false, tabBack_ = false;
     RenderStats stats_;
     int width_ = 0, height_ = 0;
+    /// Where the game draws in the window, and where pointers are measured from.
+    gfx::PixelArea area_;
     bool fullscreen_ = false, closeRequested_ = false, renderersReady_ = false;
     bool focused_ = true;
     int maxFps_ = 0;
@@ -237,13 +242,16 @@ void WindowLocal::SetFullScreen(bool on) {
     fullscreen_ = on;
 }
 
-void WindowLocal::UpdateDrawableSize() { SDL_GL_GetDrawableSize(window_, &width_, &height_); }
+void WindowLocal::UpdateDrawableSize() {
+    SDL_GL_GetDrawableSize(window_, &width_, &height_);
+    area_ = gfx::GameArea(width_, height_);
+}
 
 Vec2 WindowLocal::MousePixel(int x, int y) const {
     int w = 0, h = 0;
     SDL_GetWindowSize(window_, &w, &h);
     float sx = w > 0 ? static_cast<float>(width_) / w : 1, sy = h > 0 ? static_cast<float>(height_) / h : 1;
-    return {x * sx, height_ - y * sy};
+    return {x * sx - area_.x, height_ - y * sy - area_.y};
 }
 
 void WindowLocal::SyncPlatform(Platform& platform) {
@@ -270,7 +278,7 @@ void WindowLocal::PollInput(World& world) {
     UpdateDrawableSize();
     // Pointers land on the interface as it stands now.
     gfx::CollectScene(world, types_, view_);
-    layout_.Build(view_, types_, width_, height_);
+    layout_.Build(view_, types_, area_.width, area_.height);
     pointer_.Validate(layout_);
 
     SDL_Event e;
@@ -288,7 +296,7 @@ void WindowLocal::PollInput(World& world) {
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) focused_ = true;
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                     UpdateDrawableSize();
-                    layout_.Build(view_, types_, width_, height_);
+                    layout_.Build(view_, types_, area_.width, area_.height);
                 }
                 break;
             case SDL_MOUSEBUTTONDOWN:
@@ -304,7 +312,7 @@ void WindowLocal::PollInput(World& world) {
             case SDL_FINGERDOWN:
             case SDL_FINGERUP: {
                 const int pointer = 1 + static_cast<int>(e.tfinger.fingerId % 10);
-                const Vec2 pixel{e.tfinger.x * width_, (1 - e.tfinger.y) * height_};
+                const Vec2 pixel{e.tfinger.x * width_ - area_.x, (1 - e.tfinger.y) * height_ - area_.y};
                 if (e.type == SDL_FINGERDOWN) pointer_.PointerDown(pointer, pixel, layout_);
                 else pointer_.PointerUp(pointer, pixel, layout_);
                 break;
@@ -368,21 +376,26 @@ void WindowLocal::Render(World& world) {
     UpdateDrawableSize();
     stats_ = {};
     gfx::CollectScene(world, types_, view_);
-    scene_.Draw(view_, *content_, textures_, world.GetTime().deltaTime, width_, height_, stats_);
-    layout_.Build(view_, types_, width_, height_);
+    if (area_ != gfx::PixelArea{0, 0, width_, height_}) ClearWindow(Color{0, 0, 0, 1});
+    scene_.Draw(view_, *content_, textures_, world.GetTime().deltaTime, area_, stats_);
+    layout_.Build(view_, types_, area_.width, area_.height);
     pointer_.Validate(layout_);
-    interface_.Draw(layout_, *content_, textures_, width_, height_, pointer_.States(), stats_);
+    interface_.Draw(layout_, *content_, textures_, area_, pointer_.States(), stats_);
     audio_.Update(view_, world.GetAudio(), *content_);
     Present();
 }
 
 void WindowLocal::RenderEmpty(Color color) {
     UpdateDrawableSize();
+    ClearWindow(color);
+    stats_ = {};
+    Present();
+}
+
+void WindowLocal::ClearWindow(Color color) {
     glViewport(0, 0, width_, height_);
     glClearColor(color.r, color.g, color.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    stats_ = {};
-    Present();
 }
 
 void WindowLocal::Present() {

@@ -7,12 +7,14 @@
 // nesting, text length, list length, numbers within ±1e6); each field has its
 // own range, given below or, for the vehicle settings, in the loader's tables.
 
-#include <game/combat/bike_control.h>
+#include <game/core/control_mode.h>
 #include <game/core/data_error.h>
-#include <game/scenes/level_extras_data.h>
-#include <game/story/story_data.h>
-#include <game/scenes/traffic_data.h>
-#include <game/services/services_data.h>
+#include <game/core/level_extras_data.h>
+#include <game/core/services_data.h>
+#include <game/core/story_data.h>
+#include <game/core/traffic_data.h>
+
+#include <engine/math.h>
 
 #include <stdexcept>
 #include <string>
@@ -38,6 +40,35 @@ struct LevelsData {
     std::vector<int> bossHealth;       ///< one per boss level, in the order of bossLevels; 1 … 100000
 };
 
+/// A bike's drive values; the defaults are those of a bike built with no data.
+struct BikeSettingDef {
+    float maxWheelie = 40;    ///< degrees
+    float speedWheelie = 30;
+    float slipBrake = 3;
+    float springs = 35000;
+    float dampers = 4000;
+    float bikePower = 120;
+    float shiftPower = 150;
+    float brakePower = 8000;
+    engine::Vec3 shiftCentre{0, -0.6f, 0};
+    float maxSteerAngle = 30;  ///< degrees
+    float maxTurn = 1.5f;
+    float shiftDownRPM = 1500;
+    float shiftUpRPM = 4000;
+    float idleRPM = 700;
+    float stiffness = 1;
+    bool automaticGear = true;
+    std::vector<float> gears{-10, 9, 6, 4.5f, 3, 2.5f};
+    float LimitBackwardSpeed = 60;
+    float LimitForwardSpeed = 220;
+};
+
+struct WheelSetting {
+    float Radius = 0.3f;
+    float Weight = 1000;
+    float Distance = 0.2f;  ///< suspension travel, world units
+};
+
 /// Everything that makes one player bike.
 struct BikeDef {
     static constexpr size_t kMaxBikes = 64;
@@ -48,7 +79,7 @@ struct BikeDef {
     float mass = 220;                  ///< kg, 10 … 5000
     engine::Vec3 bodySize{0.5f, 0.8f, 1.9f};  ///< collision box, world units, each 0.05 … 20
     float wheelBase = 1.4f;            ///< front to rear axle, world units, 0.5 … 5
-    BikeSetting setting;               ///< object references left empty
+    BikeSettingDef setting;
     /// Light wheels: the wheel model spins each wheel as a disc of this mass, and a
     /// heavy front wheel soaks up the drive like hundreds of kilograms of extra bike.
     WheelSetting wheels{.Radius = 0.3f, .Weight = 20, .Distance = 0.2f};

@@ -1,6 +1,6 @@
 #pragma once
 // The dialogue of the twenty story boards, read from assets/story.json with
-// the other scene data (game/scenes/data.cpp checks the limits below).
+// the other scene data (game/core/game_data.cpp checks the limits below).
 
 #include <string>
 #include <vector>

@@ -1,4 +1,4 @@
-#include <game/scenes/data.h>
+#include <game/core/game_data.h>
 
 #include <game/core/json_reader.h>
 
@@ -62,7 +62,7 @@ LevelsData ReadLevels(const std::string& dir) {
     return data;
 }
 
-void ReadSetting(const Reader& r, const json& s, const std::string& path, BikeSetting& out) {
+void ReadSetting(const Reader& r, const json& s, const std::string& path, BikeSettingDef& out) {
     struct Field { const char* key; float* value; float lo, hi; };
     const Field fields[] = {
         {"maxWheelie", &out.maxWheelie, 0, 90},       {"speedWheelie", &out.speedWheelie, 0, 1000},

@@ -1,4 +1,4 @@
-#include <game/core/reward_video.h>
+#include <game/core/seams/reward_video.h>
 
 #include <engine/tween.h>
 #include <engine/world.h>

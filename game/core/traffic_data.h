@@ -1,16 +1,42 @@
 #pragma once
 // Scene values of the traffic, the enemy riders and the player rider's
-// ragdoll, read from assets/traffic.json (see data.h for the loading and its
-// errors).
-
-#include <game/combat/traffic_car.h>
+// ragdoll, read from assets/traffic.json (see game_data.h for the loading
+// and its errors).
 
 #include <engine/math.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace game {
+
+/// Default layer of every part of a traffic vehicle (object Layer()).
+inline constexpr int kTrafficCarsLayer = 10;
+/// Default layer of the vehicles' front volumes.
+inline constexpr int kTrafficCarVolumeLayer = 11;
+
+/// The traffic settings, one shared instance for the whole run, filled from
+/// the scene data (traffic.json) before the first level is built.
+struct VX_TarvoProperties {
+    /// Mask naming exactly one layer, the traffic-vehicle layer.
+    uint32_t trafficCarsLayer = 1u << kTrafficCarsLayer;
+    /// Layer of the vehicles' front volumes.
+    int trafficCarVolumeLayer = kTrafficCarVolumeLayer;
+    /// Sound clip names of the level soundtrack; one is drawn per level.
+    std::vector<std::string> gameplayClips;
+    /// Sound clip names of the menu music.
+    std::vector<std::string> mainMenuClips;
+    /// Texture names of the enemy riders and of the knocked-off bikes by level
+    /// range: entry 1 for levels 6 to 10, entry 2 for levels 11 to 15.
+    std::vector<std::string> allCharTextures;
+    std::vector<std::string> allDummyBikeTextures;
+
+    /// The shared settings; defaults until Set() is called.
+    static const VX_TarvoProperties& Get();
+    /// Replaces the shared settings (the game scene's builder does, from the scene data).
+    static void Set(VX_TarvoProperties properties);
+};
 
 /// One kind of vehicle the traffic is made of; a template is built per kind.
 struct VehicleDef {

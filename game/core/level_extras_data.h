@@ -1,7 +1,7 @@
 #pragma once
 // Scene values of the level clock, the life pop-up, the road pool with its
 // pickups, the rider's weapon sets and the win celebration, read from
-// assets/level_extras.json (see data.h for the loading and its errors).
+// assets/level_extras.json (see game_data.h for the loading and its errors).
 
 #include <engine/math.h>
 

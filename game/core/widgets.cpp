@@ -1,6 +1,6 @@
-#include <game/scenes/build.h>
+#include <game/core/widgets.h>
 
-#include <game/scenes/data.h>
+#include <game/core/data_error.h>
 
 namespace game {
 

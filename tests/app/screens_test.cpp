@@ -1,0 +1,249 @@
+// The level's heads-up display and the weapon page drawn in a real window,
+// as a player sees them. Each check draws the same frame twice, with and
+// without one element, so what that element puts on the screen stands out
+// from the moving scene behind it. Runs on the X display when there is one
+// and on SDL's window-less "offscreen" driver otherwise.
+
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb/stb_image.h>
+
+#include "game_fixture.h"
+
+#include <game/frontend/menu_manager.h>
+#include <game/frontend/weapon_selection.h>
+#include <game/level/game_manager.h>
+
+#include <engine/content.h>
+#include <engine/ui.h>
+#include <engine/window.h>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using engine::Object;
+
+constexpr int kWidth = 1280, kHeight = 720;
+
+/// A screenshot as read back from its PNG, RGB.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb;
+};
+
+/// Pixels, x and y from the top left: a rectangle, or the pixels an element
+/// puts on the screen (`mask`) and the rectangle around them.
+struct Box {
+    int x0 = kWidth, y0 = kHeight, x1 = -1, y1 = -1;
+    int count = 0;
+    std::vector<char> mask = std::vector<char>(static_cast<size_t>(kWidth) * kHeight, 0);
+    /// The frame with the element drawn, RGB.
+    std::vector<unsigned char> rgb;
+    bool Empty() const { return count == 0; }
+    void Add(int x, int y) {
+        x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+        mask[static_cast<size_t>(y) * kWidth + x] = 1;
+        ++count;
+    }
+};
+
+std::string Describe(const Box& b) {
+    return std::to_string(b.count) + " pixels in x " + std::to_string(b.x0) + "…" + std::to_string(b.x1) + ", y " +
+           std::to_string(b.y0) + "…" + std::to_string(b.y1);
+}
+
+/// Where `o`, a rectangle placed straight on its canvas, lies on a 1280×720 window.
+Box ScreenRect(const Object& o) {
+    const engine::RectTransform& r = *o.Get<engine::RectTransform>();
+    const float cx = r.anchor.x * kWidth + r.anchoredPosition.x + (0.5f - r.pivot.x) * r.size.x;
+    const float cy = kHeight - (r.anchor.y * kHeight + r.anchoredPosition.y + (0.5f - r.pivot.y) * r.size.y);
+    Box b;
+    b.x0 = static_cast<int>(cx - r.size.x / 2), b.x1 = static_cast<int>(cx + r.size.x / 2);
+    b.y0 = static_cast<int>(cy - r.size.y / 2), b.y1 = static_cast<int>(cy + r.size.y / 2);
+    return b;
+}
+
+class ScreensTest : public test::GameFixture {
+protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        engine::WindowConfig config;
+        config.vsync = false;
+        config.audio = false;
+        std::string error;
+        window = engine::Window::Open(config, error);
+        ASSERT_TRUE(window) << error;
+        ASSERT_EQ(window->PixelWidth(), kWidth);
+        ASSERT_EQ(window->PixelHeight(), kHeight);
+    }
+    void TearDown() override { window.reset(); }
+
+    /// Runs `n` frames through the window, as the game does.
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) world->Frame(test::kFrame, window.get());
+    }
+
+    /// Draws the world as it stands, without a step, and reads the picture back.
+    Picture Draw() {
+        const std::string path = testing::TempDir() + "screens_test_" + std::to_string(::getpid()) + ".png";
+        std::filesystem::remove(path);
+        window->RequestScreenshot(path);
+        window->Render(*world);
+        Picture p;
+        int channels = 0;
+        unsigned char* data = stbi_load(path.c_str(), &p.width, &p.height, &channels, 3);
+        EXPECT_TRUE(data) << window->LastScreenshotError();
+        if (data) {
+            p.rgb.assign(data, data + static_cast<size_t>(p.width) * p.height * 3);
+            stbi_image_free(data);
+        }
+        return p;
+    }
+
+    /// The pixels `o` draws: the frame drawn with `o` shown and then hidden, compared.
+    Box Ink(Object& o) {
+        o.SetActive(true);
+        const Picture with = Draw();
+        o.SetActive(false);
+        const Picture without = Draw();
+        o.SetActive(true);
+        Box ink;
+        if (with.rgb.size() != without.rgb.size()) return ink;
+        ink.rgb = with.rgb;
+        for (int y = 0; y < with.height; ++y)
+            for (int x = 0; x < with.width; ++x) {
+                const size_t i = (static_cast<size_t>(y) * with.width + x) * 3;
+                int d = 0;
+                for (int c = 0; c < 3; ++c) d = std::max(d, std::abs(with.rgb[i + c] - without.rgb[i + c]));
+                if (d > 24) ink.Add(x, y);
+            }
+        return ink;
+    }
+
+    std::unique_ptr<engine::Window> window;
+};
+
+TEST_F(ScreensTest, DrawingTheSameFrameTwiceGivesTheSamePicture) {
+    StartLevel(3);
+    Frames(30);
+    Object& nothing = world->CreateObject("Nothing");
+    EXPECT_TRUE(Ink(nothing).Empty()) << "the comparisons below would see ghosts";
+}
+
+TEST_F(ScreensTest, TheKillCounterStaysInsideItsBoxClearOfItsLabel) {
+    game::GameManager& gm = StartLevel(3);
+    Frames(30);
+    ASSERT_TRUE(gm.killTarget && gm.targetText);
+    Object& box = *gm.killTarget;
+    ASSERT_TRUE(box.Get<engine::Image>()) << "the counter has a box a player can see";
+    const Box area = ScreenRect(box);
+    Object* label = box.FindDescendant("Label");
+    ASSERT_TRUE(label);
+    const Box labelInk = Ink(*label);
+    ASSERT_FALSE(labelInk.Empty());
+
+    // Riders taken down beyond the target still count, up to two digits of each.
+    struct Case { int kills, target; const char* shown; };
+    for (Case c : {Case{13, 8, "13/8"}, Case{99, 99, "99/99"}, Case{0, 6, "0/6"}}) {
+        SCOPED_TRACE(c.shown);
+        gm.LvlTargets[2] = c.target;
+        gm.KillsCount = c.kills;
+        Frames(1);
+        ASSERT_EQ(gm.targetText->text, c.shown);
+        const Box ink = Ink(gm.targetText->GetObject());
+        ASSERT_GT(ink.count, 40) << Describe(ink);
+        EXPECT_GE(ink.x0, area.x0) << Describe(ink);
+        EXPECT_LE(ink.x1, area.x1) << Describe(ink);
+        EXPECT_GE(ink.y0, area.y0) << Describe(ink);
+        EXPECT_LE(ink.y1, area.y1) << Describe(ink);
+        EXPECT_GT(ink.x0, labelInk.x1 + 8) << "the count runs into KILLS: " << Describe(ink);
+    }
+}
+
+TEST_F(ScreensTest, EachMeterIsNamedOnItsLeft) {
+    game::GameManager& gm = StartLevel(3);
+    Frames(30);
+    // The health bars show once there is a fight; here they are shown at once.
+    gm.PlayerHealthBar->SetActive(true);
+    gm.BossHealthBar->SetActive(true);
+    Frames(1);
+    struct Case { const char* meter; const char* name; };
+    std::vector<Box> names;
+    for (Case c : {Case{"NitroFrame", "NITRO"}, Case{"PlayerHealthBar", "HEALTH"}, Case{"BossHealthBar", "BOSS"}}) {
+        SCOPED_TRACE(c.meter);
+        Object* meter = world->Find(c.meter);
+        ASSERT_TRUE(meter);
+        Object* label = meter->FindDescendant("Label");
+        ASSERT_TRUE(label) << "the meter carries no name";
+        EXPECT_EQ(label->Get<engine::Text>()->text, c.name);
+        const Box bar = ScreenRect(*meter);
+        const Box ink = Ink(*label);
+        ASSERT_GT(ink.count, 40) << Describe(ink);
+        EXPECT_GE(ink.x0, 0) << Describe(ink);
+        EXPECT_LT(ink.x1, bar.x0) << "the name stands left of its bar: " << Describe(ink);
+        EXPECT_GT(ink.x1, bar.x0 - 30) << "and next to it: " << Describe(ink);
+        EXPECT_GE(ink.y0, bar.y0 - 6) << Describe(ink);
+        EXPECT_LE(ink.y1, bar.y1 + 6) << Describe(ink);
+        for (const Box& other : names)
+            EXPECT_TRUE(ink.x1 < other.x0 || ink.x0 > other.x1 || ink.y1 < other.y0 || ink.y0 > other.y1)
+                << "two names overlap";
+        names.push_back(ink);
+    }
+}
+
+TEST_F(ScreensTest, TheWeaponPageShowsEachWeaponsPictureNotItsNumber) {
+    world->LoadScene("Menu");
+    world->ApplyPendingSceneChange();
+    Frames(1);
+    auto& menus = *game::frontend::MenuManager::instance;
+    menus.ShowMenu(static_cast<int>(game::frontend::Menu::WeaponSelection));
+    Frames(120);  // the page's entrance is over
+    auto& page = *menus.AllMenus[static_cast<int>(game::frontend::Menu::WeaponSelection)]
+                      ->Get<game::frontend::WeaponSelection>();
+    ASSERT_EQ(page.AllWeapons.size(), 7u);
+    std::vector<Box> shapes;
+    for (size_t n = 0; n < page.AllWeapons.size(); ++n) {
+        SCOPED_TRACE("weapon " + std::to_string(n + 1));
+        Object& preview = *page.AllWeapons[n];
+        for (Object* other : page.AllWeapons) other->SetActive(other == &preview);
+        Frames(1);
+        const std::string digit = std::to_string(n + 1);
+        std::vector<engine::Text*> texts;
+        preview.GetAllInChildren(texts);
+        for (const engine::Text* t : texts) EXPECT_NE(t->text, digit) << "a number where the picture belongs";
+        Object* picture = preview.FindDescendant("Picture");
+        ASSERT_TRUE(picture);
+        const engine::Image& image = *picture->Get<engine::Image>();
+        EXPECT_GE(window->Content().FindTexture(image.sprite), 0) << "no picture named " << image.sprite;
+        const Box ink = Ink(*picture);
+        const Box frame = ScreenRect(*preview.Parent());
+        EXPECT_GT(ink.count, 3000) << Describe(ink);
+        EXPECT_TRUE(ink.x0 >= frame.x0 && ink.x1 <= frame.x1 && ink.y0 >= frame.y0 && ink.y1 <= frame.y1)
+            << Describe(ink);
+        // Each weapon is drawn its own way: over the pixels either of two
+        // weapons draws, a good share differs in whether it is drawn or in colour.
+        for (size_t m = 0; m < shapes.size(); ++m) {
+            const Box& other = shapes[m];
+            int either = 0, differ = 0;
+            for (size_t k = 0; k < ink.mask.size(); ++k) {
+                if (!ink.mask[k] && !other.mask[k]) continue;
+                ++either;
+                int d = 0;
+                for (int c = 0; c < 3; ++c) d = std::max(d, std::abs(ink.rgb[k * 3 + c] - other.rgb[k * 3 + c]));
+                differ += !ink.mask[k] || !other.mask[k] || d > 60;
+            }
+            EXPECT_GT(differ, either * 4 / 10) << "drawn like weapon " << m + 1;
+        }
+        shapes.push_back(ink);
+    }
+}
+
+}  // namespace
