@@ -44,7 +44,7 @@ CLI::Validator WholeNumber(long long min, long long max) {
             if (ParseDecimal(text, min, max, value)) return {};
             return fmt::format("\"{}\" is not a whole decimal number from {} to {}", text, min, max);
         },
-        fmt::format("INT in {} … {}", min, max));
+        fmt::format("INT in {}..{}", min, max));
 }
 
 CLI::Validator FiniteNumber(double min, double max) {
@@ -54,7 +54,7 @@ CLI::Validator FiniteNumber(double min, double max) {
             if (ParseFinite(text, min, max, value)) return {};
             return fmt::format("\"{}\" is not a number from {} to {}", text, min, max);
         },
-        fmt::format("NUMBER in {} … {}", min, max));
+        fmt::format("NUMBER in {}..{}", min, max));
 }
 
 // The run's numbers as typed; they are read once each has passed its check.

@@ -22,6 +22,19 @@
 #include <cstring>
 #include <thread>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define MOTOBRAWL_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MOTOBRAWL_LEAK_CHECKED 1
+#endif
+#endif
+#if defined(MOTOBRAWL_LEAK_CHECKED) && defined(__linux__)
+#include <dlfcn.h>
+#include <link.h>
+#include <vector>
+#endif
+
 namespace engine {
 
 namespace {
@@ -137,6 +150,26 @@ bool FellBackToNoDisplay() {
     return !asked || std::strstr(asked, driver) == nullptr;
 }
 
+#if defined(MOTOBRAWL_LEAK_CHECKED) && defined(__linux__)
+// The leak checker runs at exit, after SDL has unloaded the GL driver; what
+// the driver still holds in its own globals then reads as leaked from an
+// unknown module, which no suppression can name. Keeping Mesa's driver loaded
+// for the life of the process leaves that memory reachable, and the check
+// stays strict for our own code.
+void KeepGlDriverLoaded() {
+    std::vector<std::string> drivers;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* found) {
+            const char* name = info->dlpi_name;
+            if (name && (std::strstr(name, "_dri.so") || std::strstr(name, "libgallium")))
+                static_cast<std::vector<std::string>*>(found)->push_back(name);
+            return 0;
+        },
+        &drivers);
+    for (const std::string& name : drivers) dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+}
+#endif
+
 bool WindowLocal::Create(const WindowConfig& config, std::string& error) {
     config_ = config;
     maxFps_ = config.maxFps > 0 ? config.maxFps : 0;
@@ -179,6 +212,9 @@ bool WindowLocal::Create(const WindowConfig& config, std::string& error) {
         return false;
     }
     SDL_GL_MakeCurrent(window_, context_);
+#if defined(MOTOBRAWL_LEAK_CHECKED) && defined(__linux__)
+    KeepGlDriverLoaded();
+#endif
     SetVSync(config.vsync);
     LogDebug("GL: {} / {}", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
              reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
