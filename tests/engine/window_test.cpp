@@ -142,6 +142,15 @@ public:
     }
 };
 
+/// Reads the devices of `window` (whichever window it holds then) at the
+/// start of each frame of `world`, in the stage where the runner reads them.
+void ReadDevicesEachFrame(engine::World& world, const std::unique_ptr<engine::Window>& window) {
+    world.SetInputStage(engine::InputStage::Devices, [&window](engine::World& w) {
+        window->PollInput(w);
+        return true;
+    });
+}
+
 class WindowTest : public test::SceneFixture {
 protected:
     void SetUp() override {
@@ -153,6 +162,7 @@ protected:
         window = engine::Window::Open(config, error);
         ASSERT_TRUE(window) << error;
         KeepGraphicsDriverLoaded();
+        ReadDevicesEachFrame(*world, window);
         ASSERT_EQ(window->PixelWidth(), 1280);
         ASSERT_EQ(window->PixelHeight(), 720);
     }
@@ -497,6 +507,7 @@ protected:
         if (!window) ADD_FAILURE() << error;
         if (!window) return false;
         KeepGraphicsDriverLoaded();
+        ReadDevicesEachFrame(*world, window);
         if (window->PixelWidth() != width || window->PixelHeight() != height) {
             ADD_FAILURE() << "asked for " << width << "x" << height << ", got " << window->PixelWidth() << "x"
                           << window->PixelHeight();
@@ -801,6 +812,7 @@ TEST(WindowSound, PlayingSourcesReachTheOutputAtTheMasterVolume) {
     unsetenv("SDL_AUDIODRIVER");
     ASSERT_TRUE(window) << error;
     KeepGraphicsDriverLoaded();
+    ReadDevicesEachFrame(world, window);
     engine::AudioSource* source = nullptr;
     world.RegisterScene("Sound", [&](World& w, engine::Scene&) {
         source = &w.CreateObject("Music").Add<engine::AudioSource>();
@@ -846,6 +858,7 @@ TEST(WindowSound, EnginesAroundTheCameraMixWithoutClipping) {
     unsetenv("SDL_AUDIODRIVER");
     ASSERT_TRUE(window) << error;
     KeepGraphicsDriverLoaded();
+    ReadDevicesEachFrame(world, window);
     std::vector<engine::AudioSource*> engines;
     engine::AudioSource* music = nullptr;
     world.RegisterScene("Engines", [&](World& w, engine::Scene&) {
@@ -882,6 +895,63 @@ TEST(WindowSound, EnginesAroundTheCameraMixWithoutClipping) {
     world.Frame(test::kFrame, window.get());
     const size_t now = std::filesystem::file_size(file);
     EXPECT_EQ(ListenToDisk(world, *window, file, now + second / 8, second / 4).loudest, 0);
+    window.reset();
+    std::filesystem::remove(file);
+}
+
+// Sound effects come and go over the music: once they have played out, the
+// music is as loud as before they came, and the loud moment itself stays
+// under full scale.
+TEST(WindowSound, TheMusicKeepsItsLevelAfterEffectsHavePlayedOut) {
+    const std::string file = testing::TempDir() + "window_test_effects.raw";
+    std::filesystem::remove(file);
+    if (!std::getenv("DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+    engine::Store store;
+    engine::Platform platform;
+    engine::World world(store, platform);
+    engine::WindowConfig config;
+    config.vsync = false;
+    std::string error;
+    auto window = engine::Window::Open(config, error);
+    unsetenv("SDL_AUDIODRIVER");
+    ASSERT_TRUE(window) << error;
+    KeepGraphicsDriverLoaded();
+    std::vector<engine::AudioSource*> effects;
+    world.RegisterScene("Effects", [&](World& w, engine::Scene&) {
+        // An engine's loop, one second long, stands for the music: any second of it peaks the same.
+        auto& music = w.CreateObject("Music").Add<engine::AudioSource>();
+        music.clip = &w.GetAudio().Clip("IdleEngine");
+        music.loop = true;
+        music.playOnAwake = true;
+        // A crash, a coin and a click, each on its own player, as the game's are.
+        for (const char* clip : {"crash", "coin", "button", "hitSound"}) {
+            auto& effect = w.CreateObject(clip).Add<engine::AudioSource>();
+            effect.clip = &w.GetAudio().Clip(clip);
+            effects.push_back(&effect);
+        }
+    });
+    world.LoadScene("Effects");
+    world.ApplyPendingSceneChange();
+    world.Frame(test::kFrame, window.get());
+    const size_t second = 44100 * 4;
+    auto listen = [&](size_t after, size_t bytes) {
+        world.Frame(test::kFrame, window.get());
+        const size_t now = std::filesystem::exists(file) ? std::filesystem::file_size(file) : 0;
+        return ListenToDisk(world, *window, file, now + after, bytes);
+    };
+    const DiskSound before = listen(second / 8, second);
+    ASSERT_GT(before.loudest, 3000);
+
+    for (engine::AudioSource* e : effects) e->Play();
+    const DiskSound during = listen(0, second / 2);
+    EXPECT_EQ(during.clipped, 0) << "loudest " << during.loudest;
+    EXPECT_GT(during.loudest, before.loudest) << "the effects are heard";
+
+    // The crash, the longest, is over after 1.4 s.
+    const DiskSound after = listen(second, second);
+    EXPECT_NEAR(after.loudest, before.loudest, before.loudest / 10);
     window.reset();
     std::filesystem::remove(file);
 }
@@ -984,9 +1054,11 @@ TEST(ContentLibrary, RoadPiecesJoinEndToEndAndTheThreeSetsDiffer) {
 
 TEST(ContentLibrary, HasEverySoundAndTheLoopsLoop) {
     engine::ContentLibrary content;
-    const char* loops[] = {"IdleEngine", "LowEngine", "HighEngine", "nitro", "menuMusic", "gameMusic", "biker"};
-    const char* shots[] = {"switchGear", "crash", "lowCrash", "hitSound", "hitSoundBossLevel", "strike", "coin",
-                           "button", "finish"};
+    const char* loops[] = {"IdleEngine", "LowEngine", "HighEngine", "nitro", "menuMusic", "gameMusic", "biker",
+                           "ambience"};
+    const char* shots[] = {"switchGear", "crash", "lowCrash", "hitSound", "hitSoundBossLevel", "strike",
+                           "coin",       "button", "finish",  "win",      "fail",              "timer",
+                           "reverse",    "checkpoint"};
     for (const char* name : loops) {
         const int id = content.FindSound(name);
         ASSERT_GE(id, 0) << name;
@@ -1005,6 +1077,10 @@ TEST(ContentLibrary, HasEverySoundAndTheLoopsLoop) {
         EXPECT_GT(peak, 0.3f) << name;
         EXPECT_LE(peak, 1.0f) << name;
     }
+    // The typing tick is shorter than the others: it follows every typed character.
+    const int typing = content.FindSound("typing");
+    ASSERT_GE(typing, 0);
+    EXPECT_GT(content.Sound(typing).Length(), 0.02f);
 }
 
 TEST(ContentLibrary, PicturesAddedAtRunTimeReplaceByNameAndBadSizesAreRefused) {

@@ -416,16 +416,23 @@ TEST_F(TrafficTest, SkinsFollowTheLevelRange) {
     game::VX_TarvoProperties::Set(properties);
     engine::LogCapture log;
     engine::MeshRenderer* riderLook = nullptr;
-    LoadMiniLevel({.currentLevel = 12, .extra = [&riderLook](World& w, game::GameManager&) {
-        VX_TrafficCar& enemy = test::TrafficVehicle(w, {.position = {-2, 0, 60}, .bike = true});
-        enemy.isTrafficBike = true;
-        enemy.mainBodyBoss = riderLook = &w.CreateObject("Look", &enemy.GetObject()).Add<engine::MeshRenderer>();
-    }});
+    // The level controller takes the level range from the level being played.
+    LoadMiniLevel({.level = 12, .targets = std::vector<int>(12, 0),
+                   .extra = [&riderLook](World& w, game::GameManager&) {
+                       VX_TrafficCar& enemy = test::TrafficVehicle(w, {.position = {-2, 0, 60}, .bike = true});
+                       enemy.isTrafficBike = true;
+                       enemy.mainBodyBoss = riderLook =
+                           &w.CreateObject("Look", &enemy.GetObject()).Add<engine::MeshRenderer>();
+                   }});
     Step();
     EXPECT_EQ(riderLook->texture, "rider_c");
     EXPECT_EQ(log.Count("###################changing textures"), 1);
 
-    engine::Object& dbl = world->Instantiate(DoubleTemplate(*world), {0, 0, 80}, {});
+    // Made after the set-up, the template is connected to the level by hand,
+    // as the set-up connects the templates of its scene.
+    const engine::Object& made = DoubleTemplate(*world);
+    made.Get<game::DummyPlayer>()->level = gm;
+    engine::Object& dbl = world->Instantiate(made, {0, 0, 80}, {});
     EXPECT_EQ(dbl.Get<game::DummyPlayer>()->dummyBikeTextureChange->texture, "bike_c");
     EXPECT_EQ(log.Count(">>>>>>>>>>>> Dummy BIKE CHNG textures"), 1);
     game::VX_TarvoProperties::Set(saved);
