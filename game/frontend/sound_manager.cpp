@@ -1,9 +1,14 @@
 #include <game/frontend/sound_manager.h>
 
+#include <game/combat/bike_control.h>
 #include <game/frontend/menu_manager.h>
+#include <game/frontend/results.h>
 #include <game/level/game_manager.h>
+#include <game/level/level_timer.h>
 
 #include <engine/world.h>
+
+#include <cmath>
 
 namespace game::frontend {
 
@@ -37,8 +42,46 @@ void SoundManager::OnStart() {
     // Only a controller alive in this scene counts: the level controller's
     // shared instance outlives its scene.
     engine::World& world = GetWorld();
-    if (world.FindComponent<MenuManager>()) MenuMusic();
-    else if (world.FindComponent<GameManager>()) InGameMusic();
+    if (world.FindComponent<MenuManager>()) {
+        MenuMusic();
+    } else if (const GameManager* level = world.FindComponent<GameManager>()) {
+        InGameMusic();
+        Ambience();
+        level_ = level;
+        clock_ = world.FindComponent<TimerScript>();
+        lastSavePos_ = level->prevSavePos;
+    } else if (world.FindComponent<Results>()) {
+        // The game scene is gone; its controller left the run's outcome behind.
+        if (GameManager::lastRun.LevelCompleted) LevelWin();
+        else LevelFail();
+    }
+}
+
+void SoundManager::OnFrameStep(float dt) {
+    if (!level_) return;
+    if (clock_ && !clock_->Is_Stop) {
+        // The whole seconds left, as the clock shows them (rounded up).
+        const float left = clock_->TimerTimeInSec;
+        const int shown = left > 0 && std::isfinite(left) ? static_cast<int>(std::ceil(left)) : 0;
+        if (shown > 0 && shown <= kTickSeconds && shown != lastTick_) TimerSound();
+        lastTick_ = shown;
+    }
+    if (level_->prevSavePos > lastSavePos_) parkComplete();
+    lastSavePos_ = level_->prevSavePos;
+    // The warning sounds as the bike starts backward and again every
+    // kReverseRepeat seconds for as long as it goes on.
+    if (!Reversing()) {
+        reverseFor_ = -1;
+    } else if (reverseFor_ < 0 || (reverseFor_ += dt) >= kReverseRepeat) {
+        ReverseSound();
+        reverseFor_ = 0;
+    }
+}
+
+bool SoundManager::Reversing() const {
+    const BikeControl* bike = level_->Bike_Control;
+    if (!bike || bike->currentGear != 0 || bike->NeutralGear || !bike->Body()) return false;
+    return engine::Dot(bike->Body()->Velocity(), bike->GetObject().Forward()) < -kReverseSpeed;
 }
 
 void SoundManager::MenuMusic() { PlayFromStart(audio_menu); }

@@ -1,7 +1,10 @@
 #pragma once
 // Music and interface sounds, each on its own audio player, started by name
 // from buttons; and the settings page's two buttons, which both switch the
-// master volume between full and silent. The volume is not stored.
+// master volume between full and silent. The volume is not stored. In a level
+// the sound manager also voices what happens, read from the level's state:
+// the clock's last seconds, a checkpoint passed, the bike reversing; on the
+// results page, the run's outcome.
 
 #include <engine/audio.h>
 #include <engine/object.h>
@@ -9,6 +12,11 @@
 
 #include <array>
 #include <string>
+
+namespace game {
+class GameManager;
+class TimerScript;
+}  // namespace game
 
 namespace game::frontend {
 
@@ -20,6 +28,14 @@ public:
     /// The live sound manager: claimed by the first one to become active,
     /// cleared when any sound manager becomes inactive.
     static inline SoundManager* staticscript = nullptr;
+
+    /// The clock ticks once a second over its last this many seconds.
+    static constexpr int kTickSeconds = 5;
+    /// The bike counts as reversing above this speed backward, world units
+    /// per second: standing still in reverse gear is silent.
+    static constexpr float kReverseSpeed = 0.5f;
+    /// Seconds between reverse warnings while the bike keeps reversing.
+    static constexpr float kReverseRepeat = 1;
 
     /// One player per sound; each plays its own clip.
     engine::AudioSource* audio_menu = nullptr;
@@ -49,8 +65,23 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
-    /// Menu music in the menu scene, level music in the game scene.
+    /// Menu music in the menu scene, level music and ambience in the game
+    /// scene, the win or fail jingle on the results page.
     void OnStart() override;
+    /// In a level: the clock's tick, the checkpoint jingle, the reverse
+    /// warning while the bike drives backward in reverse gear.
+    void OnFrameStep(float dt) override;
+
+private:
+    // The level's state this reads, found once when the sound manager starts.
+    const GameManager* level_ = nullptr;
+    const TimerScript* clock_ = nullptr;
+    int lastTick_ = 0;
+    float lastSavePos_ = 0;
+    /// Seconds since the last reverse warning; negative while not reversing.
+    float reverseFor_ = -1;
+
+    bool Reversing() const;
 };
 
 /// The settings page's sound and music buttons.

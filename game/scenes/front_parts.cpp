@@ -24,9 +24,9 @@ SoundManager& BuildSoundManager(World& world, Object* parent) {
         {"Button", "button", false, &SoundManager::audio_btn},
         {"LevelSelection", "nitro", false, &SoundManager::audio_levelSelection},
         {"CarSelection", "switchGear", false, &SoundManager::audio_carSelection},
-        {"LevelWin", "finish", false, &SoundManager::audio_levelWin},
-        {"LevelFail", "lowCrash", false, &SoundManager::audio_levelFail},
-        {"Park", "coin", false, &SoundManager::audio_park},
+        {"LevelWin", "win", false, &SoundManager::audio_levelWin},
+        {"LevelFail", "fail", false, &SoundManager::audio_levelFail},
+        {"Park", "checkpoint", false, &SoundManager::audio_park},
         {"Timer", "timer", false, &SoundManager::audio_timer},
         {"Reverse", "reverse", false, &SoundManager::audio_reverse},
     };

@@ -1,5 +1,5 @@
 // What a listener hears of the world's sources, with no device: the distance
-// fall-off, the side, the budget of spatial voices and the mix's headroom.
+// fall-off, the side, the budget of spatial voices and the mix's limiter.
 
 #include <engine/audio.h>
 #include <engine/world.h>
@@ -51,20 +51,58 @@ TEST(AudioSide, PanFollowsTheListenersRightAndKeepsCentredSoundsFull) {
     }
 }
 
-TEST(AudioHeadroom, ScalesTheSumOfPeaksDownToTheCeilingOnly) {
-    struct Case { std::vector<float> peaks; float scale; };
-    const Case cases[] = {
-        {{}, 1},                       {{0.3f, 0.3f}, 1},   {{0.45f, 0.45f}, 1},  {{0.9f, 0.9f}, 0.5f},
-        {{0.6f, 0.6f, 0.6f}, 0.5f},    {{1, kNaN, -1}, 0.9f}, {{kInf, 0.45f}, 1},
-    };
-    for (const Case& c : cases) {
-        const float scale = engine::HeadroomScale(c.peaks, 0.9f);
-        EXPECT_NEAR(scale, c.scale, 1e-5f) << c.peaks.size() << " voices";
-        float sum = 0;
-        for (float p : c.peaks)
-            if (std::isfinite(p) && p > 0) sum += p * scale;
-        EXPECT_LE(sum, 0.9f + 1e-5f);
+// A stereo sine of `seconds` at `amplitude`, the same on both sides.
+std::vector<float> Sine(float amplitude, float seconds, int rate = 48000) {
+    std::vector<float> out(2 * static_cast<size_t>(seconds * rate));
+    for (size_t i = 0; i < out.size() / 2; ++i)
+        out[2 * i] = out[2 * i + 1] = amplitude * std::sin(2 * 3.14159265f * 440 * static_cast<float>(i) / rate);
+    return out;
+}
+
+float PeakOf(const std::vector<float>& samples, size_t from = 0) {
+    float peak = 0;
+    for (size_t i = from; i < samples.size(); ++i) peak = std::max(peak, std::fabs(samples[i]));
+    return peak;
+}
+
+TEST(AudioLimiter, AQuietMixPassesUntouchedALoudOneNeverPassesTheCeiling) {
+    struct Case { float amplitude; float peak; };
+    for (Case c : {Case{0.5f, 0.5f}, Case{0.9f, 0.9f}, Case{1.5f, 0.9f}, Case{6, 0.9f}}) {
+        engine::PeakLimiter limiter(0.9f, 0.3f, 48000);
+        std::vector<float> mix = Sine(c.amplitude, 0.5f);
+        const std::vector<float> before = mix;
+        limiter.Process(mix.data(), static_cast<int>(mix.size() / 2));
+        EXPECT_NEAR(PeakOf(mix), c.peak, 2e-3f) << "amplitude " << c.amplitude;
+        if (c.amplitude <= 0.9f) {
+            EXPECT_EQ(mix, before) << "amplitude " << c.amplitude;
+        }
     }
+}
+
+TEST(AudioLimiter, AfterALoudMomentTheMixComesBackToItsOwnLevel) {
+    // A crash over the music: the music dips while the crash lasts, not after.
+    engine::PeakLimiter limiter(0.9f, 0.3f, 48000);
+    std::vector<float> loud = Sine(2.5f, 0.2f);
+    limiter.Process(loud.data(), static_cast<int>(loud.size() / 2));
+    EXPECT_LT(limiter.Gain(), 0.4f);
+    std::vector<float> music = Sine(0.5f, 2);
+    limiter.Process(music.data(), static_cast<int>(music.size() / 2));
+    EXPECT_GT(limiter.Gain(), 0.99f);
+    EXPECT_NEAR(PeakOf(music, music.size() / 2), 0.5f, 0.01f) << "the second second at the music's own level";
+    EXPECT_LE(PeakOf(music), 0.9f);
+}
+
+TEST(AudioLimiter, SamplesThatAreNotNumbersAreSilencedAndDoNotStickTheGain) {
+    engine::PeakLimiter limiter(0.9f, 0.3f, 48000);
+    std::vector<float> mix = {kNaN, 0.2f, kInf, -kInf, 0.5f, 0.5f};
+    limiter.Process(mix.data(), 3);
+    EXPECT_EQ(mix, (std::vector<float>{0, 0.2f, 0, 0, 0.5f, 0.5f}));
+    EXPECT_EQ(limiter.Gain(), 1);
+    // A bad ceiling or release leaves a working limiter at full scale.
+    engine::PeakLimiter odd(kNaN, -1, 0);
+    std::vector<float> loud = {3, -3};
+    odd.Process(loud.data(), 1);
+    EXPECT_NEAR(std::fabs(loud[0]), 1, 1e-5f);
 }
 
 // A road of engines ahead of a listener, one every `spacing` units.

@@ -1037,6 +1037,63 @@ TEST(WindowSound, EnginesAroundTheCameraMixWithoutClipping) {
     std::filesystem::remove(file);
 }
 
+// Sound effects come and go over the music: once they have played out, the
+// music is as loud as before they came, and the loud moment itself stays
+// under full scale.
+TEST(WindowSound, TheMusicKeepsItsLevelAfterEffectsHavePlayedOut) {
+    const std::string file = testing::TempDir() + "window_test_effects.raw";
+    std::filesystem::remove(file);
+    if (!std::getenv("DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+    engine::Store store;
+    engine::Platform platform;
+    engine::World world(store, platform);
+    engine::WindowConfig config;
+    config.vsync = false;
+    std::string error;
+    auto window = engine::Window::Open(config, error);
+    unsetenv("SDL_AUDIODRIVER");
+    ASSERT_TRUE(window) << error;
+    KeepGraphicsDriverLoaded();
+    std::vector<engine::AudioSource*> effects;
+    world.RegisterScene("Effects", [&](World& w, engine::Scene&) {
+        // An engine's loop, one second long, stands for the music: any second of it peaks the same.
+        auto& music = w.CreateObject("Music").Add<engine::AudioSource>();
+        music.clip = &w.GetAudio().Clip("IdleEngine");
+        music.loop = true;
+        music.playOnAwake = true;
+        // A crash, a coin and a click, each on its own player, as the game's are.
+        for (const char* clip : {"crash", "coin", "button", "hitSound"}) {
+            auto& effect = w.CreateObject(clip).Add<engine::AudioSource>();
+            effect.clip = &w.GetAudio().Clip(clip);
+            effects.push_back(&effect);
+        }
+    });
+    world.LoadScene("Effects");
+    world.ApplyPendingSceneChange();
+    world.Frame(test::kFrame, window.get());
+    const size_t second = 44100 * 4;
+    auto listen = [&](size_t after, size_t bytes) {
+        world.Frame(test::kFrame, window.get());
+        const size_t now = std::filesystem::exists(file) ? std::filesystem::file_size(file) : 0;
+        return ListenToDisk(world, *window, file, now + after, bytes);
+    };
+    const DiskSound before = listen(second / 8, second);
+    ASSERT_GT(before.loudest, 3000);
+
+    for (engine::AudioSource* e : effects) e->Play();
+    const DiskSound during = listen(0, second / 2);
+    EXPECT_EQ(during.clipped, 0) << "loudest " << during.loudest;
+    EXPECT_GT(during.loudest, before.loudest) << "the effects are heard";
+
+    // The crash, the longest, is over after 1.4 s.
+    const DiskSound after = listen(second, second);
+    EXPECT_NEAR(after.loudest, before.loudest, before.loudest / 10);
+    window.reset();
+    std::filesystem::remove(file);
+}
+
 // ---- content ----------------------------------------------------------------------------
 
 TEST(ContentLibrary, HasEveryNamedMeshWithGeometry) {
@@ -1135,9 +1192,11 @@ TEST(ContentLibrary, RoadPiecesJoinEndToEndAndTheThreeSetsDiffer) {
 
 TEST(ContentLibrary, HasEverySoundAndTheLoopsLoop) {
     engine::ContentLibrary content;
-    const char* loops[] = {"IdleEngine", "LowEngine", "HighEngine", "nitro", "menuMusic", "gameMusic", "biker"};
-    const char* shots[] = {"switchGear", "crash", "lowCrash", "hitSound", "hitSoundBossLevel", "strike", "coin",
-                           "button", "finish"};
+    const char* loops[] = {"IdleEngine", "LowEngine", "HighEngine", "nitro", "menuMusic", "gameMusic", "biker",
+                           "ambience"};
+    const char* shots[] = {"switchGear", "crash", "lowCrash", "hitSound", "hitSoundBossLevel", "strike",
+                           "coin",       "button", "finish",  "win",      "fail",              "timer",
+                           "reverse",    "checkpoint"};
     for (const char* name : loops) {
         const int id = content.FindSound(name);
         ASSERT_GE(id, 0) << name;
@@ -1156,6 +1215,10 @@ TEST(ContentLibrary, HasEverySoundAndTheLoopsLoop) {
         EXPECT_GT(peak, 0.3f) << name;
         EXPECT_LE(peak, 1.0f) << name;
     }
+    // The typing tick is shorter than the others: it follows every typed character.
+    const int typing = content.FindSound("typing");
+    ASSERT_GE(typing, 0);
+    EXPECT_GT(content.Sound(typing).Length(), 0.02f);
 }
 
 TEST(ContentLibrary, PicturesAddedAtRunTimeReplaceByNameAndBadSizesAreRefused) {

@@ -79,7 +79,6 @@ struct MiniLevelDef {
     std::vector<float> checkpoints;
     std::vector<int> bossLevels;
     std::vector<int> bossHealth;
-    int currentLevel = 0;
     float restTime = 5;
     /// The camera follows the bike; without, it stays at (0, 3, 0).
     bool followCamera = true;
@@ -107,7 +106,6 @@ protected:
             gm.LvlTargets = def_.targets;
             gm.BossLevelsList = def_.bossLevels;
             gm.BossHealthList = def_.bossHealth;
-            gm.CurrentLevel = def_.currentLevel;
             gm.soundSource = &controller.Add<engine::AudioSource>();
             gm.FinishSound = &w.GetAudio().Clip("finish");
 

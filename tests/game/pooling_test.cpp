@@ -5,12 +5,14 @@
 #include "combat_scene.h"
 
 #include <game/combat/enemy_pooling.h>
+#include <game/level/autoplay.h>
 #include <game/scenes/scenes.h>
 
 #include <engine/ui.h>
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <numeric>
 
@@ -184,6 +186,9 @@ TEST_F(PoolingTest, APlacedCarChangesLaneByLaneIntoItsWantedLane) {
     VX_TrafficCar& car = *pool->_trafficCars[0];
     OnlyActive(&car);
     pool->ReAlignTraffic(car);
+    // The camera stands still: the pool would place the car again once it
+    // drives 200 ahead, so it stands aside and only the car's driving is seen.
+    gm->TrafficPoolingObj->SetActive(false);
     car.HeadForLine(3);
     EXPECT_TRUE(StepUntil([&] { return car.currentLine == 2; }, 10)) << "one lane at a time";
     EXPECT_TRUE(StepUntil([&] { return car.currentLine == 3 && car.changingLines == game::ChangingLines::Straight; }, 10));
@@ -348,6 +353,37 @@ TEST_F(PoolingGameSceneTest, OpeningALevelLiftsTheAudioPauseAndRunsTheClock) {
     StartLevel(3);
     EXPECT_FALSE(world->GetAudio().pause);
     EXPECT_EQ(world->GetTime().timeScale, 1);
+}
+
+// What a rider sees ahead on a highway: the cars of the pool over every lane,
+// not in a queue in the lane they were placed in. Sightings of the cars up to
+// 120 ahead of the bike, six times a second, while the riding bot plays level 3.
+TEST_F(PoolingGameSceneTest, AheadOfTheRiderTheCarsSpreadOverEveryLane) {
+    game::GameManager& gm = StartLevel(3);
+    game::Autoplay bot(*world);
+    const std::vector<float>& lanes = data.traffic.lanes;
+    std::vector<int> seen(lanes.size(), 0);
+    int samples = 0;
+    for (int frame = 0; frame < 60 * 25 && world->ActiveScene()->name == "Game"; ++frame) {
+        bot.Update();
+        Step();
+        if (frame % 10 != 0 || frame < 60 * 3) continue;
+        const float bikeZ = gm.Bike_Control->GetObject().Position().z;
+        for (const VX_TrafficCar* m : Pool(gm)->_trafficCars) {
+            const Vec3 p = m->GetObject().Position();
+            if (m->isBike || !m->GetObject().ActiveSelf() || p.z < bikeZ || p.z > bikeZ + 120) continue;
+            size_t nearest = 0;
+            for (size_t l = 1; l < lanes.size(); ++l)
+                if (std::fabs(p.x - lanes[l]) < std::fabs(p.x - lanes[nearest])) nearest = l;
+            ++seen[nearest];
+            ++samples;
+        }
+    }
+    ASSERT_GT(samples, 20) << "cars ahead of the rider";
+    // Every lane carries traffic; the placement lane, where each car starts
+    // out, still the most.
+    for (size_t l = 0; l < lanes.size(); ++l) EXPECT_GT(seen[l], samples / 20) << "lane " << l << " of " << samples;
+    EXPECT_LT(seen[1], samples * 3 / 5) << "placement lane";
 }
 
 TEST_F(PoolingGameSceneTest, TheFirstLevelHasNoTraffic) {

@@ -416,11 +416,14 @@ TEST_F(TrafficTest, SkinsFollowTheLevelRange) {
     game::VX_TarvoProperties::Set(properties);
     engine::LogCapture log;
     engine::MeshRenderer* riderLook = nullptr;
-    LoadMiniLevel({.currentLevel = 12, .extra = [&riderLook](World& w, game::GameManager&) {
-        VX_TrafficCar& enemy = test::TrafficVehicle(w, {.position = {-2, 0, 60}, .bike = true});
-        enemy.isTrafficBike = true;
-        enemy.mainBodyBoss = riderLook = &w.CreateObject("Look", &enemy.GetObject()).Add<engine::MeshRenderer>();
-    }});
+    // The level controller takes the level range from the level being played.
+    LoadMiniLevel({.level = 12, .targets = std::vector<int>(12, 0),
+                   .extra = [&riderLook](World& w, game::GameManager&) {
+                       VX_TrafficCar& enemy = test::TrafficVehicle(w, {.position = {-2, 0, 60}, .bike = true});
+                       enemy.isTrafficBike = true;
+                       enemy.mainBodyBoss = riderLook =
+                           &w.CreateObject("Look", &enemy.GetObject()).Add<engine::MeshRenderer>();
+                   }});
     Step();
     EXPECT_EQ(riderLook->texture, "rider_c");
     EXPECT_EQ(log.Count("###################changing textures"), 1);

@@ -2,8 +2,8 @@
 // Audio as data: clips by name, sources with volume, pitch and loop, and the
 // master volume. An output (the window's mixer) observes the sources; headless
 // runs keep the same state with no sound. The mix plan below decides, with no
-// device, what a listener hears of the sources: distance, side, the voice
-// budget of spatial sources and the headroom that keeps the sum unclipped.
+// device, what a listener hears of the sources: distance, side and the voice
+// budget of spatial sources; the limiter keeps their sum unclipped.
 
 #include <engine/object.h>
 
@@ -109,7 +109,7 @@ StereoGain PanGains(float pan);
 /// What the listener hears of one playing source this frame.
 struct HeardSource {
     AudioSource* source = nullptr;
-    /// Volume × master × distance gain (before headroom), 0 … 1.
+    /// Volume × master × distance gain, 0 … 1.
     float gain = 0;
     float pan = 0;
     /// Index of the source in the list it was planned from.
@@ -124,9 +124,23 @@ struct HeardSource {
 void PlanHeardSources(std::span<AudioSource* const> sources, const AudioListenerPose& listener, float masterVolume,
                       int spatialVoices, std::vector<HeardSource>& out);
 
-/// Factor for every voice's gain so that the worst-case sum of the voices'
-/// peaks (gain × clip peak, each) stays at or below `ceiling`: 1 when it
-/// already does. Non-finite or negative entries count as 0.
-float HeadroomScale(std::span<const float> voicePeaks, float ceiling);
+/// Keeps the sum of every voice out of clipping without turning the whole mix
+/// down for a sum that is loud only now and then: a stereo frame above
+/// `ceiling` is brought down to it at once (nothing gets through above it),
+/// and the gain climbs back to 1 over about `releaseSeconds` once the mix is
+/// quieter. Samples that are not finite are silenced.
+class PeakLimiter {
+public:
+    PeakLimiter(float ceiling, float releaseSeconds, int sampleRate);
+    /// Limits `frames` interleaved stereo frames in place.
+    void Process(float* samples, int frames);
+    /// The gain applied to the last frame, 0 … 1.
+    float Gain() const { return gain_; }
+
+private:
+    float ceiling_;
+    float release_;  // share of the way back to 1 per frame
+    float gain_ = 1;
+};
 
 }  // namespace engine

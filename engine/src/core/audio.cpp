@@ -114,13 +114,24 @@ void PlanHeardSources(std::span<AudioSource* const> sources, const AudioListener
     out.resize(static_cast<size_t>(firstSpatial - out.begin()) + budget);
 }
 
-float HeadroomScale(std::span<const float> voicePeaks, float ceiling) {
-    double total = 0;
-    for (float peak : voicePeaks)
-        if (std::isfinite(peak) && peak > 0) total += peak;
-    if (!std::isfinite(ceiling) || ceiling <= 0) return 0;
-    if (total <= ceiling) return 1;
-    return static_cast<float>(ceiling / total);
+PeakLimiter::PeakLimiter(float ceiling, float releaseSeconds, int sampleRate)
+    : ceiling_(std::isfinite(ceiling) && ceiling > 0 ? std::min(ceiling, 1.0f) : 1.0f),
+      release_(std::isfinite(releaseSeconds) && releaseSeconds > 0 && sampleRate > 0
+                   ? 1 - std::exp(-1 / (releaseSeconds * static_cast<float>(sampleRate)))
+                   : 1.0f) {}
+
+void PeakLimiter::Process(float* samples, int frames) {
+    for (int i = 0; i < frames; ++i) {
+        float& left = samples[2 * i];
+        float& right = samples[2 * i + 1];
+        if (!std::isfinite(left)) left = 0;
+        if (!std::isfinite(right)) right = 0;
+        gain_ += (1 - gain_) * release_;
+        const float peak = std::max(std::fabs(left), std::fabs(right));
+        if (peak * gain_ > ceiling_) gain_ = ceiling_ / peak;
+        left *= gain_;
+        right *= gain_;
+    }
 }
 
 }  // namespace engine

@@ -99,13 +99,16 @@ void AudioOutput::Open(const ContentLibrary&) {
     silentChunk_.alen = static_cast<Uint32>(silence_.size());
     silentChunk_.volume = MIX_MAX_VOLUME;
     heard_.reserve(64);
-    voicePeaks_.reserve(kVoices);
+    for (Voice& v : voices_) v.output = this;
+    limiter_ = PeakLimiter(kLimiterCeiling, kLimiterReleaseSeconds, deviceRate_);
+    Mix_SetPostMix(&AudioOutput::PostMix, this);
     open_ = true;
 }
 
 void AudioOutput::Close() {
     if (!open_) return;
     Mix_HaltChannel(-1);
+    Mix_SetPostMix(nullptr, nullptr);
     Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     open_ = false;
@@ -113,18 +116,26 @@ void AudioOutput::Close() {
     for (Voice& v : voices_) v.busy = false, v.source = nullptr;
 }
 
-void AudioOutput::Effect(int channel, void* stream, int bytes, void* user) {
+void AudioOutput::Effect(int, void* stream, int bytes, void* user) {
     Voice& v = *static_cast<Voice*>(user);
-    auto* out = static_cast<int16_t*>(stream);
+    AudioOutput& output = *v.output;
     const int frames = bytes / 4;
+    // The mixer hands a channel its share of a pass in consecutive pieces;
+    // the first piece of a pass starts at the top of the bus.
+    if (v.mixPass != output.mixPass_) v.mixPass = output.mixPass_, v.busFrame = 0;
+    float* bus = output.bus_.data() + 2 * static_cast<size_t>(v.busFrame);
+    const int room = std::clamp(kBusFrames - v.busFrame, 0, frames);
+    v.busFrame += room;
+    // The mixer's own sum gets silence from every channel.
+    std::fill_n(static_cast<uint8_t*>(stream), bytes, uint8_t{0});
+
     const float left = v.left.load(std::memory_order_relaxed);
     const float right = v.right.load(std::memory_order_relaxed);
     const double step = v.step.load(std::memory_order_relaxed);
     const bool loop = v.loop.load(std::memory_order_relaxed);
     const size_t count = static_cast<size_t>(v.length);
     double pos = v.position;
-    int i = 0;
-    for (; i < frames; ++i) {
+    for (int i = 0; i < room; ++i) {
         if (pos >= v.length) {
             if (!loop || count == 0) break;
             pos = std::fmod(pos, v.length);
@@ -133,24 +144,39 @@ void AudioOutput::Effect(int channel, void* stream, int bytes, void* user) {
         size_t b = a + 1 < count ? a + 1 : (loop ? 0 : a);
         float f = static_cast<float>(pos - a);
         const float s = v.samples[a] + (v.samples[b] - v.samples[a]) * f;
-        out[2 * i] = static_cast<int16_t>(std::lround(Clamp(s * left, -1.0f, 1.0f) * 32767));
-        out[2 * i + 1] = static_cast<int16_t>(std::lround(Clamp(s * right, -1.0f, 1.0f) * 32767));
+        bus[2 * i] += s * left;
+        bus[2 * i + 1] += s * right;
         pos += step;
     }
-    for (; i < frames; ++i) out[2 * i] = out[2 * i + 1] = 0;
     if (pos >= v.length && !loop) v.finished.store(true, std::memory_order_relaxed);
     v.position = pos;
+}
+
+void AudioOutput::PostMix(void* user, Uint8* stream, int bytes) {
+    AudioOutput& output = *static_cast<AudioOutput*>(user);
+    auto* out = reinterpret_cast<int16_t*>(stream);
+    const int frames = bytes / 4;
+    const int mixed = std::min(frames, kBusFrames);
+    float* bus = output.bus_.data();
+    output.limiter_.Process(bus, mixed);
+    for (int i = 0; i < 2 * mixed; ++i) out[i] = static_cast<int16_t>(std::lround(Clamp(bus[i], -1.0f, 1.0f) * 32767));
+    std::fill_n(out + 2 * mixed, 2 * (frames - mixed), int16_t{0});
+    std::fill_n(bus, 2 * mixed, 0.0f);
+    ++output.mixPass_;
 }
 
 AudioOutput::Voice* AudioOutput::Allocate() {
     for (Voice& v : voices_)
         if (!v.busy) return &v;
-    // Full: the oldest one-shot gives way.
-    Voice* oldest = nullptr;
+    // Full: a voice that has played its clip out gives way, else the oldest one-shot.
+    Voice* given = nullptr;
     for (Voice& v : voices_)
-        if (!v.source && (!oldest || v.started < oldest->started)) oldest = &v;
-    if (oldest) Stop(*oldest);
-    return oldest;
+        if (v.finished.load(std::memory_order_relaxed)) given = &v;
+    if (!given)
+        for (Voice& v : voices_)
+            if (!v.source && (!given || v.started < given->started)) given = &v;
+    if (given) Stop(*given);
+    return given;
 }
 
 void AudioOutput::Start(Voice& v, const ContentLibrary& content, int sound, double offset, bool loop, float step) {
@@ -182,28 +208,12 @@ void AudioOutput::Stop(Voice& v) {
     v.sound = -1;
 }
 
-float AudioOutput::PeakOf(const ContentLibrary& content, int sound) {
-    if (peaks_.size() <= static_cast<size_t>(sound)) peaks_.resize(static_cast<size_t>(sound) + 1, -1.0f);
-    float& peak = peaks_[static_cast<size_t>(sound)];
-    if (peak < 0) {
-        peak = 0;
-        for (float x : content.Sound(sound).samples) peak = std::max(peak, std::fabs(x));
-    }
-    return peak;
-}
-
-void AudioOutput::StoreGains(float scale) {
-    for (bool lowering : {true, false}) {
-        for (Voice& v : voices_) {
-            if (!v.busy) continue;
-            const StereoGain pan = PanGains(v.pan);
-            const float left = v.gain * scale * pan.left, right = v.gain * scale * pan.right;
-            const bool lower = left < v.left.load(std::memory_order_relaxed) ||
-                               right < v.right.load(std::memory_order_relaxed);
-            if (lower != lowering) continue;
-            v.left.store(left, std::memory_order_relaxed);
-            v.right.store(right, std::memory_order_relaxed);
-        }
+void AudioOutput::StoreGains() {
+    for (Voice& v : voices_) {
+        if (!v.busy) continue;
+        const StereoGain pan = PanGains(v.pan);
+        v.left.store(kMixLevel * v.gain * pan.left, std::memory_order_relaxed);
+        v.right.store(kMixLevel * v.gain * pan.right, std::memory_order_relaxed);
     }
 }
 
@@ -288,13 +298,9 @@ void AudioOutput::Update(const SceneView& view, Audio& audio, const ContentLibra
     }
     oneShots.clear();
 
-    voicePeaks_.clear();
-    for (Voice& v : voices_) {
-        if (!v.busy) continue;
-        if (!v.source) v.gain = v.volume * master;
-        voicePeaks_.push_back(v.gain * PeakOf(content, v.sound));
-    }
-    StoreGains(HeadroomScale(voicePeaks_, kHeadroomCeiling));
+    for (Voice& v : voices_)
+        if (v.busy && !v.source) v.gain = v.volume * master;
+    StoreGains();
 }
 
 }  // namespace engine::gfx

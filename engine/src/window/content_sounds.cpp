@@ -352,6 +352,44 @@ SoundData Finish() {
     return s;
 }
 
+// A checkpoint passed: a quick rising chime, brighter than a coin.
+SoundData Checkpoint() {
+    SoundData s = Make("checkpoint", 0.6f, false);
+    const int notes[] = {76, 79, 84};
+    for (int n = 0; n < 3; ++n) {
+        size_t first = static_cast<size_t>(n * 0.07f * kRate);
+        for (size_t i = first; i < s.samples.size(); ++i) {
+            float t = (i - first) / kRate;
+            float env = std::min(t / 0.004f, 1.0f) * std::exp(-t * (n == 2 ? 7.0f : 14.0f));
+            s.samples[i] += (Sine(NoteHz(notes[n]) * t) + 0.25f * Sine(2 * NoteHz(notes[n]) * t)) * env;
+        }
+    }
+    Edges(s, 0.01f);
+    Normalize(s, 0.6f);
+    return s;
+}
+
+// The results page after a won level: a short fanfare, a pickup of three
+// quick notes into a held major chord, unlike the finish line's arpeggio.
+SoundData Win() {
+    SoundData s = Make("win", 2.0f, false);
+    struct Note { float at, hold; int midi; float gain; };
+    const Note notes[] = {{0, 0.1f, 67, 0.45f},    {0.12f, 0.1f, 67, 0.45f}, {0.24f, 0.1f, 67, 0.45f},
+                          {0.36f, 1.2f, 72, 0.5f}, {0.36f, 1.2f, 76, 0.3f},  {0.36f, 1.2f, 79, 0.3f},
+                          {0.36f, 1.2f, 60, 0.3f}};
+    for (const Note& n : notes) {
+        size_t first = static_cast<size_t>(n.at * kRate);
+        for (size_t i = first; i < s.samples.size(); ++i) {
+            float t = (i - first) / kRate;
+            float env = std::min(t / 0.015f, 1.0f) * std::exp(-t / n.hold * 2);
+            s.samples[i] += Tone(NoteHz(n.midi) * t) * env * n.gain;
+        }
+    }
+    Edges(s, 0.02f);
+    Normalize(s, 0.75f);
+    return s;
+}
+
 // A loop of `bars` bars of four beats; notes are written round the end.
 class Song {
 public:
@@ -516,6 +554,8 @@ const std::vector<SoundRecipe>& SoundRecipes() {
         {"coin", Coin},
         {"button", ButtonClick},
         {"finish", Finish},
+        {"win", Win},
+        {"checkpoint", Checkpoint},
         {"fail", Fail},
         {"typing", Typing},
         {"timer", Timer},
