@@ -3,10 +3,9 @@
 #include "data_dir.h"
 #include "desktop_platform.h"
 
-#include <game/combat/bike_control.h>
-#include <game/frontend/notice.h>
-#include <game/level/game_manager.h>
 #include <game/core/game_data.h>
+#include <game/frontend/notice.h>
+#include <game/level/level_query.h>
 #include <game/scenes/scenes.h>
 #include <game/services/local_analytics.h>
 #include <game/services/local_game_services.h>
@@ -267,16 +266,11 @@ bool Runner::TrackFocus() {
     const bool focused = focusQuery_ ? focusQuery_() : true;
     if (focused != focused_) {
         focused_ = focused;
-        game::GameManager* level = focused ? nullptr : LiveLevel();
-        if (level && !(level->PausePanel && level->PausePanel->ActiveInHierarchy())) {
-            engine::LogInfo("focus lost: level paused");
-            level->Pause(true);
-        } else if (!focused) {
-            engine::LogDebug("focus lost: waiting for it");
-        }
+        if (!focused && game::PauseLevel(world_)) engine::LogInfo("focus lost: level paused");
+        else if (!focused) engine::LogDebug("focus lost: waiting for it");
     }
     // A paused level goes on running frames, so its pause panel shows and works.
-    return focused_ || LiveLevel() != nullptr;
+    return focused_ || game::IsLevelRunning(world_);
 }
 
 void Runner::WaitForFocus() {
@@ -411,36 +405,11 @@ void Runner::SetAutoplay(bool on) {
     autoplay_.reset();
 }
 
-game::GameManager* Runner::LiveLevel() const {
-    game::GameManager* level = game::GameManager::instance;
-    const engine::Scene* scene = world_.ActiveScene();
-    if (!level || !scene || level->IsDestroyed() || level->GetObject().GetScene() != scene || !level->Bike_Control)
-        return nullptr;
-    return level;
-}
-
-game::BikeControl* Runner::LiveBike() const {
-    // The shared instance may outlive its scene; it is used only once it is
-    // found among the live components, in the active scene.
-    const game::BikeControl* wanted = game::BikeControl::instance;
-    if (!wanted) return nullptr;
-    const engine::ComponentType* bikeType = &game::BikeControl::StaticType();
-    for (engine::Component* c : world_.LiveComponents()) {
-        if (&c->Type() != bikeType) continue;
-        auto* bike = static_cast<game::BikeControl*>(c);
-        if (bike != wanted) continue;
-        if (bike->IsDestroyed() || bike->GetObject().GetScene() != world_.ActiveScene()) return nullptr;
-        return bike;
-    }
-    return nullptr;
-}
-
 void Runner::ReportBike() {
     if (!inGame_ || world_.GetTime().timeSinceLevelLoad + kTimeSlack < nextReport_) return;
-    if (const game::BikeControl* bike = LiveBike())
+    if (const auto ride = game::ReadRideReport(world_))
         // Adding 0 turns a negative zero into "0.00" rather than "-0.00".
-        PrintLine(fmt::format("t={} z={:.2f} speed={:.2f}", nextReport_, bike->GetObject().Position().z + 0.0f,
-                              bike->speed + 0.0f));
+        PrintLine(fmt::format("t={} z={:.2f} speed={:.2f}", nextReport_, ride->z + 0.0f, ride->speed + 0.0f));
     ++nextReport_;
 }
 

@@ -25,11 +25,6 @@ class Text;
 class Window;
 }  // namespace engine
 
-namespace game {
-class BikeControl;
-class GameManager;
-}  // namespace game
-
 namespace app {
 
 class DesktopPlatform;
@@ -95,8 +90,6 @@ private:
     int DueFrames();
     std::optional<int> RunPass();
     void RunFrame(bool lastOfPass);
-    game::GameManager* LiveLevel() const;
-    game::BikeControl* LiveBike() const;
     void ReportBike();
     bool ReturnToMenu(const char* what);
     void ShowSaveNotice(engine::World& world);

@@ -15,8 +15,7 @@ set(order core combat level story frontend services promo scenes)
 set(pending
   "game/combat/[a-z_]+\\.cpp: include <game/level/game_manager.h>"
   "game/level/autoplay\\.cpp: include <game/story/story_boards.h>"
-  "game/combat/[a-z_]+\\.cpp: GameManager::instance"
-  "app/runner\\.cpp: (game::)?(GameManager|BikeControl)::instance")
+  "game/combat/[a-z_]+\\.cpp: GameManager::instance")
 
 set(problems "")
 

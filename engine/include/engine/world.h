@@ -173,6 +173,10 @@ public:
     bool Drawing() const { return drawing_; }
     void SetDrawing(bool drawing) { drawing_ = drawing; }
 
+    /// True while a physics step runs, from its first OnPhysicsStep to its
+    /// last OnAfterPhysicsStep: what a trigger hook reports can wait until then.
+    bool InPhysicsStep() const { return inPhysicsStep_; }
+
     /// Every component that is alive, in creation order (destroyed ones removed at frame end).
     const std::vector<Component*>& LiveComponents() const { return components_; }
     /// Changes whenever a component joins or leaves LiveComponents, so a
@@ -241,6 +245,7 @@ private:
     unsigned componentsVersion_ = 0;
     uint64_t invokeOrder_ = 0;
     bool drawing_ = true;
+    bool inPhysicsStep_ = false;
 };
 
 template <class T> T* World::FindComponent() const {
