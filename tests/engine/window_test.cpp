@@ -366,6 +366,26 @@ TEST_F(WindowTest, MeshesFarAwayAreDrawnAsTheirStandIns) {
     }
 }
 
+TEST_F(WindowTest, ACoinAtTheLensIsLeftOutRatherThanFillingTheView) {
+    const engine::ContentLibrary& content = window->Content();
+    const engine::MeshData& coin = content.Mesh(content.FindMesh("coin"));
+    ASSERT_GT(coin.nearDistance, 0);
+    const Color gold{1, 0.8f, 0.2f, 1};
+    struct Case {
+        float ahead;
+        bool drawn;
+    } cases[] = {{coin.nearDistance * 0.5f, false}, {coin.nearDistance * 0.95f, false}, {coin.nearDistance + 0.3f, true}};
+    for (const Case& c : cases) {
+        LoadTestScene([&](World& w, engine::Scene&) {
+            AddPlainView(w);
+            AddMesh(w, "coin", {0, 0, c.ahead}, gold);
+        }, "coin " + std::to_string(c.ahead));
+        Picture shot = Capture();
+        EXPECT_EQ(window->Stats().instances, c.drawn ? 1 : 0) << c.ahead << " ahead";
+        EXPECT_EQ(!Near(shot.At(640, 360), kBackground), c.drawn) << c.ahead << " ahead: " << Describe(shot.At(640, 360));
+    }
+}
+
 TEST_F(WindowTest, RenderersSharingAMeshShareADrawCall) {
     LoadTestScene([](World& w, engine::Scene&) {
         AddPlainView(w);
