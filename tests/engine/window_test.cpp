@@ -968,7 +968,7 @@ DiskSound ListenToDisk(engine::World& world, engine::Window& window, const std::
 // The mixer's output, caught by SDL's "disk" driver, carries a playing source
 // and falls silent at master volume 0.
 TEST(WindowSound, PlayingSourcesReachTheOutputAtTheMasterVolume) {
-    const std::string file = testing::TempDir() + "window_test_audio.raw";
+    const std::string file = testing::TempDir() + "window_test_audio_" + std::to_string(::getpid()) + ".raw";
     std::filesystem::remove(file);
     if (!std::getenv("DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "disk", 1);
@@ -1014,7 +1014,7 @@ TEST(WindowSound, PlayingSourcesReachTheOutputAtTheMasterVolume) {
 // A crowd of engines right at the camera, over the music, stays below full
 // scale; engines out of earshot are not heard at all.
 TEST(WindowSound, EnginesAroundTheCameraMixWithoutClipping) {
-    const std::string file = testing::TempDir() + "window_test_engines.raw";
+    const std::string file = testing::TempDir() + "window_test_engines_" + std::to_string(::getpid()) + ".raw";
     std::filesystem::remove(file);
     if (!std::getenv("DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "disk", 1);
@@ -1074,7 +1074,7 @@ TEST(WindowSound, EnginesAroundTheCameraMixWithoutClipping) {
 // music is as loud as before they came, and the loud moment itself stays
 // under full scale.
 TEST(WindowSound, TheMusicKeepsItsLevelAfterEffectsHavePlayedOut) {
-    const std::string file = testing::TempDir() + "window_test_effects.raw";
+    const std::string file = testing::TempDir() + "window_test_effects_" + std::to_string(::getpid()) + ".raw";
     std::filesystem::remove(file);
     if (!std::getenv("DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "disk", 1);
