@@ -2,6 +2,7 @@
 // and finish, the player bikes, the chase camera, the heads-up display and
 // the level controller that ties them together.
 
+#include <game/core/store_values.h>
 #include <game/core/widgets.h>
 #include <game/scenes/bike_builder.h>
 #include <game/scenes/traffic_builder.h>
@@ -245,7 +246,7 @@ void BuildGameScene(World& world, engine::Scene& scene, const GameData& data) {
     gm.FinishSound = &world.GetAudio().Clip("finish");
     gm.helpDelay = data.hud.helpDelay;
     // The kill-record probe logs the records of the level about to be played.
-    controller.Add<CurrentLevelKillStats>().currentLevel = world.GetStore().GetInt("SelectedLevel");
+    controller.Add<CurrentLevelKillStats>().currentLevel = world.GetStore().ReadInt("SelectedLevel", 0, kLevelNumberRange);
     // After the level controller, so the display shows each frame what the controller stepped to.
     auto& hud = controller.Add<HudPresenter>();
     gm.hud = &hud;
