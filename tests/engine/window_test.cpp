@@ -143,6 +143,15 @@ public:
     }
 };
 
+/// Reads the devices of `window` (whichever window it holds then) at the
+/// start of each frame of `world`, in the stage where the runner reads them.
+void ReadDevicesEachFrame(engine::World& world, const std::unique_ptr<engine::Window>& window) {
+    world.SetInputStage(engine::InputStage::Devices, [&window](engine::World& w) {
+        window->PollInput(w);
+        return true;
+    });
+}
+
 class WindowTest : public test::SceneFixture {
 protected:
     void SetUp() override {
@@ -154,6 +163,7 @@ protected:
         window = engine::Window::Open(config, error);
         ASSERT_TRUE(window) << error;
         KeepGraphicsDriverLoaded();
+        ReadDevicesEachFrame(*world, window);
         ASSERT_EQ(window->PixelWidth(), 1280);
         ASSERT_EQ(window->PixelHeight(), 720);
     }
@@ -506,6 +516,7 @@ protected:
         if (!window) ADD_FAILURE() << error;
         if (!window) return false;
         KeepGraphicsDriverLoaded();
+        ReadDevicesEachFrame(*world, window);
         if (window->PixelWidth() != width || window->PixelHeight() != height) {
             ADD_FAILURE() << "asked for " << width << "x" << height << ", got " << window->PixelWidth() << "x"
                           << window->PixelHeight();
@@ -846,7 +857,7 @@ DiskSound ListenToDisk(engine::World& world, engine::Window& window, const std::
 // The mixer's output, caught by SDL's "disk" driver, carries a playing source
 // and falls silent at master volume 0.
 TEST(WindowSound, PlayingSourcesReachTheOutputAtTheMasterVolume) {
-    const std::string file = testing::TempDir() + "window_test_audio.raw";
+    const std::string file = testing::TempDir() + "window_test_audio_" + std::to_string(::getpid()) + ".raw";
     std::filesystem::remove(file);
     if (!std::getenv("DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "disk", 1);
@@ -861,6 +872,7 @@ TEST(WindowSound, PlayingSourcesReachTheOutputAtTheMasterVolume) {
     unsetenv("SDL_AUDIODRIVER");
     ASSERT_TRUE(window) << error;
     KeepGraphicsDriverLoaded();
+    ReadDevicesEachFrame(world, window);
     engine::AudioSource* source = nullptr;
     world.RegisterScene("Sound", [&](World& w, engine::Scene&) {
         source = &w.CreateObject("Music").Add<engine::AudioSource>();
@@ -891,7 +903,7 @@ TEST(WindowSound, PlayingSourcesReachTheOutputAtTheMasterVolume) {
 // A crowd of engines right at the camera, over the music, stays below full
 // scale; engines out of earshot are not heard at all.
 TEST(WindowSound, EnginesAroundTheCameraMixWithoutClipping) {
-    const std::string file = testing::TempDir() + "window_test_engines.raw";
+    const std::string file = testing::TempDir() + "window_test_engines_" + std::to_string(::getpid()) + ".raw";
     std::filesystem::remove(file);
     if (!std::getenv("DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "disk", 1);
@@ -906,6 +918,7 @@ TEST(WindowSound, EnginesAroundTheCameraMixWithoutClipping) {
     unsetenv("SDL_AUDIODRIVER");
     ASSERT_TRUE(window) << error;
     KeepGraphicsDriverLoaded();
+    ReadDevicesEachFrame(world, window);
     std::vector<engine::AudioSource*> engines;
     engine::AudioSource* music = nullptr;
     world.RegisterScene("Engines", [&](World& w, engine::Scene&) {
@@ -950,7 +963,7 @@ TEST(WindowSound, EnginesAroundTheCameraMixWithoutClipping) {
 // music is as loud as before they came, and the loud moment itself stays
 // under full scale.
 TEST(WindowSound, TheMusicKeepsItsLevelAfterEffectsHavePlayedOut) {
-    const std::string file = testing::TempDir() + "window_test_effects.raw";
+    const std::string file = testing::TempDir() + "window_test_effects_" + std::to_string(::getpid()) + ".raw";
     std::filesystem::remove(file);
     if (!std::getenv("DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "disk", 1);
