@@ -26,15 +26,16 @@ public:
     }
 };
 
-/// Before each frame, sets the key as the events of that frame had it, in order.
-class EventFeed : public engine::FrameIO {
+/// The devices' stage of each frame: sets the key as the events before that frame had it, in order.
+class EventFeed {
 public:
     explicit EventFeed(std::vector<std::vector<bool>> frames) : frames_(std::move(frames)) {}
-    void PollInput(engine::World& world) override {
+    bool operator()(engine::World& world) {
         engine::Input& input = world.GetInput();
         if (next_ < frames_.size())
             for (bool down : frames_[next_]) input.SetKey(input.KeyId("space"), down);
         ++next_;
+        return true;
     }
 
 private:
@@ -71,8 +72,8 @@ TEST_F(InputTest, EveryPressIsSeenOnceHoweverShortItWas) {
     for (const EventCase& c : cases) {
         SCOPED_TRACE(c.what);
         reader->seen.clear();
-        EventFeed feed(c.events);
-        for (size_t i = 0; i < c.seen.size(); ++i) world->Frame(test::kFrame, &feed);
+        world->SetInputStage(engine::InputStage::Devices, EventFeed(c.events));
+        for (size_t i = 0; i < c.seen.size(); ++i) world->Frame(test::kFrame);
         EXPECT_EQ(reader->seen, c.seen);
     }
 }
