@@ -2,7 +2,6 @@
 
 #include <game/combat/animator.h>
 #include <game/combat/bike_control.h>
-#include <game/level/game_manager.h>
 
 #include <engine/log.h>
 #include <engine/ui.h>
@@ -72,10 +71,10 @@ float TrafficRandomFloat(float lo, float hi) {
     return std::uniform_real_distribution<float>(lo, std::nextafter(hi, hi + 1))(TrafficRandom());
 }
 
-void ApplyLevelTexture(engine::MeshRenderer* renderer, const std::vector<std::string>& list, const char* logLine) {
-    GameManager* gm = GameManager::instance;
-    if (!renderer || !gm) return;
-    const int entry = LevelTextureEntry(gm->CurrentLevel);
+void ApplyLevelTexture(engine::MeshRenderer* renderer, const std::vector<std::string>& list, const char* logLine,
+                       const RideLevel* level) {
+    if (!renderer || !level) return;
+    const int entry = LevelTextureEntry(level->SkinLevel());
     if (entry < 0 || entry >= static_cast<int>(list.size())) return;
     renderer->texture = list[entry];
     engine::LogDebug("{}", logLine);
@@ -158,7 +157,8 @@ void VX_TrafficCar::AddEngineSound() {
 void VX_TrafficCar::OnStart() {
     Invoke(&VX_TrafficCar::RepeatSpeedUp, "SpeedUp", 4);
     if (isTrafficBike)
-        ApplyLevelTexture(mainBodyBoss, VX_TarvoProperties::Get().allCharTextures, "###################changing textures");
+        ApplyLevelTexture(mainBodyBoss, VX_TarvoProperties::Get().allCharTextures, "###################changing textures",
+                          level);
 }
 
 void VX_TrafficCar::RepeatSpeedUp() {
@@ -246,15 +246,10 @@ void VX_TrafficCar::OnPhysicsStep(float dt) {
         rigid->SetAngularVelocity(SlerpVector(rigid->AngularVelocity(), {}, 10 * dt));
     }
     if (!immobilized) StepLaneChange();
-
-    GameManager* gm = GameManager::instance;
-    if (gm && gm->IsBossLevel && gm->BossHealthFillBar && DefaultHealth > 0)
-        gm->BossHealthFillBar->fillAmount = static_cast<float>(Health) / DefaultHealth;
 }
 
 void VX_TrafficCar::StepSpeedTarget(float dt) {
-    GameManager* gm = GameManager::instance;
-    const bool bossLevel = gm && gm->IsBossLevel;
+    const bool bossLevel = level && level->IsBossFight();
     if (isBike) {
         if (bossLevel) devilIconTrue();
         else devilIconFalse();
@@ -267,7 +262,7 @@ void VX_TrafficCar::StepSpeedTarget(float dt) {
         desiredSpeed = maximumSpeed * engine::Clamp01((distance - 10) / 50);
         return;
     }
-    const BikeControl* player = BikeControl::instance;
+    const BikeControl* player = level ? level->Player() : nullptr;
     const bool playerAhead = player && player->GetObject().Position().z > GetObject().Position().z;
     if (bossLevel) {
         if (playerAhead) desiredSpeed = Clamp(desiredSpeed + 10 * dt, 10.0f, 150.0f);
@@ -335,9 +330,8 @@ void VX_TrafficCar::OnCollision(const engine::Collision&) {
         immobilized = true;
         signalsOn = SignalsOn::All;
     }
-    GameManager* gm = GameManager::instance;
     // A boss with health left never stays stopped.
-    if (gm && gm->IsBossLevel && Health >= 1) OnReAligned();
+    if (level && level->IsBossFight() && Health >= 1) OnReAligned();
 }
 
 void VX_TrafficCar::OnCloned(const engine::CloneMap& map) {

@@ -3,6 +3,7 @@
 #include <game/combat/bike_control.h>
 #include <game/combat/bike_drive_rules.h>
 #include <game/level/game_manager.h>
+#include <game/level/level_query.h>
 
 #include <engine/input.h>
 #include <engine/physics.h>
@@ -72,8 +73,7 @@ void PlayerKeys::BindScene() {
         else if (!strike_ && name == kStrikeButton) strike_ = button;
         else if (!switchWeapon_ && name == kSwitchWeaponButton) switchWeapon_ = button;
     }
-    GameManager* gm = GameManager::instance;
-    if (gm && !gm->IsDestroyed() && gm->GetObject().GetScene() == scene) level_ = gm;
+    level_ = FindLiveLevel(world_);
     // A level starts with the player's hand on the bike: a bump or a knock
     // before the first steering key must not send it across the road
     // unchecked. Another source that tilts takes over from the next frame.
@@ -88,6 +88,12 @@ void PlayerKeys::BindScene() {
 bool PlayerKeys::Held(ActionIndex action) const {
     for (int key : keys_[action])
         if (input_.Key(key)) return true;
+    return false;
+}
+
+bool PlayerKeys::Pressed(ActionIndex action) const {
+    for (int key : keys_[action])
+        if (input_.KeyDown(key)) return true;
     return false;
 }
 
@@ -149,13 +155,8 @@ void PlayerKeys::Update(float dt) {
     Hold(boost_, kBoost);
     Hold(strike_, kStrike);
 
-    const bool switchHeld = Held(kSwitchWeapon);
-    if (switchHeld && !wasHeld_[kSwitchWeapon] && switchWeapon_) switchWeapon_->Click();
-    wasHeld_[kSwitchWeapon] = switchHeld;
-
-    const bool pauseHeld = Held(kPause);
-    if (pauseHeld && !wasHeld_[kPause]) TogglePause();
-    wasHeld_[kPause] = pauseHeld;
+    if (Pressed(kSwitchWeapon) && switchWeapon_) switchWeapon_->Click();
+    if (Pressed(kPause)) TogglePause();
 }
 
 }  // namespace game

@@ -3,6 +3,7 @@
 
 #include "scene_fixture.h"
 
+#include <engine/physics.h>
 #include <engine/tween.h>
 #include <engine/world.h>
 
@@ -35,6 +36,8 @@ public:
         type.Add("SetSpeed", &Recorder::SetSpeed).Range(-1, 1);
         type.Add("SetDrift", &Recorder::SetDrift);
         type.Add("OpenSlot", &Recorder::OpenSlot).Accepts(&Recorder::HasSlot, "a slot that exists");
+        // One body for a row of a table, as the level controller's story operations are.
+        type.Add<Recorder>("Knock", [](Recorder& r) { journal.push_back(r.tag + ".knock"); });
     }
     std::string tag = "r";
     int pings = 0;
@@ -212,6 +215,94 @@ TEST_F(WorldTest, AFramePassStepsWhatIsLiveInCreationOrderWhateverTheHandlersSwi
         journal.clear();
         Step();
         EXPECT_EQ(journal, c.next);
+    }
+}
+
+// ---- switching objects from a trigger handler -------------------------------------
+
+// Journals its hooks as "<tag>.<hook>"; `act` runs once, from its next trigger stay.
+class Toucher : public engine::ComponentOf<Toucher> {
+public:
+    static constexpr const char* kTypeName = "WorldTestToucher";
+    std::string tag;
+    std::function<void(Toucher&, engine::Collider&)> act;
+    void OnEnable() override { journal.push_back(tag + ".enable"); }
+    void OnDisable() override { journal.push_back(tag + ".disable"); }
+    void OnStart() override { journal.push_back(tag + ".start"); }
+    void OnPhysicsStep(float) override { journal.push_back(tag + ".step"); }
+    void OnFrameStep(float) override { journal.push_back(tag + ".frame"); }
+    void OnTriggerStay(engine::Collider& other) override {
+        journal.push_back(tag + ".stay " + other.GetObject().Name());
+        if (act) std::exchange(act, nullptr)(*this, other);
+    }
+    void OnTriggerExit(engine::Collider& other) override {
+        journal.push_back(tag + ".exit " + other.GetObject().Name());
+    }
+    void OnDestroy() override { journal.push_back(tag + ".destroy"); }
+};
+
+struct TriggerSwitchCase {
+    const char* name;
+    /// What the rider does from inside its trigger stay.
+    std::function<void(Toucher& rider, engine::Collider& zone, Object& gate)> act;
+    /// The journal of that frame and the next, one physics step each.
+    std::vector<std::string> expected;
+};
+
+TEST_F(WorldTest, SwitchingObjectsFromATriggerHandlerActsAtOnceAndKeepsTheEventsSound) {
+    // Each frame is one physics step: the rider's and the zone's step hooks,
+    // then the stays (the body's side first), then the exits, then the frame steps.
+    const TriggerSwitchCase cases[] = {
+        {"the other object off",
+         [](Toucher&, engine::Collider& zone, Object&) { zone.GetObject().SetActive(false); },
+         {"rider.step", "zone.step", "rider.stay Zone", "zone.disable", "rider.exit Zone", "rider.frame",  //
+          "rider.step", "rider.frame"}},
+        // The zone is not told the rider stays once it has gone.
+        {"its own object off",
+         [](Toucher& rider, engine::Collider&, Object&) { rider.GetObject().SetActive(false); },
+         {"rider.step", "zone.step", "rider.stay Zone", "rider.disable", "zone.exit Rider", "zone.frame",  //
+          "zone.step", "zone.frame"}},
+        // The gate starts before the frame steps and takes physics steps and
+        // stays from the next step on.
+        {"an overlapping trigger on",
+         [](Toucher&, engine::Collider&, Object& gate) { gate.SetActive(true); },
+         {"rider.step", "zone.step", "rider.stay Zone", "gate.enable", "zone.stay Rider", "gate.start",
+          "rider.frame", "zone.frame", "gate.frame",  //
+          "rider.step", "zone.step", "gate.step", "rider.stay Zone", "zone.stay Rider", "rider.stay Gate",
+          "gate.stay Rider", "rider.frame", "zone.frame", "gate.frame"}},
+        // Destroyed at the end of the frame, with the exit the rider hears then.
+        {"the other object destroyed",
+         [](Toucher&, engine::Collider& zone, Object&) { zone.GetObject().GetWorld().Destroy(zone.GetObject()); },
+         {"rider.step", "zone.step", "rider.stay Zone", "zone.stay Rider", "rider.frame", "zone.frame",
+          "zone.disable", "rider.exit Zone", "zone.destroy",  //
+          "rider.step", "rider.frame"}},
+    };
+    for (const TriggerSwitchCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Toucher* rider = nullptr;
+        Object* gate = nullptr;
+        LoadTestScene([&](World& w, engine::Scene&) {
+            auto add = [&](const char* name, const char* tag, engine::Vec3 size, bool trigger) -> Toucher& {
+                Object& o = w.CreateObject(name);
+                auto& box = o.Add<engine::BoxCollider>();
+                box.size = size;
+                box.isTrigger = trigger;
+                auto& t = o.Add<Toucher>();
+                t.tag = tag;
+                return t;
+            };
+            rider = &add("Rider", "rider", {1, 1, 1}, false);
+            rider->GetObject().Add<engine::RigidBody>().useGravity = false;
+            add("Zone", "zone", {4, 4, 4}, true);
+            gate = &add("Gate", "gate", {2, 2, 2}, true).GetObject();
+            gate->SetActive(false);
+        });
+        world->Frame(0.02f);
+        journal.clear();
+        rider->act = [&c, gate](Toucher& r, engine::Collider& zone) { c.act(r, zone, *gate); };
+        world->Frame(0.02f);
+        world->Frame(0.02f);
+        EXPECT_EQ(journal, c.expected);
     }
 }
 
@@ -411,7 +502,7 @@ TEST_F(WorldTest, OperationsResolveByNameWithTheirArgumentKind) {
     ASSERT_EQ(r->Type().Name(), "Recorder");
     struct Case { const char* name; engine::ArgKind kind; };
     for (Case c : {Case{"Ping", engine::ArgKind::None}, Case{"SetCount", engine::ArgKind::Int},
-                   Case{"Say", engine::ArgKind::Text}}) {
+                   Case{"Say", engine::ArgKind::Text}, Case{"Knock", engine::ArgKind::None}}) {
         const engine::Operation* op = type->Find(c.name);
         ASSERT_NE(op, nullptr) << c.name;
         EXPECT_EQ(op->arg, c.kind) << c.name;
@@ -422,6 +513,8 @@ TEST_F(WorldTest, OperationsResolveByNameWithTheirArgumentKind) {
     EXPECT_EQ(r->GetObject().SendMessage("Say", std::string("hi")), 1);
     EXPECT_EQ(journal.back(), "a.say hi");
     EXPECT_EQ(r->GetObject().SendMessage("Nothing"), 0);
+    EXPECT_EQ(r->GetObject().SendMessage("Knock"), 1);
+    EXPECT_EQ(journal.back(), "a.knock") << "a table row runs its body on the component called";
 }
 
 TEST_F(WorldTest, AnArgumentOutsideWhatTheOperationTakesIsRefusedWithOneErrorLine) {
@@ -452,6 +545,7 @@ TEST_F(WorldTest, AnArgumentOutsideWhatTheOperationTakesIsRefusedWithOneErrorLin
         {"OpenSlot", 1, false, "Recorder.OpenSlot: 1 is out of range, it takes a slot that exists; ignored"},
         {"OpenSlot", 9, false, "Recorder.OpenSlot: 9 is out of range"},
         {"Ping", 3, false, "Recorder.Ping takes none, got 3; ignored"},
+        {"Knock", 3, false, "Recorder.Knock takes none, got 3; ignored"},
         {"Say", true, false, "Recorder.Say takes text, got true; ignored"},
     };
     for (const Case& c : cases) {

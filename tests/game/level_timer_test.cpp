@@ -5,6 +5,7 @@
 
 #include <game/level/game_manager.h>
 #include <game/level/level_timer.h>
+#include <game/story/story_boards.h>
 
 #include <engine/ui.h>
 
@@ -34,12 +35,16 @@ protected:
                 Object& holder = w.CreateObject("Controller");
                 holder.SetActive(false);
                 gm = &holder.Add<GameManager>();
+                auto& boards = holder.Add<game::StoryBoards>();
+                boards.level = gm;
+                gm->storyBoards = &boards;
                 popup = &w.CreateObject("SavePop");
                 popup->SetActive(false);
                 gm->SavePop = popup;
                 Object& clock = w.CreateObject("Clock");
                 text = &clock.Add<engine::Text>();
                 timer = &clock.Add<TimerScript>();
+                timer->level = gm;
                 timer->Text_Time = text;
                 timer->TimerTimeInSec = seconds;
                 timer->Is_Stop = stopped;

@@ -390,7 +390,7 @@ TEST_F(TrafficTest, TheBossBarFollowsTheBossHealthAndKeepsTheLastValueOnceTheBos
                        boss.Health = 7;
                        boss.DefaultHealth = 10;
                        fill = &w.CreateObject("BossFill").Add<engine::Image>();
-                       gm.BossHealthFillBar = fill;
+                       gm.hud->BossHealthFillBar = fill;
                    }});
     VX_TrafficCar& boss = *Vehicle(0);
     PhysicsSteps(1);
@@ -402,6 +402,22 @@ TEST_F(TrafficTest, TheBossBarFollowsTheBossHealthAndKeepsTheLastValueOnceTheBos
     boss.GetObject().SetActive(false);
     PhysicsSteps(3);
     EXPECT_FLOAT_EQ(fill->fillAmount, 0.1f) << "only an active boss refreshes the bar";
+}
+
+TEST_F(TrafficTest, TheRidersHealthBarFollowsHisHealthInABossLevelOnly) {
+    struct Case { std::vector<int> bossLevels; float shown; };
+    for (const Case& c : {Case{{2}, 0.4f}, Case{{}, 1.0f}}) {
+        SCOPED_TRACE(c.bossLevels.empty() ? "no boss level" : "boss level");
+        engine::Image* fill = nullptr;
+        LoadMiniLevel({.level = 2, .targets = {0, 0}, .bossLevels = c.bossLevels, .bossHealth = {10},
+                       .extra = [&fill](World& w, game::GameManager& gm) {
+                           fill = &w.CreateObject("HealthFill").Add<engine::Image>();
+                           gm.hud->PlayerHealthFillBar = fill;
+                       }});
+        bike->PlayerHealth = 40;
+        PhysicsSteps(1);
+        EXPECT_FLOAT_EQ(fill->fillAmount, c.shown);
+    }
 }
 
 TEST_F(TrafficTest, SkinsFollowTheLevelRange) {
@@ -428,7 +444,11 @@ TEST_F(TrafficTest, SkinsFollowTheLevelRange) {
     EXPECT_EQ(riderLook->texture, "rider_c");
     EXPECT_EQ(log.Count("###################changing textures"), 1);
 
-    engine::Object& dbl = world->Instantiate(DoubleTemplate(*world), {0, 0, 80}, {});
+    // Made after the set-up, the template is connected to the level by hand,
+    // as the set-up connects the templates of its scene.
+    const engine::Object& made = DoubleTemplate(*world);
+    made.Get<game::DummyPlayer>()->level = gm;
+    engine::Object& dbl = world->Instantiate(made, {0, 0, 80}, {});
     EXPECT_EQ(dbl.Get<game::DummyPlayer>()->dummyBikeTextureChange->texture, "bike_c");
     EXPECT_EQ(log.Count(">>>>>>>>>>>> Dummy BIKE CHNG textures"), 1);
     game::VX_TarvoProperties::Set(saved);

@@ -34,6 +34,9 @@ int GlyphIndex(uint32_t cp) {
     return '?' - 32;
 }
 
+// One texel of the atlas in texture coordinates, across and down.
+constexpr float kTexelU = 1.0f / UiAtlas::kWidth, kTexelV = 1.0f / UiAtlas::kHeight;
+
 bool ReadFile(const char* path, std::vector<unsigned char>& out) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
@@ -69,18 +72,25 @@ uint32_t NextCodepoint(const std::string& text, size_t& i) {
 
 void UiAtlas::Build(const ContentLibrary& content, std::string& error) {
     pixels_.assign(static_cast<size_t>(kWidth) * kHeight * 4, 0);
-    auto put = [&](int x, int y, const uint8_t* rgba) {
-        uint8_t* p = &pixels_[(static_cast<size_t>(y) * kWidth + x) * 4];
-        p[0] = rgba[0], p[1] = rgba[1], p[2] = rgba[2], p[3] = rgba[3];
-    };
-    const float texelU = 1.0f / kWidth, texelV = 1.0f / kHeight;
+    PackWhitePatch();
+    PackSprites(content);
+    PackFonts(error);
+}
 
+void UiAtlas::Put(int x, int y, const uint8_t* rgba) {
+    uint8_t* p = &pixels_[(static_cast<size_t>(y) * kWidth + x) * 4];
+    p[0] = rgba[0], p[1] = rgba[1], p[2] = rgba[2], p[3] = rgba[3];
+}
+
+void UiAtlas::PackWhitePatch() {
     // White patch; its middle is sampled, so filtering never reaches an edge.
     const uint8_t white[4] = {255, 255, 255, 255};
     for (int y = kFontRows; y < kFontRows + 8; ++y)
-        for (int x = 0; x < 8; ++x) put(x, y, white);
-    white_ = {4 * texelU, (kFontRows + 4) * texelV, 4 * texelU, (kFontRows + 4) * texelV};
+        for (int x = 0; x < 8; ++x) Put(x, y, white);
+    white_ = {4 * kTexelU, (kFontRows + 4) * kTexelV, 4 * kTexelU, (kFontRows + 4) * kTexelV};
+}
 
+void UiAtlas::PackSprites(const ContentLibrary& content) {
     // Sprites in rows below the fonts, two texels apart so they do not bleed.
     sprites_.assign(static_cast<size_t>(content.TextureCount()), UvRect{});
     int x = 10, y = kFontRows, rowHeight = 8;
@@ -90,12 +100,14 @@ void UiAtlas::Build(const ContentLibrary& content, std::string& error) {
         if (x + t.width + 2 > kWidth) x = 0, y += rowHeight + 2, rowHeight = 0;
         if (y + t.height > kHeight) break;
         for (int ty = 0; ty < t.height; ++ty)
-            for (int tx = 0; tx < t.width; ++tx) put(x + tx, y + ty, &t.rgba[(static_cast<size_t>(ty) * t.width + tx) * 4]);
-        sprites_[static_cast<size_t>(id)] = {x * texelU, y * texelV, (x + t.width) * texelU, (y + t.height) * texelV};
+            for (int tx = 0; tx < t.width; ++tx) Put(x + tx, y + ty, &t.rgba[(static_cast<size_t>(ty) * t.width + tx) * 4]);
+        sprites_[static_cast<size_t>(id)] = {x * kTexelU, y * kTexelV, (x + t.width) * kTexelU, (y + t.height) * kTexelV};
         x += t.width + 2;
         rowHeight = std::max(rowHeight, t.height);
     }
+}
 
+void UiAtlas::PackFonts(std::string& error) {
     // Both faces at both sizes, packed together into the font rows.
     const char* paths[2] = {MOTOBRAWL_FONT_REGULAR, MOTOBRAWL_FONT_BOLD};
     std::vector<unsigned char> files[2];
