@@ -27,6 +27,10 @@
 #include <stdexcept>
 #include <thread>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace app {
 namespace {
 
@@ -611,7 +615,24 @@ bool LoadFirstScene(engine::World& world, int firstScene) {
 
 }  // namespace
 
+namespace {
+
+// glibc raises its thresholds each time a big block is freed (the interface
+// atlas's CPU copy at start-up among them), and from then on keeps up to
+// twice that much freed memory resident: a window's memory would step up at
+// every new sight or sound for the rest of the run. Fixed thresholds hand big
+// blocks back when they are freed and trim the heap's free top.
+void FixMallocThresholds() {
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 1024 * 1024);
+#endif
+}
+
+}  // namespace
+
 int RunGame(const RunOptions& options) {
+    FixMallocThresholds();
     game::Settings settings;
     if (std::optional<int> end = OpenDataAndSettings(options, settings)) return *end;
 
