@@ -47,6 +47,8 @@ void bannerAd::showMediumBanner() {
 }
 
 void bannerAd::HideBanner() {
+    // A standard banner still waiting to show would appear over what hid it.
+    CancelInvoke("ShowStandardBannerNow");
     if (admob) admob->Hide(AdFormat::Banner);
 }
 
