@@ -3,8 +3,7 @@
 #include <game/combat/bike_control.h>
 #include <game/combat/traffic_car.h>
 #include <game/level/game_manager.h>
-#include <game/story/story_boards.h>
-#include <game/core/story_data.h>
+#include <game/level/story_board_actions.h>
 
 #include <engine/input.h>
 #include <engine/physics.h>
@@ -118,11 +117,7 @@ void Autoplay::Rescan(GameManager& gm) {
     }
     // The story boards' OK and Continue buttons, board by board, as a player meets them.
     storyButtons_.clear();
-    for (int board = 1; board <= kStoryBoardCount; ++board) {
-        const StoryBoardObjects b = StoryBoardOf(gm, board);
-        for (engine::Object* o : {b.okButton, b.continueButton})
-            if (engine::Button* button = o ? o->Get<engine::Button>() : nullptr) storyButtons_.push_back(button);
-    }
+    if (gm.storyBoards) gm.storyBoards->CollectButtons(storyButtons_);
     if (const auto* box = gm.Bike_Control->GetObject().Get<engine::BoxCollider>()) {
         bikeHalfWidth_ = box->size.x * 0.5f;
         bikeHalfLength_ = box->size.z * 0.5f;

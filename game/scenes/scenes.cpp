@@ -18,6 +18,7 @@
 #include <game/level/life_popup.h>
 #include <game/level/road_pooling.h>
 #include <game/level/weapon_enabler.h>
+#include <game/story/story_boards.h>
 #include <game/story/story_director.h>
 #include <game/story/text_typer.h>
 #include <game/frontend/boot_flow.h>
@@ -78,6 +79,7 @@ void RegisterGameTypes() {
     WinPartiles::StaticType();
     PickUpVolume::StaticType();
     TextTyper::StaticType();
+    StoryBoards::StaticType();
     StoryBoardPlayer::StaticType();
     StoryCard::StaticType();
     StoryDirector::StaticType();

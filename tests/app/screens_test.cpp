@@ -9,6 +9,8 @@
 
 #include "game_fixture.h"
 
+#include <game/combat/bike_control.h>
+#include <game/combat/traffic_car.h>
 #include <game/frontend/menu_manager.h>
 #include <game/frontend/weapon_selection.h>
 #include <game/level/game_manager.h>
@@ -22,6 +24,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -248,6 +251,61 @@ TEST_F(ScreensTest, TheWeaponPageShowsEachWeaponsPictureNotItsNumber) {
             EXPECT_GT(differ, either * 4 / 10) << "drawn like weapon " << m + 1;
         }
         shapes.push_back(ink);
+    }
+}
+
+// ---- the riders on the road -------------------------------------------------------
+
+/// The average colour of the pixels `ink` covers, 0 … 255 per channel.
+std::array<double, 3> MeanColour(const Box& ink) {
+    std::array<double, 3> sum{};
+    for (size_t k = 0; k < ink.mask.size(); ++k)
+        if (ink.mask[k])
+            for (int c = 0; c < 3; ++c) sum[static_cast<size_t>(c)] += ink.rgb[k * 3 + static_cast<size_t>(c)];
+    for (double& v : sum) v /= std::max(1, ink.count);
+    return sum;
+}
+
+/// The share of the pixels `ink` covers that are clearly lit or coloured: some channel above 100.
+double ShareLit(const Box& ink) {
+    int lit = 0;
+    for (size_t k = 0; k < ink.mask.size(); ++k)
+        lit += ink.mask[k] && std::max({ink.rgb[k * 3], ink.rgb[k * 3 + 1], ink.rgb[k * 3 + 2]}) > 100;
+    return static_cast<double>(lit) / std::max(1, ink.count);
+}
+
+TEST_F(ScreensTest, EnemyRidersWearAVisiblyDifferentSkinInEachRangeOfLevels) {
+    // One level of each range of skins: 1–5, 6–10 and 11–15.
+    std::vector<std::array<double, 3>> looks;
+    for (int level : {3, 7, 12}) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        game::GameManager& gm = StartLevel(level);
+        Frames(30);
+        game::VX_TrafficCar* rider = nullptr;
+        for (engine::Component* c : world->LiveComponents()) {
+            if (&c->Type() != &game::VX_TrafficCar::StaticType() || c->IsDestroyed()) continue;
+            auto* car = static_cast<game::VX_TrafficCar*>(c);
+            if (car->isTrafficBike && car->GetObject().ActiveInHierarchy()) {
+                rider = car;
+                break;
+            }
+        }
+        ASSERT_TRUE(rider) << "no rider on the road";
+        ASSERT_TRUE(rider->mainBodyBoss);
+        // Side by side with the player, a lane over, a few lengths ahead: as a fight begins.
+        rider->GetObject().SetPosition(gm.Bike_Control->GetObject().Position() + engine::Vec3{2.5f, 0, 6});
+        rider->GetObject().SetRotation(gm.Bike_Control->GetObject().Rotation());
+        const Box ink = Ink(rider->mainBodyBoss->GetObject());
+        ASSERT_GT(ink.count, 2000) << Describe(ink);
+        const std::array<double, 3> look = MeanColour(ink);
+        EXPECT_GT(ShareLit(ink), 0.15) << "the rider is drawn near black: " << look[0] << " " << look[1] << " " << look[2];
+        for (const auto& other : looks) {
+            double apart = 0;
+            for (size_t c = 0; c < 3; ++c) apart = std::max(apart, std::abs(look[c] - other[c]));
+            EXPECT_GT(apart, 30) << "looks like a rider of another range of levels: " << look[0] << " " << look[1]
+                                 << " " << look[2];
+        }
+        looks.push_back(look);
     }
 }
 

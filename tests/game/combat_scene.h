@@ -17,6 +17,7 @@
 #include <game/level/level_data.h>
 #include <game/scenes/bike_builder.h>
 #include <game/scenes/traffic_builder.h>
+#include <game/story/story_boards.h>
 
 #include <engine/physics.h>
 #include <engine/render.h>
@@ -103,6 +104,10 @@ protected:
 
             engine::Object& controller = w.CreateObject("GameManager");
             auto& gm = controller.Add<game::GameManager>();
+            // No boards on screen, but the story operations still set time and control.
+            auto& boards = controller.Add<game::StoryBoards>();
+            boards.level = &gm;
+            gm.storyBoards = &boards;
             gm.LvlTargets = def_.targets;
             gm.BossLevelsList = def_.bossLevels;
             gm.BossHealthList = def_.bossHealth;
