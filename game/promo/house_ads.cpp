@@ -1,6 +1,11 @@
 #include <game/promo/house_ads.h>
 
+#include <game/core/game_data.h>
+
 #include <engine/log.h>
+
+#include <algorithm>
+#include <string>
 
 namespace game::promo {
 
@@ -50,7 +55,7 @@ void HouseAdNetwork::Show(AdFormat format) {
     fullScreen_ = format;
     const HouseAd& ad = ads_[nextAd_++ % ads_.size()];
     engine::LogDebug("house ad {}: showing \"{}\"", name_, ad.title);
-    screen_->ShowFullScreen(ad, format == AdFormat::RewardedVideo);
+    screen_->ShowFullScreen(*this, ad, format == AdFormat::RewardedVideo);
     Queue([format](AdNetworkListener& l) { l.OnAdOpened(format); });
 }
 
@@ -93,5 +98,33 @@ void HouseAdNetwork::DispatchEvents() {
     for (auto& event : events)
         if (listener_) event(*listener_);
 }
+
+}  // namespace game::promo
+
+namespace game::promo {
+
+std::vector<HouseAd> HouseAdsFor(const GameData& data) {
+    std::vector<HouseAd> ads;
+    const size_t bikes = data.bikes.size(), weapons = data.frontend.weapons.size(),
+                 bosses = data.levels.bossLevels.size();
+    // Interleaved, so that successive advertisements show different kinds.
+    for (size_t i = 0; i < std::max({bikes, weapons, bosses}); ++i) {
+        if (i < bikes)
+            ads.push_back({HouseAd::Kind::Bike, "Bike " + data.bikes[i].name,
+                           "New in the garage: ride it in the next level"});
+        if (i < weapons)
+            ads.push_back({HouseAd::Kind::Weapon, "Weapon " + data.frontend.weapons[i].name,
+                           "Strike harder: find it in the weapon shop"});
+        if (i < bosses)
+            ads.push_back({HouseAd::Kind::BossLevel, "Boss level " + std::to_string(data.levels.bossLevels[i]),
+                           "A boss rides this level. Can you beat him?"});
+    }
+    return ads;
+}
+
+HouseAdNetworks::HouseAdNetworks(const AdSettings& settings, const GameData& data, std::function<double()> now)
+    : ironSource("ironSource", HouseAdFill(settings, settings.ironSource), now, HouseAdsFor(data)),
+      admob("AdMob", HouseAdFill(settings, settings.admob), now, HouseAdsFor(data)),
+      cobalt("Cobalt", HouseAdFill(settings, settings.cobalt), now, HouseAdsFor(data)) {}
 
 }  // namespace game::promo

@@ -17,6 +17,8 @@
 
 namespace game::promo {
 
+class HouseAdNetwork;
+
 /// What a full-screen house advertisement promotes.
 struct HouseAd {
     enum class Kind { Bike, Weapon, BossLevel };
@@ -30,9 +32,9 @@ struct HouseAd {
 /// Draws what a house network shows; the presentation side of the scene.
 class HouseAdScreen {
 public:
-    /// Covers the game with `ad`; `rewarded` tells a rewarded video. The screen
-    /// calls HouseAdNetwork::CloseFullScreen when the player closes it.
-    virtual void ShowFullScreen(const HouseAd& ad, bool rewarded) = 0;
+    /// Covers the game with `ad` of `from`; `rewarded` tells a rewarded video.
+    /// The screen calls from.CloseFullScreen when the player closes it.
+    virtual void ShowFullScreen(HouseAdNetwork& from, const HouseAd& ad, bool rewarded) = 0;
     /// Shows or hides a banner at its place.
     virtual void SetBanner(AdFormat format, BannerPosition position, bool visible) = 0;
 
@@ -95,5 +97,24 @@ private:
 /// The fill a network's house advertisements use: the network's own
 /// setting, or never fills when house advertisements are switched off.
 AdFill HouseAdFill(const AdSettings& ads, AdFill network);
+
+}  // namespace game::promo
+
+namespace game {
+struct GameData;
+}
+
+namespace game::promo {
+
+/// What the house advertisements promote: every bike and weapon of the shop
+/// and every boss level, taking turns.
+std::vector<HouseAd> HouseAdsFor(const GameData& data);
+
+/// The three networks' house clients, made by the application before the
+/// world and outliving it.
+struct HouseAdNetworks {
+    HouseAdNetworks(const AdSettings& settings, const GameData& data, std::function<double()> now);
+    HouseAdNetwork ironSource, admob, cobalt;
+};
 
 }  // namespace game::promo

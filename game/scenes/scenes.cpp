@@ -33,6 +33,9 @@
 #include <game/services/firebase_manager.h>
 #include <game/services/play_services_controller.h>
 #include <game/services/services_screens.h>
+#include <game/promo/ad_controller.h>
+#include <game/promo/banner_ad.h>
+#include <game/promo/house_ads_screen.h>
 
 #include <engine/audio.h>
 #include <engine/physics.h>
@@ -102,6 +105,9 @@ void RegisterGameTypes() {
     services::FirebaseManager::StaticType();
     services::PlayServicesController::StaticType();
     services::GameServicesScreens::StaticType();
+    promo::AdController::StaticType();
+    promo::bannerAd::StaticType();
+    promo::HouseAdsScreen::StaticType();
 }
 
 void RegisterScenes(engine::World& world, const GameData& data, const services::ServiceClients& clients) {

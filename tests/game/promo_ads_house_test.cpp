@@ -35,7 +35,7 @@ struct Screen : game::promo::HouseAdScreen {
     std::vector<std::string> shown;
     bool banner = false, medium = false;
     BannerPosition mediumAt = BannerPosition::Top;
-    void ShowFullScreen(const HouseAd& ad, bool rewarded) override {
+    void ShowFullScreen(HouseAdNetwork&, const HouseAd& ad, bool rewarded) override {
         shown.push_back(ad.title + (rewarded ? " (rewarded)" : ""));
     }
     void SetBanner(AdFormat f, BannerPosition p, bool visible) override {
