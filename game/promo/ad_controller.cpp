@@ -6,7 +6,7 @@ namespace game::promo {
 
 namespace {
 const char* TrueFalse(bool value) { return value ? "True" : "False"; }
-bool Ready(const AdNetwork* network, AdFormat format) { return network && network->IsReady(format); }
+bool Ready(const AdNetworkClient* network, AdFormat format) { return network && network->IsReady(format); }
 }  // namespace
 
 void AdController::RegisterOperations(engine::ComponentType& type) {
@@ -20,12 +20,14 @@ void AdController::RegisterOperations(engine::ComponentType& type) {
 
 void AdController::OnCreate() {
     instance = this;
+    AdNetwork::instance = this;
     IsRequestedAdmobRewardBasedVideo = false;
 }
 
 void AdController::OnDestroy() {
     if (instance == this) instance = nullptr;
-    for (AdNetwork* network : {ironSource, admob, cobalt})
+    if (AdNetwork::instance == this) AdNetwork::instance = nullptr;
+    for (AdNetworkClient* network : {ironSource, admob, cobalt})
         if (network) network->SetListener(nullptr);
 }
 
@@ -47,7 +49,7 @@ void AdController::OnStart() {
 }
 
 void AdController::OnFrameStep(float) {
-    for (AdNetwork* network : {ironSource, admob, cobalt})
+    for (AdNetworkClient* network : {ironSource, admob, cobalt})
         if (network) network->DispatchEvents();
 }
 
@@ -153,7 +155,7 @@ void AdController::RequestAdmobRewardBasedVideo() {
 // once it takes them.
 
 namespace {
-const char* NetworkName(const AdController& owner, const AdNetwork* network) {
+const char* NetworkName(const AdController& owner, const AdNetworkClient* network) {
     if (network == owner.admob) return "Admob";
     if (network == owner.ironSource) return "IronSource";
     return "Cobalt";

@@ -5,6 +5,7 @@
 // its own fixed order. It lives on the boot scene's kept-alive object.
 
 #include <game/promo/ad_network.h>
+#include <game/promo/ad_network_client.h>
 
 #include <engine/object.h>
 
@@ -12,7 +13,9 @@
 
 namespace game::promo {
 
-class AdController : public engine::ComponentOf<AdController> {
+/// Reached by the promotion manager as its AdNetwork (the six operations and
+/// the two Cobalt flags, which only ever go from false to true).
+class AdController : public engine::ComponentOf<AdController>, public AdNetwork {
 public:
     static constexpr const char* kTypeName = "AdController";
     static void RegisterOperations(engine::ComponentType& type);
@@ -27,41 +30,37 @@ public:
     std::string CobaltGameID;
     std::string CobaltPlacementId = "rewardedVideo";
 
-    /// Cobalt may serve interstitials; only ever goes from false to true.
-    bool IsEnableCobaltInterstital = false;
     /// A Cobalt interstitial is on screen; cleared by its result.
     bool IsCobaltAdRequested = false;
-    /// Cobalt may serve rewarded videos; only ever goes from false to true.
-    bool IsEnableCobaltReward = false;
     /// An AdMob rewarded video is loading or loaded.
     bool IsRequestedAdmobRewardBasedVideo = false;
 
     /// The three clients, set when the boot scene is built; they outlive the
     /// world. A missing one counts as never ready.
-    AdNetwork* ironSource = nullptr;
-    AdNetwork* admob = nullptr;
-    AdNetwork* cobalt = nullptr;
+    AdNetworkClient* ironSource = nullptr;
+    AdNetworkClient* admob = nullptr;
+    AdNetworkClient* cobalt = nullptr;
     /// The device can run Cobalt (initialised only then).
     bool CobaltSupported = true;
 
     /// Loads an AdMob interstitial unless one exists.
-    void RequestAdmobInterstitial();
+    void RequestAdmobInterstitial() override;
     /// Asks ironSource for an interstitial unless one is ready.
-    void LoadIronSourceInterstitial();
+    void LoadIronSourceInterstitial() override;
     /// Shows ironSource's interstitial, else AdMob's, else Cobalt's.
-    void ShowIronSourceInterstitial();
+    void ShowIronSourceInterstitial() override;
     /// Shows AdMob's interstitial, else ironSource's, else Cobalt's.
-    void ShowAdmobInterstitial();
+    void ShowAdmobInterstitial() override;
     /// Shows a Cobalt interstitial when none is on screen and Cobalt has one ready.
-    void ShowCobaltAd();
+    void ShowCobaltAd() override;
     /// Loads the AdMob rewarded-video unit unless a load is under way.
-    void RequestAdmobRewardBasedVideo();
+    void RequestAdmobRewardBasedVideo() override;
 
     /// An AdMob interstitial exists and is loaded.
     bool AdmobInterstitialLoaded() const;
     bool IronSourceInterstitialReady() const;
 
-    /// Takes `instance`, clears the request flags.
+    /// Takes `instance` (both), clears the request flags.
     void OnCreate() override;
     /// Initialises the networks and attaches their event handlers.
     void OnStart() override;
@@ -74,7 +73,7 @@ private:
     /// One network's events, told apart by which network sent them.
     class Events : public AdNetworkListener {
     public:
-        Events(AdController& owner, AdNetwork* AdController::*network) : owner_(&owner), network_(network) {}
+        Events(AdController& owner, AdNetworkClient* AdController::*network) : owner_(&owner), network_(network) {}
         void Rebind(AdController& owner) { owner_ = &owner; }
         void OnAdLoaded(AdFormat format) override;
         void OnAdFailedToLoad(AdFormat format, std::string_view message) override;
@@ -85,7 +84,7 @@ private:
 
     private:
         AdController* owner_;
-        AdNetwork* AdController::*network_;
+        AdNetworkClient* AdController::*network_;
     };
     Events ironSourceEvents_{*this, &AdController::ironSource};
     Events admobEvents_{*this, &AdController::admob};

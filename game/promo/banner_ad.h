@@ -3,7 +3,7 @@
 // rectangle in the top-left corner. At most one shows at a time. It lives on
 // the boot scene's kept-alive object.
 
-#include <game/promo/ad_network.h>
+#include <game/promo/ad_network_client.h>
 
 #include <engine/object.h>
 
@@ -22,7 +22,7 @@ public:
     /// The AdMob banner unit (scene value).
     std::string bannerId;
     /// The client that draws them, set when the boot scene is built; it outlives the world.
-    AdNetwork* admob = nullptr;
+    AdNetworkClient* admob = nullptr;
 
     /// Hides the medium rectangle, shows the standard banner 0.2 s later.
     void showBanner();

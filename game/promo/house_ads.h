@@ -7,7 +7,7 @@
 // HouseAdScreen; this side only decides and reports.
 
 #include <game/core/settings.h>
-#include <game/promo/ad_network.h>
+#include <game/promo/ad_network_client.h>
 
 #include <array>
 #include <functional>
@@ -42,7 +42,7 @@ protected:
     ~HouseAdScreen() = default;
 };
 
-class HouseAdNetwork : public AdNetwork {
+class HouseAdNetwork : public AdNetworkClient {
 public:
     /// Real seconds a slow network takes to answer a load.
     static constexpr double kSlowLoadSeconds = 5;

@@ -61,6 +61,7 @@ protected:
 
 TEST_F(AdControllerTest, StartInitialisesEachNetworkWithItsIdentifier) {
     EXPECT_EQ(AdController::instance, controller);
+    EXPECT_EQ(game::promo::AdNetwork::instance, controller) << "the promotion manager reaches it";
     EXPECT_EQ(admob.calls, std::vector<std::string>{"init admob-unit"});
     EXPECT_EQ(iron.calls, std::vector<std::string>{"init iron-key"});
     EXPECT_EQ(cobalt.calls, std::vector<std::string>{"init cobalt-game"});

@@ -4,7 +4,7 @@
 // the ones a real network would send) reach the listener only at the next
 // DispatchEvents, as on the main thread of a phone.
 
-#include <game/promo/ad_network.h>
+#include <game/promo/ad_network_client.h>
 
 #include <array>
 #include <functional>
@@ -13,7 +13,7 @@
 
 namespace test {
 
-class FakeAdNetwork : public game::promo::AdNetwork {
+class FakeAdNetwork : public game::promo::AdNetworkClient {
 public:
     using AdFormat = game::promo::AdFormat;
 
