@@ -102,12 +102,12 @@ void RegisterGameTypes() {
     frontend::TextureTest::StaticType();
     frontend::Notice::StaticType();
     frontend::KeepAcrossScenes::StaticType();
-    services::FirebaseManager::StaticType();
-    services::PlayServicesController::StaticType();
-    services::GameServicesScreens::StaticType();
     promo::AdController::StaticType();
     promo::bannerAd::StaticType();
     promo::HouseAdsScreen::StaticType();
+    services::FirebaseManager::StaticType();
+    services::PlayServicesController::StaticType();
+    services::GameServicesScreens::StaticType();
 }
 
 void RegisterScenes(engine::World& world, const GameData& data, const services::ServiceClients& clients) {
