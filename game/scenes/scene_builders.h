@@ -6,12 +6,18 @@
 
 #include <engine/world.h>
 
+namespace game::promo {
+struct HouseAdNetworks;
+}
+
 namespace game {
 
 void BuildBootScene(engine::World& world, engine::Scene& scene, const GameData& data,
-                    const services::ServiceClients& clients);
-/// The boot scene's kept-alive object with the platform services on it (one per world).
-void BuildShellObject(engine::World& world, const GameData& data, const services::ServiceClients& clients);
+                    const services::ServiceClients& clients, promo::HouseAdNetworks* ads);
+/// The boot scene's kept-alive object with the platform services and the
+/// advertising side on it (one per world).
+void BuildShellObject(engine::World& world, const GameData& data, const services::ServiceClients& clients,
+                      promo::HouseAdNetworks* ads);
 void BuildMenuScene(engine::World& world, engine::Scene& scene, const GameData& data);
 void BuildLoadingScene(engine::World& world, engine::Scene& scene, const GameData& data);
 void BuildGameScene(engine::World& world, engine::Scene& scene, const GameData& data);

@@ -110,9 +110,11 @@ void RegisterGameTypes() {
     services::GameServicesScreens::StaticType();
 }
 
-void RegisterScenes(engine::World& world, const GameData& data, const services::ServiceClients& clients) {
+void RegisterScenes(engine::World& world, const GameData& data, const services::ServiceClients& clients,
+                    promo::HouseAdNetworks* ads) {
     const GameData* d = &data;
-    world.RegisterScene("Boot", [d, clients](engine::World& w, engine::Scene& s) { BuildBootScene(w, s, *d, clients); });
+    world.RegisterScene("Boot",
+                        [d, clients, ads](engine::World& w, engine::Scene& s) { BuildBootScene(w, s, *d, clients, ads); });
     world.RegisterScene("Menu", [d](engine::World& w, engine::Scene& s) { BuildMenuScene(w, s, *d); });
     world.RegisterScene("Loading", [d](engine::World& w, engine::Scene& s) { BuildLoadingScene(w, s, *d); });
     world.RegisterScene("Game", [d](engine::World& w, engine::Scene& s) { BuildGameScene(w, s, *d); });

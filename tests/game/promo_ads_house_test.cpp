@@ -61,6 +61,7 @@ protected:
 };
 
 struct FillCase {
+    const char* name;
     AdFill fill;
     double answerAfter;  // real seconds until the answer comes
     bool ready;
@@ -87,10 +88,12 @@ TEST_P(FillTest, ALoadIsAnsweredAsTheSettingSays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fills, FillTest,
-                         ::testing::Values(FillCase{AdFill::fills, 0, true, "loaded"},
-                                           FillCase{AdFill::slowToLoad, HouseAdNetwork::kSlowLoadSeconds, true, "loaded"},
-                                           FillCase{AdFill::neverFills, 0, false, "failed No fill"},
-                                           FillCase{AdFill::failsToLoad, 0, false, "failed Network error"}));
+                         ::testing::Values(FillCase{"Fills", AdFill::fills, 0, true, "loaded"},
+                                           FillCase{"Slow", AdFill::slowToLoad, HouseAdNetwork::kSlowLoadSeconds, true,
+                                                    "loaded"},
+                                           FillCase{"NeverFills", AdFill::neverFills, 0, false, "failed No fill"},
+                                           FillCase{"Fails", AdFill::failsToLoad, 0, false, "failed Network error"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HouseAdTest, SwitchedOffEveryNetworkNeverFills) {
     game::AdSettings ads{.houseAds = false};
