@@ -8,6 +8,7 @@
 #include <game/core/data_error.h>
 #include <game/core/seams/promo_hooks.h>
 #include <game/core/story_data.h>
+#include <game/level/hud_presenter.h>
 #include <game/level/level_data.h>
 #include <game/level/story_board_actions.h>
 #include <game/level/weapon_enabler.h>
@@ -15,8 +16,6 @@
 #include <engine/platform.h>
 #include <engine/store.h>
 #include <engine/world.h>
-
-#include <fmt/format.h>
 
 #include <algorithm>
 #include <cassert>
@@ -160,19 +159,11 @@ void GameManager::SetUpLevel() {
 
     if (Contains(TrafficPoolInLvls, SelLevel) && TrafficPoolingObj) TrafficPoolingObj->SetActive(true);
 
-    if (PlayerHealthBar) PlayerHealthBar->SetActive(IsBossLevel);
-    if (BossHealthBar) BossHealthBar->SetActive(IsBossLevel);
-    if (killTarget) killTarget->SetActive(!IsBossLevel);
-
     if (PlayerCam) PlayerCam->target = bike;
 
     if (SelLevel == 1) {
         Invoke(&GameManager::ShowHelp, "ShowHelp", helpDelay);
         Bike_Control->activeControl = false;
-        if (reachLine) reachLine->SetActive(true);
-        if (killTarget) killTarget->SetActive(false);
-    } else if (reachLine) {
-        reachLine->SetActive(false);
     }
     // By name, as the story operations are: a board's show and close are its rows of the table.
     bool scheduled = true;
@@ -193,33 +184,17 @@ void GameManager::SetUpLevel() {
     TrackStartPos = 0;
     TrackEndPos = FinishPoint->Position().z;
     TrackLength = TrackEndPos - TrackStartPos;
-    BarLength = StatusBar ? StatusBar->Width() : 0;
 
-    for (size_t i = 0; i < Checkpoints.size() && i < CheckPointImages.size(); ++i) {
-        CheckPointImages[i]->GetObject().SetActive(true);
-        CheckPointImages[i]->anchoredPosition = {Checkpoints[i]->Position().z / TrackLength * BarLength, 0};
-    }
+    if (hud) hud->BeginLevel(*this);
 }
 
 void GameManager::OnFrameStep(float) {
-    SetStatusBar();
-
     const float d = Bike_Control->shift ? -0.02f : 0.001f;
     Nitro = std::clamp(Nitro + d, 0.0f, 1.0f);
     // Fifty steps of 0.02 leave float dust above 0; a full meter must still
     // be empty after fifty boosting frames.
     if (Nitro < 1e-4f) Nitro = 0;
     if (Nitro <= 0) Bike_Control->shift = false;
-    if (NitroFillImage) NitroFillImage->fillAmount = Nitro;
-
-    if (targetText) {
-        const int target = SelLevel >= 1 && SelLevel <= static_cast<int>(LvlTargets.size()) ? LvlTargets[SelLevel - 1] : 0;
-        char buffer[32];
-        auto end = fmt::format_to_n(buffer, sizeof buffer - 1, "{}/{}", KillsCount, target).out;
-        *end = '\0';
-        // Assign only on change: the same text every frame would still copy.
-        if (targetText->text != buffer) targetText->text.assign(buffer);
-    }
 }
 
 void GameManager::OnDestroy() {
@@ -231,8 +206,7 @@ void GameManager::OnDestroy() {
 }
 
 void GameManager::SetStatusBar() {
-    if (!bikeImage || !PlayerBike) return;
-    bikeImage->anchoredPosition = {PlayerBike->Position().z / TrackLength * BarLength, 0};
+    if (hud) hud->SetStatusBar();
 }
 
 void GameManager::ShowBloodHUD() {

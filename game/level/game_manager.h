@@ -1,13 +1,13 @@
 #pragma once
-// The level controller: sets up the chosen level and bike, drives the
-// heads-up display, nitro meter, progress bar and kill counter, and owns
-// pause, restart, home and the two exits of a level.
+// The level controller: sets up the chosen level and bike, fills and drains
+// the nitro, counts the kills, and owns pause, restart, home and the two exits
+// of a level. Its heads-up display is drawn by the HUD presenter
+// (hud_presenter.h).
 
 #include <game/combat/ride_level.h>
 
 #include <engine/audio.h>
 #include <engine/object.h>
-#include <engine/ui.h>
 
 #include <vector>
 
@@ -18,6 +18,7 @@ class BikeAnimation;
 class BikeCamera;
 class WeaponEnabler;
 class StoryBoardActions;
+class HudPresenter;
 
 /// Why a level was lost, for the results page to tell the player.
 enum class FailReason {
@@ -62,11 +63,9 @@ public:
     engine::Object* FinishPoint = nullptr;
     std::vector<engine::Object*> Checkpoints;
     engine::Object* PlayerBike = nullptr;
-    engine::RectTransform* StatusBar = nullptr;
-    engine::RectTransform* bikeImage = nullptr;
-    std::vector<engine::RectTransform*> CheckPointImages;
+    /// The level's heads-up display; null in a scene without one. Set by the scene builder.
+    HudPresenter* hud = nullptr;
     float TrackStartPos = 0, TrackEndPos = 0, TrackLength = 0;
-    float BarLength = 0;
     bool isDefWeapon = false;
     float prevSavePos = 0;
     /// Forward (z) coordinate of the last checkpoint passed in this run, 0 before the
@@ -83,7 +82,6 @@ public:
     float helpDelay = 1.5f;
     std::vector<WeaponEnabler*> wepEnablers;
     float Nitro = 1;
-    engine::Image* NitroFillImage = nullptr;
     bool NitroOn = false;
     engine::AudioSource* soundSource = nullptr;
     const engine::AudioClip* FinishSound = nullptr;
@@ -96,18 +94,12 @@ public:
     std::vector<int> BossHealthList;
     int CurrentLevel = 0;
     bool IsBossLevel = false;
-    engine::Object* PlayerHealthBar = nullptr;
-    engine::Object* BossHealthBar = nullptr;
-    engine::Image* PlayerHealthFillBar = nullptr;
-    engine::Image* BossHealthFillBar = nullptr;
-    engine::Object* killTarget = nullptr;
-    engine::Object* reachLine = nullptr;
-    engine::Text* targetText = nullptr;
     engine::Object* SavePop = nullptr;
     engine::Object* PausePanel = nullptr;
     engine::Object* LoadingPanelNew = nullptr;
 
     // Operations --------------------------------------------------------------------
+    /// Puts the heads-up display's bike marker where the bike is.
     void SetStatusBar();
     void ShowBloodHUD();
     void HideBloodHUD();
@@ -188,7 +180,6 @@ private:
 
 private:
     void SetUpLevel();
-    std::string targetTextBuffer_;
     // Seconds of game time the strike press has been armed.
     float strikeArmedFor_ = 0;
     int resultsHolds_ = 0;

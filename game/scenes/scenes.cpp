@@ -12,6 +12,7 @@
 #include <game/combat/traffic_car.h>
 #include <game/combat/pickups.h>
 #include <game/level/game_manager.h>
+#include <game/level/hud_presenter.h>
 #include <game/level/kill_stats.h>
 #include <game/level/level_data.h>
 #include <game/level/level_timer.h>
@@ -56,6 +57,7 @@ void RegisterGameTypes() {
     engine::Button::StaticType();
 
     GameManager::StaticType();
+    HudPresenter::StaticType();
     LevelData::StaticType();
     Loading::StaticType();
     BikeControl::StaticType();

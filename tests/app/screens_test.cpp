@@ -14,6 +14,7 @@
 #include <game/frontend/menu_manager.h>
 #include <game/frontend/weapon_selection.h>
 #include <game/level/game_manager.h>
+#include <game/level/hud_presenter.h>
 
 #include <engine/content.h>
 #include <engine/ui.h>
@@ -149,8 +150,8 @@ TEST_F(ScreensTest, DrawingTheSameFrameTwiceGivesTheSamePicture) {
 TEST_F(ScreensTest, TheKillCounterStaysInsideItsBoxClearOfItsLabel) {
     game::GameManager& gm = StartLevel(3);
     Frames(30);
-    ASSERT_TRUE(gm.killTarget && gm.targetText);
-    Object& box = *gm.killTarget;
+    ASSERT_TRUE(gm.hud->killTarget && gm.hud->targetText);
+    Object& box = *gm.hud->killTarget;
     ASSERT_TRUE(box.Get<engine::Image>()) << "the counter has a box a player can see";
     const Box area = ScreenRect(box);
     Object* label = box.FindDescendant("Label");
@@ -165,8 +166,8 @@ TEST_F(ScreensTest, TheKillCounterStaysInsideItsBoxClearOfItsLabel) {
         gm.LvlTargets[2] = c.target;
         gm.KillsCount = c.kills;
         Frames(1);
-        ASSERT_EQ(gm.targetText->text, c.shown);
-        const Box ink = Ink(gm.targetText->GetObject());
+        ASSERT_EQ(gm.hud->targetText->text, c.shown);
+        const Box ink = Ink(gm.hud->targetText->GetObject());
         ASSERT_GT(ink.count, 40) << Describe(ink);
         EXPECT_GE(ink.x0, area.x0) << Describe(ink);
         EXPECT_LE(ink.x1, area.x1) << Describe(ink);
@@ -180,8 +181,8 @@ TEST_F(ScreensTest, EachMeterIsNamedOnItsLeft) {
     game::GameManager& gm = StartLevel(3);
     Frames(30);
     // The health bars show once there is a fight; here they are shown at once.
-    gm.PlayerHealthBar->SetActive(true);
-    gm.BossHealthBar->SetActive(true);
+    gm.hud->PlayerHealthBar->SetActive(true);
+    gm.hud->BossHealthBar->SetActive(true);
     Frames(1);
     struct Case { const char* meter; const char* name; };
     std::vector<Box> names;

@@ -14,6 +14,7 @@
 #include <game/combat/dummy_player.h>
 #include <game/combat/traffic_car.h>
 #include <game/level/game_manager.h>
+#include <game/level/hud_presenter.h>
 #include <game/level/level_data.h>
 #include <game/scenes/bike_builder.h>
 #include <game/scenes/traffic_builder.h>
@@ -108,6 +109,7 @@ protected:
             auto& boards = controller.Add<game::StoryBoards>();
             boards.level = &gm;
             gm.storyBoards = &boards;
+            gm.hud = &controller.Add<game::HudPresenter>();
             gm.LvlTargets = def_.targets;
             gm.BossLevelsList = def_.bossLevels;
             gm.BossHealthList = def_.bossHealth;

@@ -6,6 +6,7 @@
 
 #include <game/combat/enemy_pooling.h>
 #include <game/level/autoplay.h>
+#include <game/level/hud_presenter.h>
 #include <game/scenes/scenes.h>
 
 #include <engine/ui.h>
@@ -320,7 +321,7 @@ TEST_F(PoolingGameSceneTest, ABossLevelPlacesItsBossWithTheHealthOfTheLevelData)
         EXPECT_EQ(boss.Health, data.levels.bossHealth[b]);
         EXPECT_TRUE(boss.GetObject().ActiveSelf());
         EXPECT_TRUE(boss.GetObject().Child(0)->ActiveSelf()) << "the boss marker";
-        EXPECT_FLOAT_EQ(gm.BossHealthFillBar->fillAmount, 1);
+        EXPECT_FLOAT_EQ(gm.hud->BossHealthFillBar->fillAmount, 1);
     }
 }
 

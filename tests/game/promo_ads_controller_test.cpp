@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,8 @@ struct FallbackCase {
     const char* shown;
     const char* lastLine;
 };
+
+void PrintTo(const FallbackCase& c, std::ostream* os) { *os << c.name; }
 
 class AdControllerFallback : public AdControllerTest, public ::testing::WithParamInterface<FallbackCase> {};
 
@@ -183,6 +186,8 @@ struct CobaltFailCase {
     const char* shown;
     const char* line;
 };
+
+void PrintTo(const CobaltFailCase& c, std::ostream* os) { *os << c.name; }
 
 class CobaltFailed : public AdControllerTest, public ::testing::WithParamInterface<CobaltFailCase> {};
 

@@ -10,11 +10,9 @@ cmake_minimum_required(VERSION 3.25)
 
 set(order core combat level story frontend services promo scenes)
 
-# Reads that stay until the heads-up display has its own presenter; each
-# names the file and what it may still do there.
-set(pending
-  "game/combat/(bike_control|traffic_car)\\.cpp: include <game/level/game_manager.h>"
-  "game/combat/(bike_control|traffic_car)\\.cpp: GameManager::instance")
+# Reads allowed for a while, each naming the file and what it may still do
+# there; none are left.
+set(pending)
 
 set(problems "")
 
