@@ -9,11 +9,6 @@
 
 namespace game {
 
-void GameManager::ShowLifePopup() {
-    GetWorld().GetTime().timeScale = 0;
-    if (SavePop) SavePop->SetActive(true);
-}
-
 void SavePopUp::RegisterOperations(engine::ComponentType& type) { type.Add("Respawn", &SavePopUp::Respawn); }
 
 void SavePopUp::OnFrameStep(float) {
