@@ -8,6 +8,8 @@
 #include <game/promo/ad_manager.h>
 #include <game/promo/callbacks_controller.h>
 #include <game/promo/coins_added_popup.h>
+#include <game/promo/exit_popup.h>
+#include <game/promo/full_screen_controller.h>
 #include <game/promo/welcome_gift_page.h>
 
 #include <string>
@@ -70,11 +72,31 @@ void BuildCoinsAdded(World& world, Object& canvas) {
     popUpPage.CloseBtn = &close.GetObject();
 }
 
+void BuildExitPopUp(World& world, Object& canvas) {
+    Object& holder = world.CreateObject("ExitPopUp", &canvas);
+    auto& exit = holder.Add<promo::ExitPopUp>();
+    Object& page = CreateImage(world, &holder, "ExitInNoNet", {0.5f, 0.5f}, {0, 0}, engine::kReferenceResolution, kDim)
+                       .GetObject();
+    Object& popUp = CreateImage(world, &page, "PopUp", {0.5f, 0.5f}, {0, 0}, {660, 320}, kPanel).GetObject();
+    CreateText(world, &popUp, "Title", {0.5f, 1}, {0, -70}, {620, 50}, "NO NETWORK", 40, kGold);
+    CreateText(world, &popUp, "Desc", {0.5f, 0.5f}, {0, 10}, {620, 44}, "Quit the game?", 30);
+    engine::Button& yes = CreateButton(world, &popUp, "YesBtn", {0.5f, 0}, {-140, 60}, {220, 70}, "YES", kGreen);
+    yes.onClick.push_back(Bind(exit, "YesClick"));
+    engine::Button& no = CreateButton(world, &popUp, "NoBtn", {0.5f, 0}, {140, 60}, {220, 70}, "NO", kGrey);
+    no.onClick.push_back(Bind(exit, "NoClick"));
+    exit.ExitInNoNet = &page;
+    exit.PopUp = &popUp;
+    exit.YesBtn = &yes.GetObject();
+    exit.NoBtn = &no.GetObject();
+}
+
 }  // namespace
 
-promo::AdManager& BuildPromoShell(World& world, Object& shell, const promo::AdSettings& settings) {
+promo::AdManager& BuildPromoShell(World& world, Object& shell, const promo::AdSettings& settings, bool bootFlow) {
     auto& manager = shell.Add<promo::AdManager>();
     manager.Configure(settings);
+    manager.RunsBootFlow = bootFlow;
+    if (bootFlow) shell.Add<promo::FullScreenController>();
     shell.Add<promo::CallbacksController>();
     Object& canvas = CreatePromoCanvas(world, shell);
     Object& loading = CreateImage(world, &canvas, "Loading", {0.5f, 0.5f}, {0, 0}, engine::kReferenceResolution,
@@ -85,6 +107,7 @@ promo::AdManager& BuildPromoShell(World& world, Object& shell, const promo::AdSe
     manager.Loading = &loading;
     BuildWelcomeGift(world, canvas, manager);
     BuildCoinsAdded(world, canvas);
+    BuildExitPopUp(world, canvas);
     return manager;
 }
 

@@ -34,6 +34,8 @@
 #include <game/promo/ad_manager.h>
 #include <game/promo/callbacks_controller.h>
 #include <game/promo/coins_added_popup.h>
+#include <game/promo/exit_popup.h>
+#include <game/promo/full_screen_controller.h>
 #include <game/promo/welcome_gift_page.h>
 #include <game/services/firebase_manager.h>
 #include <game/services/play_services_controller.h>
@@ -112,6 +114,8 @@ void RegisterGameTypes() {
     promo::CallbacksController::StaticType();
     promo::CoinsAddedPopUp::StaticType();
     promo::WelcomeGiftPage::StaticType();
+    promo::FullScreenController::StaticType();
+    promo::ExitPopUp::StaticType();
 }
 
 void RegisterScenes(engine::World& world, const GameData& data, const services::ServiceClients& clients) {

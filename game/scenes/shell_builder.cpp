@@ -121,8 +121,10 @@ void BuildShellObject(World& world, const GameData& data, const services::Servic
     if (world.Find(kShellObject)) return;
     Object& shell = world.CreateObject(kShellObject);
     shell.Add<frontend::KeepAcrossScenes>();
-    // The boot scene's own step opens the menu at once for now.
-    BuildPromoShell(world, shell, promo::AdSettings{}).RunsBootFlow = false;
+    // The boot scene's own step opens the menu at once for now: the boot flow
+    // would keep every start 8 s on its loading indicator until the menu
+    // advertisement picture can arrive.
+    BuildPromoShell(world, shell, promo::AdSettings{}, false);
     if (clients.analytics) shell.Add<services::FirebaseManager>().client = clients.analytics;
     if (clients.gameServices) {
         auto& games = shell.Add<services::PlayServicesController>();

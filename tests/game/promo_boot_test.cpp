@@ -9,6 +9,7 @@
 #include <game/promo/ad_manager.h>
 #include <game/promo/callbacks_controller.h>
 #include <game/promo/coins_added_popup.h>
+#include <game/promo/exit_popup.h>
 #include <game/promo/welcome_gift_page.h>
 #include <game/scenes/scene_builders.h>
 #include <game/scenes/scenes.h>
@@ -41,7 +42,7 @@ protected:
         world->RegisterScene("Boot", [this](engine::World& w, engine::Scene&) {
             engine::Object& shell = w.CreateObject("Shell");
             shell.Add<game::frontend::KeepAcrossScenes>();
-            game::BuildPromoShell(w, shell, settings);
+            game::BuildPromoShell(w, shell, settings, true);
         });
         world->RegisterScene("Menu", [](engine::World& w, engine::Scene&) { w.CreateObject("MenuRoot"); });
         world->RegisterScene("Result", [](engine::World& w, engine::Scene&) { w.CreateObject("ResultRoot"); });
@@ -217,6 +218,35 @@ TEST_F(PromoBootTest, AddCoinsPaysTheBalanceAndConfirmsByKind) {
     store.SetInt("TotalMoney", INT32_MAX - 10);
     CallbacksController::instance->AddCoins(100, RewardDescType::Other, RewardType::WelcomeGift);
     EXPECT_EQ(store.GetInt("TotalMoney"), INT32_MAX);
+}
+
+TEST_F(PromoBootTest, TheFirstStartLeavesFullScreenAndEntersItASecondLaterOnce) {
+    platform.SetFullScreen(true);
+    Launch();
+    EXPECT_FALSE(platform.FullScreen());
+    StepSeconds(0.9f);
+    EXPECT_FALSE(platform.FullScreen());
+    StepSeconds(0.2f);
+    EXPECT_TRUE(platform.FullScreen());
+    EXPECT_EQ(store.GetInt("EnableFullScreen"), 1);
+    // From the second start on the window stays as the player left it.
+    platform.SetFullScreen(false);
+    Launch();
+    StepSeconds(2);
+    EXPECT_FALSE(platform.FullScreen());
+}
+
+TEST_F(PromoBootTest, TheNoNetworkExitStartsHiddenNoHidesItAndYesQuits) {
+    Launch();
+    EXPECT_FALSE(Shown("ExitInNoNet"));
+    game::promo::ExitPopUp& exit = *game::promo::ExitPopUp::instance;
+    exit.ExitInNoNet->SetActive(true);
+    ASSERT_TRUE(world->Find("NoBtn")->Get<engine::Button>()->Click());
+    EXPECT_FALSE(Shown("ExitInNoNet"));
+    EXPECT_FALSE(platform.QuitRequested());
+    exit.ExitInNoNet->SetActive(true);
+    ASSERT_TRUE(world->Find("YesBtn")->Get<engine::Button>()->Click());
+    EXPECT_TRUE(platform.QuitRequested());
 }
 
 }  // namespace

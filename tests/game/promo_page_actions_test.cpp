@@ -42,7 +42,7 @@ protected:
         platform.SetInternetReachable(true);
         LoadTestScene([this](engine::World& w, engine::Scene&) {
             engine::Object& shell = w.CreateObject("Shell");
-            game::BuildPromoShell(w, shell, settings).RunsBootFlow = false;
+            game::BuildPromoShell(w, shell, settings, false);
         });
         Step();
         return *AdManager::instance;
