@@ -135,6 +135,8 @@ void AdManager::OnSceneLoaded(int buildIndex, engine::LoadMode mode) {
     engine::LogDebug("{}", mode == engine::LoadMode::Single ? "Single" : "Additive");
     if (buildIndex != kMenuBuildIndex) return;
     if (Loading) Loading->SetActive(false);
+    // The menu advertisement page itself comes with its picture; until then
+    // the manager only remembers that this run's first menu has had its turn.
     if (PageOn(0) && menuAdImg && !IsMenuAdOpened) IsMenuAdOpened = true;
 }
 
