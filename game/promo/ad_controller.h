@@ -23,7 +23,7 @@ public:
     /// The adapter; set when it is created, null while there is none.
     static inline AdController* instance = nullptr;
 
-    /// Identifiers the networks issued (scene values).
+    /// Identifiers the networks gave the game (scene values).
     std::string AdmobAdUnitID;
     std::string AdmobRewardID;
     std::string IronSourceID;

@@ -41,7 +41,7 @@ protected:
 class AdNetworkClient {
 public:
     virtual ~AdNetworkClient() = default;
-    /// Starts the client with the identifier the network issued to the game.
+    /// Starts the client with the identifier the network gave the game.
     virtual void Initialize(std::string_view appId) = 0;
     /// The listener of every later event; null for none.
     virtual void SetListener(AdNetworkListener* listener) = 0;

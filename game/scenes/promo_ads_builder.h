@@ -11,7 +11,7 @@
 
 namespace game {
 
-/// The identifiers the networks issued to the game (scene values).
+/// The identifiers the networks gave the game (scene values).
 struct AdUnitIds {
     std::string admobInterstitial, admobReward, ironSource, cobaltGame, banner;
 };
