@@ -44,7 +44,7 @@ CLI::Validator WholeNumber(long long min, long long max) {
             if (ParseDecimal(text, min, max, value)) return {};
             return fmt::format("\"{}\" is not a whole decimal number from {} to {}", text, min, max);
         },
-        fmt::format("INT in {} … {}", min, max));
+        fmt::format("INT in {}..{}", min, max));
 }
 
 CLI::Validator FiniteNumber(double min, double max) {
@@ -54,26 +54,17 @@ CLI::Validator FiniteNumber(double min, double max) {
             if (ParseFinite(text, min, max, value)) return {};
             return fmt::format("\"{}\" is not a number from {} to {}", text, min, max);
         },
-        fmt::format("NUMBER in {} … {}", min, max));
+        fmt::format("NUMBER in {}..{}", min, max));
 }
 
-}  // namespace
+// The run's numbers as typed; they are read once each has passed its check.
+struct RunNumbers {
+    std::string level, seconds, frames, frameTime, maxFps;
+};
 
-CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
-    CommandLine result;
-    RunOptions& run = result.run;
-    std::string logLevel = "info";
-    StoreCommand store;
-
-    CLI::App cli{
-        "Moto Brawl, a motorbike combat racer.\n"
-        "Headless runs go at a fixed frame time with no window or audio and end when\n"
-        "--seconds or --frames are used up, a script's quit runs or the game quits;\n"
-        "without any of these a headless run goes on until the game quits.",
-        "motobrawl"};
-    cli.failure_message(CLI::FailureMessage::help);
-
-    // Run options; the store subcommand takes none of them but --data-dir.
+/// Defines --data-dir and every option of a run into `run` and `numbers`;
+/// returns the options the subcommands refuse (all but --data-dir).
+std::vector<CLI::Option*> DefineRunOptions(CLI::App& cli, RunOptions& run, RunNumbers& numbers, std::string& logLevel) {
     std::vector<CLI::Option*> runOnly;
     cli.add_option("--data-dir", run.dataDir,
                    "Folder of the progress store, settings.json and game.log (default $XDG_DATA_HOME/motobrawl "
@@ -84,26 +75,26 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
     runOnly.push_back(cli.add_option("--scene", run.scene, "Scene to load first (default: the boot scene)"));
     // Numbers are taken as texts and read here, so that each is decimal,
     // finite and in range, whatever the option parser would make of it.
-    std::string levelText, secondsText, framesText, frameTimeText, maxFpsText;
-    runOnly.push_back(cli.add_option("--level", levelText, "Store this level as the selected one first")
+    runOnly.push_back(cli.add_option("--level", numbers.level, "Store this level as the selected one first")
                           ->type_name("N")
                           ->check(WholeNumber(1, game::FrontendData::kLevelCount)));
-    CLI::Option* seconds = cli.add_option("--seconds", secondsText, "End the run after S real seconds")
+    CLI::Option* seconds = cli.add_option("--seconds", numbers.seconds, "End the run after S real seconds")
                                ->type_name("S")
                                ->check(FiniteNumber(0, kMaxSeconds));
-    CLI::Option* frames =
-        cli.add_option("--frames", framesText, "End the run after N frames")->type_name("N")->check(WholeNumber(0, kMaxFrames));
+    CLI::Option* frames = cli.add_option("--frames", numbers.frames, "End the run after N frames")
+                              ->type_name("N")
+                              ->check(WholeNumber(0, kMaxFrames));
     seconds->excludes(frames);
     runOnly.push_back(seconds);
     runOnly.push_back(frames);
-    runOnly.push_back(cli.add_option("--dt", frameTimeText, "Seconds per headless frame (default 1/60)")
+    runOnly.push_back(cli.add_option("--dt", numbers.frameTime, "Seconds per headless frame (default 1/60)")
                           ->type_name("SECONDS")
                           ->check(FiniteNumber(kMinFrameTime, kMaxFrameTime)));
     runOnly.push_back(cli.add_option("--script", run.scriptPath, "Play the timed actions of FILE")
                           ->check(CLI::ExistingFile));
     runOnly.push_back(cli.add_flag("--autoplay", run.autoplay, "Let the riding bot play the levels"));
     runOnly.push_back(cli.add_flag("--no-vsync", run.noVsync, "Do not wait for the display's refresh"));
-    runOnly.push_back(cli.add_option("--max-fps", maxFpsText,
+    runOnly.push_back(cli.add_option("--max-fps", numbers.maxFps,
                                      "Frames per second at most (default 0: the display's refresh, with vsync)")
                           ->type_name("N")
                           ->check(WholeNumber(0, kMaxFps)));
@@ -115,25 +106,75 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
                                      "--seconds, --frames or a script's quit"));
     runOnly.push_back(cli.add_option("--log-level", logLevel, "debug, info, warn, error or off (default info)")
                           ->check(CLI::IsMember({"debug", "info", "warn", "error", "off"})));
+    return runOnly;
+}
 
-    CLI::App* storeCli = cli.add_subcommand("store", "Read or change the progress store");
-    storeCli->require_subcommand(1);
-    storeCli->fallthrough();
-    for (CLI::Option* option : runOnly) storeCli->excludes(option);
-    CLI::App* list = storeCli->add_subcommand("list", "Print every key: key<TAB>int|text<TAB>value, sorted");
-    CLI::App* get = storeCli->add_subcommand("get", "Print the value under KEY");
-    get->add_option("KEY", store.key, "Key, letter case included")->required();
-    CLI::App* set = storeCli->add_subcommand("set", "Store VALUE under KEY as an int or a text");
-    set->add_option("KEY", store.key, "Key, letter case included")->required();
-    set->add_option("TYPE", store.type, "int (32-bit) or text")->required()->check(CLI::IsMember({"int", "text"}));
-    set->add_option("VALUE", store.value, "The value")->required();
-    for (CLI::App* sub : {list, get, set}) sub->fallthrough();
+struct StoreCli {
+    CLI::App* store = nullptr;
+    CLI::App *list = nullptr, *get = nullptr, *set = nullptr;
+};
 
-    CLI::App* eventsCli = cli.add_subcommand("events", "Print the analytics events: time<TAB>session<TAB>name");
-    eventsCli->fallthrough();
-    for (CLI::Option* option : runOnly) eventsCli->excludes(option);
+/// "store list | get KEY | set KEY TYPE VALUE", which takes no run option.
+StoreCli DefineStoreCommands(CLI::App& cli, const std::vector<CLI::Option*>& runOnly, StoreCommand& store) {
+    StoreCli sub;
+    sub.store = cli.add_subcommand("store", "Read or change the progress store");
+    sub.store->require_subcommand(1);
+    sub.store->fallthrough();
+    for (CLI::Option* option : runOnly) sub.store->excludes(option);
+    sub.list = sub.store->add_subcommand("list", "Print every key: key<TAB>int|text<TAB>value, sorted");
+    sub.get = sub.store->add_subcommand("get", "Print the value under KEY");
+    sub.get->add_option("KEY", store.key, "Key, letter case included")->required();
+    sub.set = sub.store->add_subcommand("set", "Store VALUE under KEY as an int or a text");
+    sub.set->add_option("KEY", store.key, "Key, letter case included")->required();
+    sub.set->add_option("TYPE", store.type, "int (32-bit) or text")->required()->check(CLI::IsMember({"int", "text"}));
+    sub.set->add_option("VALUE", store.value, "The value")->required();
+    for (CLI::App* command : {sub.list, sub.get, sub.set}) command->fallthrough();
+    return sub;
+}
+
+/// "events [--session latest|all]", which takes no run option.
+CLI::App* DefineEventsCommand(CLI::App& cli, const std::vector<CLI::Option*>& runOnly, std::string& session) {
+    CLI::App* events = cli.add_subcommand("events", "Print the analytics events: time<TAB>session<TAB>name");
+    events->fallthrough();
+    for (CLI::Option* option : runOnly) events->excludes(option);
+    events->add_option("--session", session, "latest (default) or all")->check(CLI::IsMember({"latest", "all"}));
+    return events;
+}
+
+/// Reads the numbers that were given into `run`; every one passed its check,
+/// so reading it again cannot fail.
+void ReadRunNumbers(const RunNumbers& numbers, RunOptions& run) {
+    long long whole = 0;
+    double number = 0;
+    if (!numbers.level.empty() && ParseDecimal(numbers.level, 1, game::FrontendData::kLevelCount, whole))
+        run.level = static_cast<int>(whole);
+    if (!numbers.seconds.empty() && ParseFinite(numbers.seconds, 0, kMaxSeconds, number)) run.seconds = number;
+    if (!numbers.frames.empty() && ParseDecimal(numbers.frames, 0, kMaxFrames, whole)) run.frames = whole;
+    if (!numbers.frameTime.empty() && ParseFinite(numbers.frameTime, kMinFrameTime, kMaxFrameTime, number))
+        run.frameTime = static_cast<float>(number);
+    if (!numbers.maxFps.empty() && ParseDecimal(numbers.maxFps, 0, kMaxFps, whole)) run.maxFps = static_cast<int>(whole);
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+    CommandLine result;
+    RunOptions& run = result.run;
+    std::string logLevel = "info";
+    StoreCommand store;
     std::string session = "latest";
-    eventsCli->add_option("--session", session, "latest (default) or all")->check(CLI::IsMember({"latest", "all"}));
+
+    CLI::App cli{
+        "Moto Brawl, a motorbike combat racer.\n"
+        "Headless runs go at a fixed frame time with no window or audio and end when\n"
+        "--seconds or --frames are used up, a script's quit runs or the game quits;\n"
+        "without any of these a headless run goes on until the game quits.",
+        "motobrawl"};
+    cli.failure_message(CLI::FailureMessage::help);
+    RunNumbers numbers;
+    const std::vector<CLI::Option*> runOnly = DefineRunOptions(cli, run, numbers, logLevel);
+    const StoreCli storeCli = DefineStoreCommands(cli, runOnly, store);
+    const CLI::App* eventsCli = DefineEventsCommand(cli, runOnly, session);
 
     try {
         cli.parse(argc, argv);
@@ -143,21 +184,13 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
         result.exitStatus = status == static_cast<int>(CLI::ExitCodes::Success) ? kExitOk : kExitUsage;
         return result;
     }
-
-    // Every text below passed its check, so reading it again cannot fail.
-    long long whole = 0;
-    double number = 0;
-    if (!levelText.empty() && ParseDecimal(levelText, 1, game::FrontendData::kLevelCount, whole))
-        run.level = static_cast<int>(whole);
-    if (!secondsText.empty() && ParseFinite(secondsText, 0, kMaxSeconds, number)) run.seconds = number;
-    if (!framesText.empty() && ParseDecimal(framesText, 0, kMaxFrames, whole)) run.frames = whole;
-    if (!frameTimeText.empty() && ParseFinite(frameTimeText, kMinFrameTime, kMaxFrameTime, number))
-        run.frameTime = static_cast<float>(number);
-    if (!maxFpsText.empty() && ParseDecimal(maxFpsText, 0, kMaxFps, whole)) run.maxFps = static_cast<int>(whole);
+    ReadRunNumbers(numbers, run);
 
     if (run.dataDir.empty()) run.dataDir = DefaultDataDir();
-    if (storeCli->parsed()) {
-        store.action = list->parsed() ? StoreAction::List : get->parsed() ? StoreAction::Get : StoreAction::Set;
+    if (storeCli.store->parsed()) {
+        store.action = storeCli.list->parsed() ? StoreAction::List
+                       : storeCli.get->parsed() ? StoreAction::Get
+                                                : StoreAction::Set;
         store.dataDir = run.dataDir;
         result.store = store;
         return result;

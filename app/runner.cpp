@@ -3,10 +3,9 @@
 #include "data_dir.h"
 #include "desktop_platform.h"
 
-#include <game/combat/bike_control.h>
-#include <game/frontend/notice.h>
-#include <game/level/game_manager.h>
 #include <game/core/game_data.h>
+#include <game/frontend/notice.h>
+#include <game/level/level_query.h>
 #include <game/scenes/scenes.h>
 #include <game/services/local_analytics.h>
 #include <game/services/local_game_services.h>
@@ -102,6 +101,26 @@ Runner::Runner(engine::World& world, const RunOptions& options, Script script,
     if (options_.autoplay) autoplay_.emplace(world_);
     statsKey_ = world_.GetInput().KeyId("f3");
     world_.OnSceneLoaded([this](engine::Scene& scene, engine::LoadMode mode) { SceneLoaded(scene, mode); });
+    using engine::InputStage;
+    world_.SetInputStage(InputStage::Script, [this](engine::World&) { return PlayScript(); });
+    world_.SetInputStage(InputStage::Devices, [this](engine::World&) { return ReadDevices(); });
+    world_.SetInputStage(InputStage::PlayerKeys, [this](engine::World&) {
+        keys_.Update(frameTime_);
+        return true;
+    });
+    world_.SetInputStage(InputStage::Bot, [this](engine::World&) {
+        if (autoplay_) autoplay_->Update();
+        return true;
+    });
+    world_.SetInputStage(InputStage::Notices, [this](engine::World&) {
+        ShowNotices();
+        return true;
+    });
+}
+
+Runner::~Runner() {
+    for (int stage = 0; stage < engine::kInputStageCount; ++stage)
+        world_.SetInputStage(static_cast<engine::InputStage>(stage), {});
 }
 
 void Runner::UseDesktopPlatform(DesktopPlatform& platform) {
@@ -117,10 +136,7 @@ int Runner::Run(engine::Window* window) {
         // The one catch at the top of the frame: whatever a level throws
         // while it runs ends up here, and the run goes back to the menu.
         try {
-            if (std::optional<int> end = RunDueSteps()) return Finish(*end);
-            if (LimitReached()) return Finish(kExitOk);
-            if (!TrackFocus()) WaitForFocus();
-            else if (std::optional<int> end = RunPass()) return Finish(*end);
+            if (std::optional<int> end = RunPass()) return Finish(*end);
         } catch (const std::exception& e) {
             if (!ReturnToMenu(e.what())) return kExitFailure;
         }
@@ -143,18 +159,39 @@ int Runner::DueFrames() {
 std::optional<int> Runner::RunPass() {
     const int frames = DueFrames();
     for (int i = 0; i < frames; ++i) {
-        // A pass of several frames plays the script between them, as a headless run does.
-        if (i > 0) {
-            if (std::optional<int> end = RunDueSteps()) return end;
-            if (LimitReached()) return kExitOk;
-            if (world_.GetPlatform().QuitRequested()) return std::nullopt;
-        }
-        RunFrame(i + 1 == frames);
+        firstOfPass_ = i == 0;
+        if (!RunFrame(i + 1 == frames)) return end_;
     }
     return std::nullopt;
 }
 
-void Runner::RunFrame(bool lastOfPass) {
+bool Runner::PlayScript() {
+    // The script plays before every frame, so a pass of several frames plays
+    // it between them, as a headless run does.
+    end_ = RunDueSteps();
+    if (end_) return false;
+    if (LimitReached()) {
+        end_ = kExitOk;
+        return false;
+    }
+    // Within a pass, a quit the last frame asked for ends the pass, as the
+    // loop ends after one.
+    return firstOfPass_ || !world_.GetPlatform().QuitRequested();
+}
+
+bool Runner::ReadDevices() {
+    // The focus is looked at once a pass, after the script.
+    if (firstOfPass_ && !TrackFocus()) {
+        WaitForFocus();
+        return false;
+    }
+    if (!window_) return true;
+    window_->PollInput(world_);
+    if (world_.GetInput().KeyDown(statsKey_)) ToggleStatsOverlay();
+    return true;
+}
+
+bool Runner::RunFrame(bool lastOfPass) {
     const bool lastOfRun = IsLastFrame(frameTime_);
     // Drawn once per pass, and always on the run's last frame so its picture is taken.
     drawNow_ = lastOfPass || lastOfRun;
@@ -164,27 +201,24 @@ void Runner::RunFrame(bool lastOfPass) {
         screenshotAsked_ = true;
     }
     renderSeconds_ = 0;
+    end_.reset();
     const auto start = std::chrono::steady_clock::now();
-    world_.Frame(frameTime_, this);
+    if (!world_.Frame(frameTime_, this)) return false;
     stats_.Add(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), renderSeconds_);
     ++framesRun_;
     ReportBike();
+    return true;
 }
 
-void Runner::PollInput(engine::World& world) {
-    // The devices first, so a bound key and the bot have the last word on the tilt.
-    if (window_) window_->PollInput(world);
-    if (window_ && world.GetInput().KeyDown(statsKey_)) ToggleStatsOverlay();
-    keys_.Update(frameTime_);
-    if (autoplay_) autoplay_->Update();
+void Runner::ShowNotices() {
     if (desktop_) {
         desktop_->ReapOpeners();
         if (desktop_->NoticeCount() != noticesShown_) {
             noticesShown_ = desktop_->NoticeCount();
-            game::frontend::ShowNotice(world, desktop_->NoticeText());
+            game::frontend::ShowNotice(world_, desktop_->NoticeText());
         }
     }
-    ShowSaveNotice(world);
+    ShowSaveNotice(world_);
 }
 
 void Runner::ShowSaveNotice(engine::World& world) {
@@ -267,16 +301,11 @@ bool Runner::TrackFocus() {
     const bool focused = focusQuery_ ? focusQuery_() : true;
     if (focused != focused_) {
         focused_ = focused;
-        game::GameManager* level = focused ? nullptr : LiveLevel();
-        if (level && !(level->PausePanel && level->PausePanel->ActiveInHierarchy())) {
-            engine::LogInfo("focus lost: level paused");
-            level->Pause(true);
-        } else if (!focused) {
-            engine::LogDebug("focus lost: waiting for it");
-        }
+        if (!focused && game::PauseLevel(world_)) engine::LogInfo("focus lost: level paused");
+        else if (!focused) engine::LogDebug("focus lost: waiting for it");
     }
     // A paused level goes on running frames, so its pause panel shows and works.
-    return focused_ || LiveLevel() != nullptr;
+    return focused_ || game::IsLevelRunning(world_);
 }
 
 void Runner::WaitForFocus() {
@@ -411,36 +440,11 @@ void Runner::SetAutoplay(bool on) {
     autoplay_.reset();
 }
 
-game::GameManager* Runner::LiveLevel() const {
-    game::GameManager* level = game::GameManager::instance;
-    const engine::Scene* scene = world_.ActiveScene();
-    if (!level || !scene || level->IsDestroyed() || level->GetObject().GetScene() != scene || !level->Bike_Control)
-        return nullptr;
-    return level;
-}
-
-game::BikeControl* Runner::LiveBike() const {
-    // The shared instance may outlive its scene; it is used only once it is
-    // found among the live components, in the active scene.
-    const game::BikeControl* wanted = game::BikeControl::instance;
-    if (!wanted) return nullptr;
-    const engine::ComponentType* bikeType = &game::BikeControl::StaticType();
-    for (engine::Component* c : world_.LiveComponents()) {
-        if (&c->Type() != bikeType) continue;
-        auto* bike = static_cast<game::BikeControl*>(c);
-        if (bike != wanted) continue;
-        if (bike->IsDestroyed() || bike->GetObject().GetScene() != world_.ActiveScene()) return nullptr;
-        return bike;
-    }
-    return nullptr;
-}
-
 void Runner::ReportBike() {
     if (!inGame_ || world_.GetTime().timeSinceLevelLoad + kTimeSlack < nextReport_) return;
-    if (const game::BikeControl* bike = LiveBike())
+    if (const auto ride = game::ReadRideReport(world_))
         // Adding 0 turns a negative zero into "0.00" rather than "-0.00".
-        PrintLine(fmt::format("t={} z={:.2f} speed={:.2f}", nextReport_, bike->GetObject().Position().z + 0.0f,
-                              bike->speed + 0.0f));
+        PrintLine(fmt::format("t={} z={:.2f} speed={:.2f}", nextReport_, ride->z + 0.0f, ride->speed + 0.0f));
     ++nextReport_;
 }
 
@@ -474,21 +478,129 @@ int FinishStore(engine::Store& store, int status) {
     return status == kExitOk ? kExitFailure : status;
 }
 
-int RunGame(const RunOptions& options) {
+namespace {
+
+// Each step of the start-up below either does its part or says why it cannot
+// on stderr and gives the exit status the run ends with.
+
+/// The data dir, the log in it and the player's settings.
+std::optional<int> OpenDataAndSettings(const RunOptions& options, game::Settings& settings) {
     std::string error;
     if (!CreateDataDir(options.dataDir, error)) {
         std::fprintf(stderr, "motobrawl: %s\n", error.c_str());
         return kExitFailure;
     }
     engine::InitLog(LogFilePath(options.dataDir), options.logLevel);
-
-    game::Settings settings;
     try {
         settings = game::LoadSettings(SettingsPath(options.dataDir));
     } catch (const game::DataError& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return kExitUsage;
     }
+    return std::nullopt;
+}
+
+/// The scene data, with the player's control scheme in place of its default
+/// before any bike is built.
+std::optional<int> LoadData(const RunOptions& options, const game::Settings& settings, game::GameData& data) {
+    try {
+        data = game::LoadGameData(options.assetDir);
+    } catch (const game::DataError& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return kExitUsage;
+    }
+    data.controlMode = settings.controlMode;
+    return std::nullopt;
+}
+
+game::services::AnalyticsConfig AnalyticsConfigFor(const RunOptions& options, const game::Settings& settings) {
+    game::services::AnalyticsConfig config;
+    config.path = AnalyticsPath(options.dataDir);
+    if (!settings.analyticsEndpoint.empty())
+        config.upload = game::services::UploadConfig{.endpoint = settings.analyticsEndpoint};
+    return config;
+}
+
+/// The services' clients, which outlive the world that reports to them. Their
+/// files sit next to the progress store, apart from it.
+struct Services {
+    Services(const RunOptions& options, const game::Settings& settings, const game::GameData& data)
+        : analytics(AnalyticsConfigFor(options, settings), [this] { return gameTime ? gameTime->time : 0.0; }),
+          gameServices(GameServicesPath(options.dataDir), game::services::SystemPlayerName(), data.services) {}
+    game::services::ServiceClients Clients() { return {&analytics, &gameServices, &gameServices}; }
+
+    /// The world's clock, once there is a world: the analytics events carry its time.
+    const engine::Time* gameTime = nullptr;
+    game::services::LocalAnalytics analytics;
+    game::services::LocalGameServices gameServices;
+};
+
+/// The build index of the scene the run starts with: --scene, or the first.
+std::optional<int> FirstScene(const engine::World& world, const RunOptions& options, int& firstScene) {
+    if (world.SceneCount() == 0) {
+        std::fprintf(stderr, "motobrawl: the game has no scenes\n");
+        return kExitFailure;
+    }
+    firstScene = 0;
+    if (options.scene.empty()) return std::nullopt;
+    firstScene = world.SceneIndex(options.scene);
+    if (firstScene >= 0) return std::nullopt;
+    std::fprintf(stderr, "motobrawl: unknown scene \"%s\"; known scenes: %s\n", options.scene.c_str(),
+                 KnownScenes(world).c_str());
+    return kExitUsage;
+}
+
+/// The --script file, when there is one.
+std::optional<int> LoadScript(const RunOptions& options, engine::Input& input, Script& script) {
+    if (options.scriptPath.empty()) return std::nullopt;
+    ScriptParse parsed = LoadScriptFile(options.scriptPath, input);
+    if (!parsed.IsValid()) {
+        std::fprintf(stderr, "%s\n", parsed.error.c_str());
+        return kExitUsage;
+    }
+    script = std::move(parsed.script);
+    return std::nullopt;
+}
+
+/// The window as the settings and the command line have it; none headless.
+std::optional<int> OpenWindow(const RunOptions& options, const game::Settings& settings,
+                              std::unique_ptr<engine::Window>& window) {
+    if (options.headless) return std::nullopt;
+    engine::WindowConfig config;
+    config.width = settings.windowWidth;
+    config.height = settings.windowHeight;
+    config.fullscreen = settings.fullscreen || options.fullscreen;
+    config.gles = settings.gles || options.gles;
+    config.vsync = settings.vsync && !options.noVsync;
+    config.maxFps = options.maxFps;
+    config.tiltSensitivity = settings.tiltSensitivity;
+    config.tiltDeadZone = settings.tiltDeadZone;
+    std::string error;
+    window = engine::Window::Open(config, error);
+    if (window) return std::nullopt;
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return kExitUsage;
+}
+
+/// Loads the first scene before the first frame.
+bool LoadFirstScene(engine::World& world, int firstScene) {
+    try {
+        world.LoadScene(firstScene);
+        world.ApplyPendingSceneChange();
+        return true;
+    } catch (const std::exception& e) {
+        const std::string& name = world.SceneName(firstScene);
+        engine::LogError("scene {} broke while loading: {}", name, e.what());
+        std::fprintf(stderr, "motobrawl: scene %s broke while loading: %s\n", name.c_str(), e.what());
+        return false;
+    }
+}
+
+}  // namespace
+
+int RunGame(const RunOptions& options) {
+    game::Settings settings;
+    if (std::optional<int> end = OpenDataAndSettings(options, settings)) return *end;
 
     engine::Store store(ProgressStorePath(options.dataDir));
     // Links open on the desktop only when there is a desktop to show them on.
@@ -503,70 +615,18 @@ int RunGame(const RunOptions& options) {
     }
     game::RegisterGameTypes();
     game::GameData data;
-    try {
-        data = game::LoadGameData(options.assetDir);
-    } catch (const game::DataError& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return kExitUsage;
-    }
-    // The player's scheme replaces the scene data's default before any bike is built.
-    data.controlMode = settings.controlMode;
-
-    // The services' clients outlive the world that reports to them. Their
-    // files sit next to the progress store, apart from it.
-    const engine::Time* gameTime = nullptr;
-    game::services::AnalyticsConfig analyticsConfig;
-    analyticsConfig.path = AnalyticsPath(options.dataDir);
-    if (!settings.analyticsEndpoint.empty())
-        analyticsConfig.upload = game::services::UploadConfig{.endpoint = settings.analyticsEndpoint};
-    game::services::LocalAnalytics analytics(analyticsConfig, [&gameTime] { return gameTime ? gameTime->time : 0.0; });
-    game::services::LocalGameServices gameServices(GameServicesPath(options.dataDir),
-                                                   game::services::SystemPlayerName(), data.services);
+    if (std::optional<int> end = LoadData(options, settings, data)) return *end;
+    Services services(options, settings, data);
 
     engine::World world(store, *platform);
-    gameTime = &world.GetTime();
-    game::RegisterScenes(world, data, {&analytics, &gameServices, &gameServices});
-    if (world.SceneCount() == 0) {
-        std::fprintf(stderr, "motobrawl: the game has no scenes\n");
-        return kExitFailure;
-    }
+    services.gameTime = &world.GetTime();
+    game::RegisterScenes(world, data, services.Clients());
     int firstScene = 0;
-    if (!options.scene.empty()) {
-        firstScene = world.SceneIndex(options.scene);
-        if (firstScene < 0) {
-            std::fprintf(stderr, "motobrawl: unknown scene \"%s\"; known scenes: %s\n", options.scene.c_str(),
-                         KnownScenes(world).c_str());
-            return kExitUsage;
-        }
-    }
-
+    if (std::optional<int> end = FirstScene(world, options, firstScene)) return *end;
     Script script;
-    if (!options.scriptPath.empty()) {
-        ScriptParse parsed = LoadScriptFile(options.scriptPath, world.GetInput());
-        if (!parsed.IsValid()) {
-            std::fprintf(stderr, "%s\n", parsed.error.c_str());
-            return kExitUsage;
-        }
-        script = std::move(parsed.script);
-    }
-
+    if (std::optional<int> end = LoadScript(options, world.GetInput(), script)) return *end;
     std::unique_ptr<engine::Window> window;
-    if (!options.headless) {
-        engine::WindowConfig config;
-        config.width = settings.windowWidth;
-        config.height = settings.windowHeight;
-        config.fullscreen = settings.fullscreen || options.fullscreen;
-        config.gles = settings.gles || options.gles;
-        config.vsync = settings.vsync && !options.noVsync;
-        config.maxFps = options.maxFps;
-        config.tiltSensitivity = settings.tiltSensitivity;
-        config.tiltDeadZone = settings.tiltDeadZone;
-        window = engine::Window::Open(config, error);
-        if (!window) {
-            std::fprintf(stderr, "%s\n", error.c_str());
-            return kExitUsage;
-        }
-    }
+    if (std::optional<int> end = OpenWindow(options, settings, window)) return *end;
 
     if (options.level >= 1) {
         store.SetInt("SelectedLevel", options.level);
@@ -577,15 +637,7 @@ int RunGame(const RunOptions& options) {
     world.SetDrawing(!options.headless);
     Runner runner(world, options, std::move(script), settings.keys, settings.tiltSensitivity);
     if (desktop) runner.UseDesktopPlatform(*desktop);
-    try {
-        world.LoadScene(firstScene);
-        world.ApplyPendingSceneChange();
-    } catch (const std::exception& e) {
-        const std::string& name = world.SceneName(firstScene);
-        engine::LogError("scene {} broke while loading: {}", name, e.what());
-        std::fprintf(stderr, "motobrawl: scene %s broke while loading: %s\n", name.c_str(), e.what());
-        return kExitFailure;
-    }
+    if (!LoadFirstScene(world, firstScene)) return kExitFailure;
     // Every frame ran to its end (and committed the store) before Run returns;
     // the window closes after that, when it goes out of scope.
     const int status = runner.Run(window.get());

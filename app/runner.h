@@ -25,19 +25,16 @@ class Text;
 class Window;
 }  // namespace engine
 
-namespace game {
-class BikeControl;
-class GameManager;
-}  // namespace game
-
 namespace app {
 
 class DesktopPlatform;
 
-/// The frame loop of one run. Each frame: the script steps that are due, the
-/// world's frame, the bike report; one catch around it sends a broken level
-/// back to "Menu". The frame starts with the input step: the window's devices,
-/// then the player's keys, then the riding bot when it is on. Prints
+/// The frame loop of one run. Each frame is the world's frame, then the bike
+/// report; one catch around it sends a broken level back to "Menu". The
+/// runner gives the frame its input stages (engine::InputStage): the script
+/// steps that are due and the run's limits, the window's devices (and the
+/// focus, once a pass), the player's keys, the riding bot when it is on, and
+/// the notices. Prints
 /// "scene <Name>" on stdout at every scene load and, while the "Game" scene
 /// runs, "t=<s> z=<z> speed=<speed>" once per second of game time since the
 /// level loaded. Without the window's focus a level pauses and any other scene
@@ -54,6 +51,8 @@ public:
     /// `keys` are the player's key bindings, `tiltSensitivity` (> 0) scales their steering.
     Runner(engine::World& world, const RunOptions& options, Script script,
            const std::vector<game::KeyBinding>& keys = game::Settings::DefaultKeys(), float tiltSensitivity = 1);
+    /// Takes its input stages out of the world.
+    ~Runner() override;
     Runner(const Runner&) = delete;
     Runner& operator=(const Runner&) = delete;
 
@@ -75,8 +74,11 @@ public:
     int Run(engine::Window* window);
 
 private:
-    void PollInput(engine::World& world) override;
     void Render(engine::World& world) override;
+    /// The input stages; false ends the frame before it runs (see end_).
+    bool PlayScript();
+    bool ReadDevices();
+    void ShowNotices();
 
     void SceneLoaded(engine::Scene& scene, engine::LoadMode mode);
     double Now() const;
@@ -93,10 +95,10 @@ private:
     /// Frames due in this pass of the loop: 1 headless; in a window as many
     /// as the real time since the last pass holds (waiting for the first).
     int DueFrames();
+    /// The exit status when the run ends with this pass.
     std::optional<int> RunPass();
-    void RunFrame(bool lastOfPass);
-    game::GameManager* LiveLevel() const;
-    game::BikeControl* LiveBike() const;
+    /// False when an input stage ended the frame before it ran.
+    bool RunFrame(bool lastOfPass);
     void ReportBike();
     bool ReturnToMenu(const char* what);
     void ShowSaveNotice(engine::World& world);
@@ -120,6 +122,11 @@ private:
     /// The window draws on the last frame of a pass.
     bool drawNow_ = true;
     uint64_t framesRun_ = 0;
+    /// The frame being run is the first of its pass.
+    bool firstOfPass_ = true;
+    /// Set by the stage that ended a frame before it ran: the exit status, or
+    /// none when the loop goes on (no focus, a quit the platform handles).
+    std::optional<int> end_;
     /// When the run began, for the real time its frames took (the window's
     /// frame clock cuts off long stalls).
     std::chrono::steady_clock::time_point runStart_;

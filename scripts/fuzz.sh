@@ -20,7 +20,7 @@ mkdir -p build/fuzz
 (
   flock 9
   cmake --preset fuzz >/dev/null
-  cmake --build --preset fuzz -j "${FUZZ_BUILD_JOBS:-4}" --target "${target}_fuzz"
+  cmake --build --preset fuzz -j "${FUZZ_BUILD_JOBS:-$(( $(nproc) < 4 ? $(nproc) : 4 ))}" --target "${target}_fuzz"
 ) 9>build/fuzz/.build-lock
 
 corpus="build/fuzz/corpus/$target"

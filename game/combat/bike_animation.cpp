@@ -2,7 +2,6 @@
 
 #include <game/combat/animator.h>
 #include <game/combat/bike_control.h>
-#include <game/level/game_manager.h>
 
 #include <engine/world.h>
 
@@ -47,10 +46,6 @@ void BikeAnimation::OnCreate() {
     animator = player ? player->Get<Animator>() : nullptr;
 }
 
-void BikeAnimation::OnStart() {
-    if (GameManager::instance) GameManager::instance->Bike_Animation = this;
-}
-
 void BikeAnimation::DisableRagdoll(bool active) {
     for (engine::RigidBody* body : bodies_) body->isKinematic = !active;
     for (engine::Collider* collider : colliders_) collider->SetEnabled(active);
@@ -93,14 +88,7 @@ void BikeAnimation::Fall() {
     if (BikeScript) BikeScript->crash = true;
     timer = RestTime;
 
-    GameManager* gm = GameManager::instance;
-    if (!gm) return;
-    if (gm->prevSavePos == 0) {
-        gm->NoteFailure(FailReason::CrashedBeforeCheckpoint);
-        gm->Invoke(&GameManager::LevelFail, "LevelFail", 1.5f);
-    } else {
-        gm->Invoke(&GameManager::ShowLifePopup, "ShowLifePopup", 3);
-    }
+    if (level) level->Post({RideEventKind::RiderFell});
 }
 
 void BikeAnimation::OnFrameStep(float dt) {
@@ -147,8 +135,7 @@ void BikeAnimation::PutBackOnBike() {
         BikeScript->crash = false;
         Object& bike = BikeScript->GetObject();
         bike.SetRotation(Quat::Identity());
-        const GameManager* gm = GameManager::instance;
-        const float z = gm ? gm->RespawnZ() : 0;
+        const float z = level ? level->RespawnZ() : 0;
         if (IsOffRoad()) {
             // Its own x and height are nowhere near the road: back on it where
             // the level started it, at rest, or it would fall off again at once.

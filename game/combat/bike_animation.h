@@ -3,6 +3,8 @@
 // off the bike, the crash probe ahead of the bike, and putting the rider back
 // on the bike at the last checkpoint once the rest time is over.
 
+#include <game/combat/ride_level.h>
+
 #include <engine/audio.h>
 #include <engine/physics.h>
 
@@ -22,7 +24,7 @@ struct IKPoints {
 };
 
 /// On the rider object (the bike's bikerMan), which sits on the bike's MainBody.
-class BikeAnimation : public engine::ComponentOf<BikeAnimation> {
+class BikeAnimation : public engine::ComponentOf<BikeAnimation>, public LevelUser {
 public:
     static constexpr const char* kTypeName = "BikeAnimation";
     static void RegisterOperations(engine::ComponentType& type);
@@ -85,8 +87,6 @@ public:
 
     /// Creation: weapon at rest, seat pose stored, ragdoll on until the first frame.
     void OnCreate() override;
-    /// Registers the rider as the level controller's Bike_Animation.
-    void OnStart() override;
     /// The crash probe, then (timer at 0) the rider back on the bike and the animation parameters.
     void OnFrameStep(float dt) override;
     void OnCloned(const engine::CloneMap& map) override;

@@ -2,22 +2,16 @@
 // checkpoints, strikes dealt in an enemy's strike zone and taken when passing
 // one, and the sound of any collision.
 
-#include <game/core/store_values.h>
 #include <game/combat/bike_control.h>
 
 #include <game/combat/animator.h>
 #include <game/combat/bike_animation.h>
-#include <game/combat/bike_camera.h>
 #include <game/combat/dummy_player.h>
 #include <game/combat/traffic_car.h>
-#include <game/level/game_manager.h>
 
-#include <engine/log.h>
-#include <engine/store.h>
 #include <engine/world.h>
 
 #include <algorithm>
-#include <string>
 
 namespace game {
 
@@ -35,36 +29,19 @@ constexpr float kKnockTorque = 80000;
 }  // namespace
 
 void BikeControl::enableIK() {
-    if (GameManager::instance && GameManager::instance->Bike_Animation) GameManager::instance->Bike_Animation->StowWeapons();
+    if (level && rider_) rider_->StowWeapons();
 }
 
 void BikeControl::OnTriggerStay(engine::Collider& other) {
-    GameManager* gm = GameManager::instance;
-    if (!gm) return;
+    if (!level) return;
     Object& zone = other.GetObject();
 
-    if (zone.Tag() == "FinishTrigger" && !IsFinishTriggered) {
+    if (zone.TagId() == finishTag_ && !IsFinishTriggered) {
         IsFinishTriggered = true;
-        const int level = gm->SelLevel;
-        const int target =
-            level >= 1 && level <= static_cast<int>(gm->LvlTargets.size()) ? gm->LvlTargets[level - 1] : 0;
-        if (gm->KillsCount < target) {
-            gm->NoteFailure(FailReason::TooFewKills);
-            gm->Invoke(&GameManager::LevelFail, "LevelFail", 1);
-            // The failure leaves the scene first and so discards the pop-up.
-            if (gm->prevSavePos != 0) gm->Invoke(&GameManager::ShowLifePopup, "ShowLifePopup", 2);
-        } else {
-            gm->PlaySound(gm->FinishSound);
-            gm->LevelCompleted = true;
-            engine::Store& store = GetWorld().GetStore();
-            const std::string current = "currentLevelCount" + std::to_string(level);
-            const std::string best = "maxLevelCount" + std::to_string(level);
-            store.SetInt("Kill", gm->KillsCount);
-            store.SetInt(current, gm->KillsCount);
-            engine::LogDebug("{} ++++selected level", level);
-            const int currentCount = store.ReadInt(current, 0, kCountRange);
-            if (currentCount > store.ReadInt(best, 0, kCountRange)) store.SetInt(best, currentCount);
-            gm->Invoke(&GameManager::LevelComplete, "LevelComplete", 2);
+        // The level decides the run; the bike stops at once when it is won.
+        const bool won = level->KillTargetMet();
+        level->Post({RideEventKind::FinishReached});
+        if (won) {
             activeControl = false;
             brake = true;
             if (body_) body_->drag = 5;
@@ -72,10 +49,9 @@ void BikeControl::OnTriggerStay(engine::Collider& other) {
         }
     }
 
-    if (zone.Tag() == "CheckPoint") {
+    if (zone.TagId() == checkPointTag_) {
         zone.SetTag("Untagged");
-        gm->prevSavePos = zone.Position().z;
-        gm->lastCheckpointZ = gm->prevSavePos;
+        level->Post({RideEventKind::CheckpointPassed, zone.Position().z});
     }
 
     if (zone.Name() == "HitTrigger") {
@@ -92,13 +68,12 @@ void BikeControl::OnTriggerStay(engine::Collider& other) {
                 Object& dummy = GetWorld().Instantiate(*enemy->DummyReplace, enemyRoot.Position(), engine::Quat::Identity());
                 if (auto* falling = dummy.Get<DummyPlayer>()) falling->Fall();
             }
-            ++gm->KillsCount;
-            engine::LogDebug("Enemy killed total count={}", gm->KillsCount);
+            level->Post({RideEventKind::RiderBeaten});
             Invoke(&BikeControl::takeDownEnable, "takeDownEnable", 0.1f);
             Invoke(&BikeControl::takeDownDisable, "takeDownDisable", 0.6f);
         }
 
-        if (BikeAnimation* rider = gm->Bike_Animation) {
+        if (BikeAnimation* rider = rider_) {
             const RiderAnimationIds& ids = RiderAnimationIds::Get();
             if (zone.Position().x < GetObject().Position().x) {
                 if (rider->animator) rider->animator->SetTrigger(ids.HitLeft);
@@ -106,8 +81,8 @@ void BikeControl::OnTriggerStay(engine::Collider& other) {
             } else {
                 if (rider->animator) rider->animator->SetTrigger(ids.HitRight);
                 rider->DrawWeapon(rider->WeaponRight);
-                if (HitSound && gm->PlayerCam)
-                    GetWorld().GetAudio().PlayClipAtPoint(*HitSound, gm->PlayerCam->GetObject().Position());
+                if (HitSound && level->Viewer())
+                    GetWorld().GetAudio().PlayClipAtPoint(*HitSound, level->Viewer()->Position());
             }
         }
         if (bikeSounds.hitSound) bikeSounds.hitSound->Play();
@@ -126,7 +101,6 @@ void BikeControl::OnTriggerExit(engine::Collider& other) {
     const Vec3 zonePosition = zone.Position();
     if (!(bikePosition.z > zonePosition.z)) return;
 
-    GameManager* gm = GameManager::instance;
     const bool fromRight = zonePosition.x > bikePosition.x;
     const Vec3 push = fromRight ? -Vec3::Right() : Vec3::Right();
     if (auto* enemy = zone.Root().Get<VX_TrafficCar>(); enemy && enemy->rider) {
@@ -134,7 +108,7 @@ void BikeControl::OnTriggerExit(engine::Collider& other) {
         enemy->rider->SetTrigger(fromRight ? ids.HitLeft : ids.HitRight);
     }
     if (bikeSounds.hitSound) bikeSounds.hitSound->Play();
-    if (gm) gm->ShowBloodHUD();
+    if (level) level->Post({RideEventKind::CounterStruck});
 
     PlayerHealth = std::clamp(PlayerHealth - kCounterStrikeDamage, 0, 100);
     if (PlayerHealth >= 1) {
@@ -144,11 +118,8 @@ void BikeControl::OnTriggerExit(engine::Collider& other) {
         }
         return;
     }
-    if (gm) gm->Invoke(&GameManager::LevelFail, "LevelFail", 5);
-    if (bikeSetting.bikerMan)
-        if (auto* rider = bikeSetting.bikerMan->Get<BikeAnimation>()) rider->DestroyPlayer();
-    // After the fall, whose own reason it replaces.
-    if (gm) gm->NoteFailure(FailReason::HealthExhausted);
+    if (rider_) rider_->DestroyPlayer();
+    if (level) level->Post({RideEventKind::StruckDown});
 }
 
 void BikeControl::OnCollision(const engine::Collision&) {

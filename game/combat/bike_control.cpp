@@ -1,5 +1,6 @@
 #include <game/combat/bike_control.h>
 
+#include <game/combat/bike_animation.h>
 #include <game/combat/bike_drive_rules.h>
 #include <game/level/game_manager.h>
 
@@ -65,8 +66,11 @@ void BikeControl::OnCreate() {
     axisVertical_ = input.AxisId("Vertical");
 
     SetUpDrive();
+    rider_ = bikeSetting.bikerMan ? bikeSetting.bikerMan->Get<BikeAnimation>() : nullptr;
+    finishTag_ = engine::Object::TagIdOf("FinishTrigger");
+    checkPointTag_ = engine::Object::TagIdOf("CheckPoint");
 
-    const bool bossLevel = GameManager::instance && GameManager::instance->IsBossLevel;
+    const bool bossLevel = level && level->IsBossFight();
     engine::AudioSource* levelSound = bossLevel ? bikeSounds.hitSoundBossLevel : bikeSounds.hitSound;
     if (levelSound) levelSound->Play();
 }
@@ -76,14 +80,12 @@ void BikeControl::OnDestroy() {
     if (instance == this) instance = nullptr;
 }
 
-void BikeControl::OnStart() {
-    if (GameManager::instance) GameManager::instance->Bike_Control = this;
-}
-
 void BikeControl::SetUpDrive() {
     if (bikeSetting.automaticGear) NeutralGear = false;
     body_ = GetObject().Get<engine::RigidBody>();
     if (bikeSetting.bikeSteer) SteerRotation = bikeSetting.bikeSteer->LocalRotation();
+    hitGroundTags_.clear();
+    for (const HitGround& ground : bikeSetting.hitGround) hitGroundTags_.push_back(engine::Object::TagIdOf(ground.tag));
 
     const ConnectWheel& parts = bikeWheels.wheels;
     wheels.clear();
@@ -522,8 +524,8 @@ void BikeControl::ContactEffects(size_t index, const engine::WheelCollider::Hit&
         groundCollider_[index] = hit.collider;
         groundEntry_[index] = -1;
         if (hit.collider)
-            for (size_t k = 0; k < bikeSetting.hitGround.size(); ++k)
-                if (bikeSetting.hitGround[k].tag == hit.collider->GetObject().Tag()) groundEntry_[index] = static_cast<int>(k);
+            for (size_t k = 0; k < hitGroundTags_.size(); ++k)
+                if (hitGroundTags_[k] == hit.collider->GetObject().TagId()) groundEntry_[index] = static_cast<int>(k);
     }
 
     const float sideSlip = std::fabs(hit.sidewaysSlip);

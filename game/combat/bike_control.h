@@ -4,6 +4,7 @@
 
 #include <game/core/control_mode.h>
 #include <game/core/game_data.h>
+#include <game/combat/ride_level.h>
 
 #include <engine/audio.h>
 #include <engine/physics.h>
@@ -87,7 +88,7 @@ struct WheelComponent {
     float pos_y = 0;
 };
 
-class BikeControl : public engine::ComponentOf<BikeControl> {
+class BikeControl : public engine::ComponentOf<BikeControl>, public LevelUser {
 public:
     static constexpr const char* kTypeName = "BikeControl";
     static void RegisterOperations(engine::ComponentType& type);
@@ -168,7 +169,6 @@ public:
     engine::RigidBody* Body() const { return body_; }
 
     void OnCreate() override;
-    void OnStart() override;
     void OnFrameStep(float dt) override;
     void OnPhysicsStep(float dt) override;
     void OnDestroy() override;
@@ -191,6 +191,12 @@ private:
     void ApplyBodySettings();
 
     engine::RigidBody* body_ = nullptr;
+    /// The bike's own rider (on bikeSetting.bikerMan), or null.
+    BikeAnimation* rider_ = nullptr;
+    /// Ids of the tags of the finish line and of a checkpoint not yet passed.
+    int finishTag_ = -1, checkPointTag_ = -1;
+    /// Ids of bikeSetting.hitGround's tags, in its order.
+    std::vector<int> hitGroundTags_;
     int keyPageUp_ = -1, keyPageDown_ = -1;
     int axisHorizontal_ = -1, axisVertical_ = -1;
     /// The wheel models' own colliders (null when a model has none), by wheel index.

@@ -1,8 +1,6 @@
 #include <game/combat/dummy_player.h>
 
-#include <game/combat/bike_camera.h>
 #include <game/combat/traffic_car.h>
-#include <game/level/game_manager.h>
 
 #include <engine/world.h>
 
@@ -18,10 +16,9 @@ void DummyPlayer::RegisterOperations(engine::ComponentType& type) {
 
 void DummyPlayer::OnCreate() {
     ApplyLevelTexture(dummyBikeTextureChange, VX_TarvoProperties::Get().allDummyBikeTextures,
-                      ">>>>>>>>>>>> Dummy BIKE CHNG textures");
+                      ">>>>>>>>>>>> Dummy BIKE CHNG textures", level);
     CollectRagdoll();
-    if (GameManager::instance && GameManager::instance->PlayerCam)
-        viewer_ = &GameManager::instance->PlayerCam->GetObject();
+    if (engine::Object* viewer = level ? level->Viewer() : nullptr) viewer_ = viewer;
     DisableRagdoll(false);
     Invoke(&DummyPlayer::Fall, "Fall", 1);
 }

@@ -2,6 +2,8 @@
 // The ragdoll double that replaces a beaten enemy rider, and a small
 // follower that sticks an object to a target.
 
+#include <game/combat/ride_level.h>
+
 #include <engine/physics.h>
 #include <engine/render.h>
 
@@ -11,7 +13,7 @@ namespace game {
 
 /// On the double's root, which carries the double's own rigid body; made
 /// from a template at the beaten rider's place and never removed.
-class DummyPlayer : public engine::ComponentOf<DummyPlayer> {
+class DummyPlayer : public engine::ComponentOf<DummyPlayer>, public LevelUser {
 public:
     static constexpr const char* kTypeName = "DummyPlayer";
     static void RegisterOperations(engine::ComponentType& type);

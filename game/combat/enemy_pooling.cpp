@@ -1,7 +1,6 @@
 #include <game/combat/enemy_pooling.h>
 
 #include <game/combat/traffic_car.h>
-#include <game/level/game_manager.h>
 
 #include <engine/render.h>
 #include <engine/world.h>
@@ -9,6 +8,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <optional>
 
 namespace game {
 
@@ -52,15 +52,13 @@ void EnemyPooling::RegisterOperations(engine::ComponentType& type) {
 
 void EnemyPooling::OnStart() {
     reference = MainCamera(GetWorld());
-    const GameManager* gm = GameManager::instance;
-    TrafficRandom().seed(randomSeed + static_cast<uint32_t>(gm ? gm->SelLevel : 0));
-    if (gm && gm->IsBossLevel) PlaceBoss();
+    TrafficRandom().seed(randomSeed + static_cast<uint32_t>(level ? level->SelectedLevel() : 0));
+    if (level && level->IsBossFight()) PlaceBoss();
     else CreateTraffic();
 }
 
 void EnemyPooling::OnFrameStep(float) {
-    const GameManager* gm = GameManager::instance;
-    if (!(gm && gm->IsBossLevel)) AnimateTraffic();
+    if (!(level && level->IsBossFight())) AnimateTraffic();
 }
 
 VX_TrafficCar& EnemyPooling::AddMember(const Object& original, Vec3 position, Quat rotation) {
@@ -93,14 +91,12 @@ void EnemyPooling::CreateTraffic() {
 void EnemyPooling::PlaceBoss() {
     if (trafficCars.empty() || !trafficCars[0].trafficCar) return;
     const TrafficCars& entry = trafficCars[0];
-    const GameManager& gm = *GameManager::instance;
-    const auto at = std::find(gm.BossLevelsList.begin(), gm.BossLevelsList.end(), gm.SelLevel);
-    const size_t index = static_cast<size_t>(at - gm.BossLevelsList.begin());
+    const std::optional<int> health = level ? level->BossHealth() : std::nullopt;
     const Object& original = *entry.trafficCar;
     for (int i = 0; i < entry.frequence; ++i) {
         VX_TrafficCar& boss = AddMember(original, original.Position(), original.Rotation());
-        if (index < gm.BossHealthList.size()) {
-            boss.Health = gm.BossHealthList[index];
+        if (health) {
+            boss.Health = *health;
             boss.DefaultHealth = static_cast<float>(boss.Health);
         }
         boss.GetObject().SetActive(false);

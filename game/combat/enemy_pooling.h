@@ -4,6 +4,8 @@
 // they fall too far behind the camera or lie too far ahead. In a boss level
 // it makes the boss instead and places it once, just ahead of the player.
 
+#include <game/combat/ride_level.h>
+
 #include <engine/physics.h>
 
 #include <cstdint>
@@ -15,7 +17,7 @@ class VX_TrafficCar;
 
 /// On the game scene's "TrafficPooling" object, which the level controller
 /// switches on in the traffic levels.
-class EnemyPooling : public engine::ComponentOf<EnemyPooling> {
+class EnemyPooling : public engine::ComponentOf<EnemyPooling>, public LevelUser {
 public:
     static constexpr const char* kTypeName = "EnemyPooling";
     static void RegisterOperations(engine::ComponentType& type);

@@ -42,7 +42,8 @@ void AddCoins::OnStart() { initpos = GetObject().LocalPosition(); }
 
 void AddCoins::OnTriggerStay(engine::Collider& other) {
     // The tag is compared once per entry, not on every step of the overlap.
-    if (entries_.Enter(other) && other.GetObject().Tag() == "Player") FlyAway();
+    static const int playerTag = engine::Object::TagIdOf("Player");
+    if (entries_.Enter(other) && other.GetObject().TagId() == playerTag) FlyAway();
 }
 
 void AddCoins::OnTriggerExit(engine::Collider& other) { entries_.Exit(other); }
@@ -179,8 +180,10 @@ void WinPartiles::OnCloned(const engine::CloneMap& map) {
 
 // ---- pick-up volume --------------------------------------------------------------------------------
 
+void PickUpVolume::OnEnable() { tagId_ = engine::Object::TagIdOf(tag); }
+
 void PickUpVolume::OnTriggerStay(engine::Collider& other) {
-    if (!entries_.Enter(other) || other.GetObject().Tag() != tag) return;
+    if (!entries_.Enter(other) || other.GetObject().TagId() != tagId_) return;
     for (const engine::ButtonBinding& binding : onEnter) binding.op.Call(binding.arg);
 }
 

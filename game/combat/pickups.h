@@ -139,12 +139,15 @@ public:
     /// Operations run on each entry, resolved when the scene is built.
     std::vector<engine::ButtonBinding> onEnter;
 
+    /// Takes `tag` as an id, so an entry compares ids.
+    void OnEnable() override;
     void OnTriggerStay(engine::Collider& other) override;
     void OnTriggerExit(engine::Collider& other) override;
     void OnCloned(const engine::CloneMap& map) override;
 
 private:
     TriggerEntries entries_;
+    int tagId_ = -1;
 };
 
 }  // namespace game

@@ -72,10 +72,10 @@ float TrafficRandomFloat(float lo, float hi) {
     return std::uniform_real_distribution<float>(lo, std::nextafter(hi, hi + 1))(TrafficRandom());
 }
 
-void ApplyLevelTexture(engine::MeshRenderer* renderer, const std::vector<std::string>& list, const char* logLine) {
-    GameManager* gm = GameManager::instance;
-    if (!renderer || !gm) return;
-    const int entry = LevelTextureEntry(gm->CurrentLevel);
+void ApplyLevelTexture(engine::MeshRenderer* renderer, const std::vector<std::string>& list, const char* logLine,
+                       const RideLevel* level) {
+    if (!renderer || !level) return;
+    const int entry = LevelTextureEntry(level->SkinLevel());
     if (entry < 0 || entry >= static_cast<int>(list.size())) return;
     renderer->texture = list[entry];
     engine::LogDebug("{}", logLine);
@@ -158,7 +158,8 @@ void VX_TrafficCar::AddEngineSound() {
 void VX_TrafficCar::OnStart() {
     Invoke(&VX_TrafficCar::RepeatSpeedUp, "SpeedUp", 4);
     if (isTrafficBike)
-        ApplyLevelTexture(mainBodyBoss, VX_TarvoProperties::Get().allCharTextures, "###################changing textures");
+        ApplyLevelTexture(mainBodyBoss, VX_TarvoProperties::Get().allCharTextures, "###################changing textures",
+                          level);
 }
 
 void VX_TrafficCar::RepeatSpeedUp() {
@@ -253,8 +254,7 @@ void VX_TrafficCar::OnPhysicsStep(float dt) {
 }
 
 void VX_TrafficCar::StepSpeedTarget(float dt) {
-    GameManager* gm = GameManager::instance;
-    const bool bossLevel = gm && gm->IsBossLevel;
+    const bool bossLevel = level && level->IsBossFight();
     if (isBike) {
         if (bossLevel) devilIconTrue();
         else devilIconFalse();
@@ -267,7 +267,7 @@ void VX_TrafficCar::StepSpeedTarget(float dt) {
         desiredSpeed = maximumSpeed * engine::Clamp01((distance - 10) / 50);
         return;
     }
-    const BikeControl* player = BikeControl::instance;
+    const BikeControl* player = level ? level->Player() : nullptr;
     const bool playerAhead = player && player->GetObject().Position().z > GetObject().Position().z;
     if (bossLevel) {
         if (playerAhead) desiredSpeed = Clamp(desiredSpeed + 10 * dt, 10.0f, 150.0f);
@@ -335,9 +335,8 @@ void VX_TrafficCar::OnCollision(const engine::Collision&) {
         immobilized = true;
         signalsOn = SignalsOn::All;
     }
-    GameManager* gm = GameManager::instance;
     // A boss with health left never stays stopped.
-    if (gm && gm->IsBossLevel && Health >= 1) OnReAligned();
+    if (level && level->IsBossFight() && Health >= 1) OnReAligned();
 }
 
 void VX_TrafficCar::OnCloned(const engine::CloneMap& map) {

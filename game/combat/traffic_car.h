@@ -5,6 +5,7 @@
 // stops after a collision, carries the health the player's strikes take, and
 // is reset each time the traffic pool places it again.
 
+#include <game/combat/ride_level.h>
 #include <game/core/traffic_data.h>
 
 #include <engine/audio.h>
@@ -23,10 +24,11 @@ class Animator;
 /// Entry of a per-level-range texture list for level `level`: 1 for levels 6
 /// to 10, 2 for 11 to 15, -1 (no change) otherwise.
 int LevelTextureEntry(int level);
-/// Gives `renderer` the entry of `list` for the level controller's
-/// CurrentLevel (LevelTextureEntry) and logs `logLine`; nothing when the
-/// level has no entry or there is no renderer or level controller.
-void ApplyLevelTexture(engine::MeshRenderer* renderer, const std::vector<std::string>& list, const char* logLine);
+/// Gives `renderer` the entry of `list` for `level`'s skin level
+/// (LevelTextureEntry) and logs `logLine`; nothing when that level has no
+/// entry or there is no renderer or level.
+void ApplyLevelTexture(engine::MeshRenderer* renderer, const std::vector<std::string>& list, const char* logLine,
+                       const RideLevel* level);
 
 /// The traffic's random numbers: one sequence per level, restarted by the
 /// traffic pool, so a level built again with the same inputs rides the same.
@@ -53,7 +55,7 @@ enum class ChangingLines { Straight = 0, Right = 1, Left = 2 };
 enum class SignalsOn { Off = 0, Right = 1, Left = 2, All = 3 };
 
 /// On a vehicle's root, which carries its rigid body and body box.
-class VX_TrafficCar : public engine::ComponentOf<VX_TrafficCar> {
+class VX_TrafficCar : public engine::ComponentOf<VX_TrafficCar>, public LevelUser {
 public:
     static constexpr const char* kTypeName = "VX_TrafficCar";
     static void RegisterOperations(engine::ComponentType& type);

@@ -248,20 +248,22 @@ void ReadFrontend(const std::string& dir, GameData& data) {
     ReadLayout(r, r.Object(r.Member(r.Root(), "", "layout"), "layout"), fe.layout);
 }
 
-LevelExtrasData ReadLevelExtras(const std::string& dir, int levelCount) {
-    Reader r(dir, "level_extras.json");
-    LevelExtrasData data;
-
+ClockDef ReadClock(const Reader& r, int levelCount) {
+    ClockDef out;
     const json& clock = r.Object(r.Member(r.Root(), "", "clock"), "clock");
     const json& seconds = r.Array(r.Member(clock, "clock", "levelSeconds"), "clock.levelSeconds");
     if (static_cast<int>(seconds.size()) != levelCount)
         r.Fail("clock.levelSeconds", "needs one entry per level (" + std::to_string(levelCount) + " in levels.json), found " +
                                          std::to_string(seconds.size()));
     for (size_t i = 0; i < seconds.size(); ++i)
-        data.clock.levelSeconds.push_back(r.Number(seconds[i], Reader::Index("clock.levelSeconds", i), 0, 3600));
-    data.clock.respawnBonusSeconds =
+        out.levelSeconds.push_back(r.Number(seconds[i], Reader::Index("clock.levelSeconds", i), 0, 3600));
+    out.respawnBonusSeconds =
         r.Number(r.Member(clock, "clock", "respawnBonusSeconds"), "clock.respawnBonusSeconds", 0, 3600);
+    return out;
+}
 
+RoadDef ReadRoad(const Reader& r) {
+    RoadDef out;
     const json& road = r.Object(r.Member(r.Root(), "", "road"), "road");
     const json& sets = r.Array(r.Member(road, "road", "sets"), "road.sets");
     if (sets.size() != 3) r.Fail("road.sets", "needs exactly 3 road sets, found " + std::to_string(sets.size()));
@@ -274,12 +276,12 @@ LevelExtrasData ReadLevelExtras(const std::string& dir, int levelCount) {
         set.color = r.Color(r.Member(s, path, "color"), path + ".color");
         set.lightmapIndex = r.Int(r.Member(s, path, "lightmapIndex"), path + ".lightmapIndex", -1, 255);
         set.lightmapScale = r.Number(r.Member(s, path, "lightmapScale"), path + ".lightmapScale", 0, 10);
-        data.road.sets.push_back(set);
+        out.sets.push_back(set);
     }
-    data.road.poolSize = r.Int(r.Member(road, "road", "poolSize"), "road.poolSize", 3, 100);
-    data.road.width = r.Number(r.Member(road, "road", "width"), "road.width", 1, 200);
+    out.poolSize = r.Int(r.Member(road, "road", "poolSize"), "road.poolSize", 3, 100);
+    out.width = r.Number(r.Member(road, "road", "width"), "road.width", 1, 200);
     // A thinner slab lets a fast bike pass through it within one physics step.
-    data.road.colliderThickness = r.Number(r.Member(road, "road", "colliderThickness"), "road.colliderThickness", 1, 20);
+    out.colliderThickness = r.Number(r.Member(road, "road", "colliderThickness"), "road.colliderThickness", 1, 20);
     const json& packs = r.Array(r.Member(road, "road", "coinPacks"), "road.coinPacks", RoadDef::kMaxCoinPacks);
     for (size_t i = 0; i < packs.size(); ++i) {
         std::string path = Reader::Index("road.coinPacks", i);
@@ -295,23 +297,26 @@ LevelExtrasData ReadLevelExtras(const std::string& dir, int levelCount) {
             for (size_t c = 0; c < coins.size(); ++c) group.push_back(r.Vec3(coins[c], Reader::Index(gpath, c), -1000, 1000));
             pack.groups.push_back(std::move(group));
         }
-        data.road.coinPacks.push_back(std::move(pack));
+        out.coinPacks.push_back(std::move(pack));
     }
     const json& boosters = r.Array(r.Member(road, "road", "boosters"), "road.boosters", RoadDef::kMaxBoosters);
     for (size_t i = 0; i < boosters.size(); ++i)
-        data.road.boosters.push_back(r.Vec3(boosters[i], Reader::Index("road.boosters", i), -1000, 1000));
-    data.road.boosterDisableTime =
-        r.Number(r.Member(road, "road", "boosterDisableTime"), "road.boosterDisableTime", 0, 60);
-    data.road.coinSpin = r.Int(r.Member(road, "road", "coinSpin"), "road.coinSpin", -3600, 3600);
-    data.road.coinSeed = static_cast<uint32_t>(r.Int(r.Member(road, "road", "coinSeed"), "road.coinSeed", 0, 1 << 30));
+        out.boosters.push_back(r.Vec3(boosters[i], Reader::Index("road.boosters", i), -1000, 1000));
+    out.boosterDisableTime = r.Number(r.Member(road, "road", "boosterDisableTime"), "road.boosterDisableTime", 0, 60);
+    out.coinSpin = r.Int(r.Member(road, "road", "coinSpin"), "road.coinSpin", -3600, 3600);
+    out.coinSeed = static_cast<uint32_t>(r.Int(r.Member(road, "road", "coinSeed"), "road.coinSeed", 0, 1 << 30));
+    return out;
+}
 
+WeaponSetDef ReadWeaponSets(const Reader& r) {
+    WeaponSetDef out;
     const json& weapons = r.Object(r.Member(r.Root(), "", "weapons"), "weapons");
     const json& models = r.Array(r.Member(weapons, "weapons", "models"), "weapons.models");
     // Child n of a set is weapon n of the weapon page, which offers 7.
     if (models.size() < 8)
         r.Fail("weapons.models", "needs the default weapon and weapons 1 … 7 (8 models), found " + std::to_string(models.size()));
-    for (size_t i = 0; i < models.size(); ++i) data.weapons.models.push_back(r.Text(models[i], Reader::Index("weapons.models", i)));
-    data.weapons.scale = r.Number(r.Member(weapons, "weapons", "scale"), "weapons.scale", 0.01f, 10);
+    for (size_t i = 0; i < models.size(); ++i) out.models.push_back(r.Text(models[i], Reader::Index("weapons.models", i)));
+    out.scale = r.Number(r.Member(weapons, "weapons", "scale"), "weapons.scale", 0.01f, 10);
     const json& holders = r.Array(r.Member(weapons, "weapons", "holders"), "weapons.holders");
     if (holders.empty()) r.Fail("weapons.holders", "needs at least one weapon set on the rider");
     for (size_t i = 0; i < holders.size(); ++i) {
@@ -322,12 +327,27 @@ LevelExtrasData ReadLevelExtras(const std::string& dir, int levelCount) {
         holder.position = r.Vec3(r.Member(h, path, "position"), path + ".position", -10, 10);
         holder.rotation = r.Vec3(r.Member(h, path, "rotation"), path + ".rotation", -360, 360);
         holder.shownAtRest = r.Bool(r.Member(h, path, "shownAtRest"), path + ".shownAtRest");
-        data.weapons.holders.push_back(std::move(holder));
+        out.holders.push_back(std::move(holder));
     }
 
+    return out;
+}
+
+CelebrationDef ReadCelebration(const Reader& r) {
+    CelebrationDef out;
     const json& celebration = r.Object(r.Member(r.Root(), "", "celebration"), "celebration");
-    data.celebration.effects = r.Int(r.Member(celebration, "celebration", "effects"), "celebration.effects", 0, 32);
-    data.celebration.height = r.Number(r.Member(celebration, "celebration", "height"), "celebration.height", 0, 100);
+    out.effects = r.Int(r.Member(celebration, "celebration", "effects"), "celebration.effects", 0, 32);
+    out.height = r.Number(r.Member(celebration, "celebration", "height"), "celebration.height", 0, 100);
+    return out;
+}
+
+LevelExtrasData ReadLevelExtras(const std::string& dir, int levelCount) {
+    Reader r(dir, "level_extras.json");
+    LevelExtrasData data;
+    data.clock = ReadClock(r, levelCount);
+    data.road = ReadRoad(r);
+    data.weapons = ReadWeaponSets(r);
+    data.celebration = ReadCelebration(r);
     return data;
 }
 
@@ -361,53 +381,55 @@ StoryData ReadStory(const std::string& dir) {
     return story;
 }
 
-// The traffic: shared settings, lanes, vehicle kinds, each level's pool and
-// the riders' ragdolls. Runs after the levels are read: its pools follow them.
-TrafficData ReadTraffic(const std::string& dir, const LevelsData& levels) {
-    Reader r(dir, "traffic.json");
-    TrafficData t;
-    auto texts = [&r](const json& obj, const std::string& path, const char* key, std::vector<std::string>& out) {
-        const std::string field = Reader::Join(path, key);
-        const json& list = r.Array(r.Member(obj, path, key), field);
-        for (size_t i = 0; i < list.size(); ++i) {
-            out.push_back(r.Text(list[i], Reader::Index(field, i)));
-            if (out.back().empty()) r.Fail(Reader::Index(field, i), "must not be empty");
-        }
-    };
-    auto positiveSize = [&r](const json& v, const std::string& path) {
-        const engine::Vec3 size = r.Vec3(v, path);
-        if (size.x <= 0 || size.y <= 0 || size.z <= 0) r.Fail(path, "every edge must be greater than 0");
-        return size;
-    };
+// A list of names, none empty.
+void ReadTexts(const Reader& r, const json& obj, const std::string& path, const char* key,
+               std::vector<std::string>& out) {
+    const std::string field = Reader::Join(path, key);
+    const json& list = r.Array(r.Member(obj, path, key), field);
+    for (size_t i = 0; i < list.size(); ++i) {
+        out.push_back(r.Text(list[i], Reader::Index(field, i)));
+        if (out.back().empty()) r.Fail(Reader::Index(field, i), "must not be empty");
+    }
+}
 
+engine::Vec3 PositiveSize(const Reader& r, const json& v, const std::string& path) {
+    const engine::Vec3 size = r.Vec3(v, path);
+    if (size.x <= 0 || size.y <= 0 || size.z <= 0) r.Fail(path, "every edge must be greater than 0");
+    return size;
+}
+
+VX_TarvoProperties ReadTrafficSettings(const Reader& r) {
+    VX_TarvoProperties out;
     const json& settings = r.Object(r.Member(r.Root(), "", "settings"), "settings");
     const int layer = r.Int(r.Member(settings, "settings", "trafficCarsLayer"), "settings.trafficCarsLayer", 0, 31);
     const int volumeLayer =
         r.Int(r.Member(settings, "settings", "trafficCarVolumeLayer"), "settings.trafficCarVolumeLayer", 0, 31);
     // Front volumes on the vehicles' own layer would brake for each other.
     if (volumeLayer == layer) r.Fail("settings.trafficCarVolumeLayer", "must differ from trafficCarsLayer");
-    t.settings.trafficCarsLayer = 1u << layer;
-    t.settings.trafficCarVolumeLayer = volumeLayer;
-    texts(settings, "settings", "gameplayClips", t.settings.gameplayClips);
-    texts(settings, "settings", "mainMenuClips", t.settings.mainMenuClips);
-    texts(settings, "settings", "allCharTextures", t.settings.allCharTextures);
-    texts(settings, "settings", "allDummyBikeTextures", t.settings.allDummyBikeTextures);
+    out.trafficCarsLayer = 1u << layer;
+    out.trafficCarVolumeLayer = volumeLayer;
+    ReadTexts(r, settings, "settings", "gameplayClips", out.gameplayClips);
+    ReadTexts(r, settings, "settings", "mainMenuClips", out.mainMenuClips);
+    ReadTexts(r, settings, "settings", "allCharTextures", out.allCharTextures);
+    ReadTexts(r, settings, "settings", "allDummyBikeTextures", out.allDummyBikeTextures);
+    return out;
+}
 
+std::vector<float> ReadLanes(const Reader& r) {
+    std::vector<float> out;
     const json& lanes = r.Array(r.Member(r.Root(), "", "lanes"), "lanes");
     // Entry 1 is the placement lane, so there are at least two.
     if (lanes.size() < 2) r.Fail("lanes", "needs at least 2 lanes, found " + std::to_string(lanes.size()));
-    t.lanes.clear();
     for (size_t i = 0; i < lanes.size(); ++i) {
         const float x = r.Number(lanes[i], Reader::Index("lanes", i), -8, 8);
-        if (i > 0 && x <= t.lanes.back()) r.Fail(Reader::Index("lanes", i), "lanes must be ordered by increasing x");
-        t.lanes.push_back(x);
+        if (i > 0 && x <= out.back()) r.Fail(Reader::Index("lanes", i), "lanes must be ordered by increasing x");
+        out.push_back(x);
     }
+    return out;
+}
 
-    const json& camera = r.Object(r.Member(r.Root(), "", "carCamera"), "carCamera");
-    t.carCameraHeight = r.Number(r.Member(camera, "carCamera", "height"), "carCamera.height", 0, 100);
-    t.carCameraDistance = r.Number(r.Member(camera, "carCamera", "distance"), "carCamera.distance", 0, 100);
-    t.seed = r.Int(r.Member(r.Root(), "", "seed"), "seed", 0, 1000000000);
-
+std::vector<VehicleDef> ReadVehicles(const Reader& r) {
+    std::vector<VehicleDef> out;
     const json& vehicles = r.Array(r.Member(r.Root(), "", "vehicles"), "vehicles");
     if (vehicles.empty()) r.Fail("vehicles", "needs at least one vehicle");
     for (size_t i = 0; i < vehicles.size(); ++i) {
@@ -416,21 +438,28 @@ TrafficData ReadTraffic(const std::string& dir, const LevelsData& levels) {
         VehicleDef def;
         def.name = r.Text(r.Member(v, path, "name"), path + ".name");
         if (def.name.empty()) r.Fail(path + ".name", "must not be empty");
-        for (const VehicleDef& other : t.vehicles)
+        for (const VehicleDef& other : out)
             if (other.name == def.name) r.Fail(path + ".name", "\"" + Excerpt(def.name) + "\" is used by another vehicle");
         def.mesh = r.Text(r.Member(v, path, "mesh"), path + ".mesh");
         def.color = r.Color(r.Member(v, path, "color"), path + ".color");
         if (const json* x = r.Optional(v, "bike")) def.isBike = r.Bool(*x, path + ".bike");
-        def.bodySize = positiveSize(r.Member(v, path, "bodySize"), path + ".bodySize");
+        def.bodySize = PositiveSize(r, r.Member(v, path, "bodySize"), path + ".bodySize");
         if (const json* x = r.Optional(v, "clearance")) def.clearance = r.Number(*x, path + ".clearance", 0, 5);
         def.mass = r.Number(r.Member(v, path, "mass"), path + ".mass", 1, 1e6f);
         def.maximumSpeed = r.Number(r.Member(v, path, "maximumSpeed"), path + ".maximumSpeed", 0, 200);
         def.health = r.Int(r.Member(v, path, "health"), path + ".health", 1, 1000);
         def.engineSound = r.Text(r.Member(v, path, "engineSound"), path + ".engineSound");
-        if (def.isBike) def.hitZone = positiveSize(r.Member(v, path, "hitZone"), path + ".hitZone");
-        t.vehicles.push_back(std::move(def));
+        if (def.isBike) def.hitZone = PositiveSize(r, r.Member(v, path, "hitZone"), path + ".hitZone");
+        out.push_back(std::move(def));
     }
+    return out;
+}
 
+// Each level's pool, by the vehicles' names; the level lists of levels.json
+// say which levels need one and which make its first entry the boss.
+std::vector<std::vector<PoolEntryDef>> ReadLevelPools(const Reader& r, const LevelsData& levels,
+                                                      const std::vector<VehicleDef>& vehicles) {
+    std::vector<std::vector<PoolEntryDef>> out;
     const json& pools = r.Array(r.Member(r.Root(), "", "levels"), "levels");
     if (pools.size() != levels.levels.size())
         r.Fail("levels", "needs one entry per level of levels.json (" + std::to_string(levels.levels.size()) +
@@ -447,8 +476,8 @@ TrafficData ReadTraffic(const std::string& dir, const LevelsData& levels) {
             const std::string name = r.Text(r.Member(e, epath, "vehicle"), epath + ".vehicle");
             PoolEntryDef entry;
             entry.vehicle = -1;
-            for (size_t k = 0; k < t.vehicles.size(); ++k)
-                if (t.vehicles[k].name == name) entry.vehicle = static_cast<int>(k);
+            for (size_t k = 0; k < vehicles.size(); ++k)
+                if (vehicles[k].name == name) entry.vehicle = static_cast<int>(k);
             if (entry.vehicle < 0) r.Fail(epath + ".vehicle", "\"" + Excerpt(name) + "\" is not one of the vehicles");
             entry.count = r.Int(r.Member(e, epath, "count"), epath + ".count", 1, 200);
             copies += static_cast<size_t>(entry.count);
@@ -464,11 +493,26 @@ TrafficData ReadTraffic(const std::string& dir, const LevelsData& levels) {
         // The level controller switches the pool on in these levels; a boss level makes its first entry the boss.
         if (listed(levels.trafficLevels) && entries.empty())
             r.Fail(path + ".pool", "level " + std::to_string(level) + " has traffic (levels.json trafficLevels) but no pool");
-        if (listed(levels.bossLevels) && listed(levels.trafficLevels) && !t.vehicles[entries[0].vehicle].isBike)
+        if (listed(levels.bossLevels) && listed(levels.trafficLevels) && !vehicles[entries[0].vehicle].isBike)
             r.Fail(Reader::Index(path + ".pool", 0), "the first entry of a boss level is the boss and must be a bike");
-        t.levelPools.push_back(std::move(entries));
+        out.push_back(std::move(entries));
     }
+    return out;
+}
 
+// The traffic: shared settings, lanes, vehicle kinds, each level's pool and
+// the riders' ragdolls. Runs after the levels are read: its pools follow them.
+TrafficData ReadTraffic(const std::string& dir, const LevelsData& levels) {
+    Reader r(dir, "traffic.json");
+    TrafficData t;
+    t.settings = ReadTrafficSettings(r);
+    t.lanes = ReadLanes(r);
+    const json& camera = r.Object(r.Member(r.Root(), "", "carCamera"), "carCamera");
+    t.carCameraHeight = r.Number(r.Member(camera, "carCamera", "height"), "carCamera.height", 0, 100);
+    t.carCameraDistance = r.Number(r.Member(camera, "carCamera", "distance"), "carCamera.distance", 0, 100);
+    t.seed = r.Int(r.Member(r.Root(), "", "seed"), "seed", 0, 1000000000);
+    t.vehicles = ReadVehicles(r);
+    t.levelPools = ReadLevelPools(r, levels, t.vehicles);
     const json& dbl = r.Object(r.Member(r.Root(), "", "double"), "double");
     t.doubleMass = r.Number(r.Member(dbl, "double", "mass"), "double.mass", 1, 1e6f);
     t.doublePartMass = r.Number(r.Member(dbl, "double", "partMass"), "double.partMass", 0.1f, 1e5f);

@@ -1,16 +1,16 @@
 #include <game/core/store_values.h>
 #include <game/frontend/car_selection.h>
 
+#include <game/core/game_data.h>
+#include <game/core/seams/promo_hooks.h>
 #include <game/frontend/decimal_text.h>
 #include <game/frontend/menu_manager.h>
-#include <game/core/seams/promo_hooks.h>
-#include <game/core/game_data.h>
 
+#include <engine/log.h>
 #include <engine/store.h>
 #include <engine/world.h>
 
 #include <algorithm>
-#include <cassert>
 #include <string>
 
 namespace game::frontend {
@@ -34,8 +34,8 @@ void CarSelection::RegisterOperations(engine::ComponentType& type) {
 }
 
 void CarSelection::OnCreate() {
-    assert(MenuManager::instance && "the bike page lives in the menu scene");
-    if (engine::Object* sounds = MenuManager::instance->LvlUpgradeSelSounds) sounds->SetActive(true);
+    if (!menu) engine::LogError("CarSelection: the bike page is not part of a menu");
+    else if (engine::Object* sounds = menu->LvlUpgradeSelSounds) sounds->SetActive(true);
 }
 
 void CarSelection::OnDestroy() {
@@ -105,9 +105,12 @@ void CarSelection::BuyCar() {
 
 void CarSelection::GotoLevel() {
     if (!IsOwned(CurIndex)) return;
+    if (!menu) {
+        engine::LogError("CarSelection.GotoLevel: the bike page is not part of a menu; bike not taken");
+        return;
+    }
     GetWorld().GetStore().SetInt("SelectedCar", CurIndex);
-    assert(MenuManager::instance && "the bike page lives in the menu scene");
-    MenuManager::instance->ShowMenu(kNextPage);
+    menu->ShowMenu(kNextPage);
 }
 
 }  // namespace game::frontend

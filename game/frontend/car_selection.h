@@ -10,6 +10,8 @@
 
 namespace game::frontend {
 
+class MenuManager;
+
 class CarSelection : public engine::ComponentOf<CarSelection> {
 public:
     static constexpr const char* kTypeName = "CarSelection";
@@ -18,6 +20,8 @@ public:
     /// The page, set at its start; cleared when it goes.
     static inline CarSelection* instance = nullptr;
 
+    /// The menu the page belongs to, set when the menu scene is built.
+    MenuManager* menu = nullptr;
     /// Parents of the ten bike models and of the ten stat cards, bike 1 first.
     engine::Object* BikesParent = nullptr;
     engine::Object* SpecsParent = nullptr;

@@ -1,16 +1,16 @@
 #include <game/core/store_values.h>
 #include <game/frontend/level_selection.h>
 
+#include <game/core/game_data.h>
+#include <game/core/seams/promo_hooks.h>
 #include <game/frontend/decimal_text.h>
 #include <game/frontend/menu_manager.h>
-#include <game/core/seams/promo_hooks.h>
-#include <game/core/game_data.h>
 
+#include <engine/log.h>
 #include <engine/store.h>
 #include <engine/world.h>
 
 #include <algorithm>
-#include <cassert>
 
 namespace game::frontend {
 
@@ -129,9 +129,12 @@ bool LevelSelection::IsLevel(int level) const {
 void LevelSelection::SelectLevel(int level) {
     engine::Store& store = GetWorld().GetStore();
     if (store.ReadInt("LevelsUnlocked", 0, kCountRange) < level) return;
+    if (!menu) {
+        engine::LogError("LevelSelection.SelectLevel: the level page is not part of a menu; level not selected");
+        return;
+    }
     store.SetInt("SelectedLevel", level);
-    assert(MenuManager::instance && "the level page lives in the menu scene");
-    MenuManager::instance->ShowMenu(static_cast<int>(Menu::WeaponSelection));
+    menu->ShowMenu(static_cast<int>(Menu::WeaponSelection));
 }
 
 }  // namespace game::frontend

@@ -10,6 +10,8 @@
 
 namespace game::frontend {
 
+class MenuManager;
+
 class LevelSelection : public engine::ComponentOf<LevelSelection> {
 public:
     static constexpr const char* kTypeName = "LevelSelection";
@@ -21,6 +23,8 @@ public:
     static inline int missionSelectIndex = 0;
     static inline int bikeIndex = 0;
 
+    /// The menu the page belongs to, set when the menu scene is built.
+    MenuManager* menu = nullptr;
     /// Per level, level N at index N − 1. Each picture has two children:
     /// child 0 is hidden and child 1 shown once the level is open.
     std::vector<engine::Image*> menuTrackImages;

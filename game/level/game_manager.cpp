@@ -1,6 +1,7 @@
 #include <game/core/store_values.h>
 #include <game/level/game_manager.h>
 
+#include <game/combat/bike_animation.h>
 #include <game/combat/bike_camera.h>
 #include <game/combat/bike_control.h>
 #include <game/core/data_error.h>
@@ -51,7 +52,12 @@ void GameManager::RegisterOperations(engine::ComponentType& type) {
 
 void GameManager::OnCreate() { SetUpLevel(); }
 
-void GameManager::OnStart() { seams::ReportLevelStart(GetWorld(), GetWorld().GetStore().GetInt("SelectedLevel")); }
+void GameManager::OnStart() {
+    // The chosen bike's rider started in this same pass, just before.
+    engine::Object* rider = Bike_Control->bikeSetting.bikerMan;
+    Bike_Animation = rider ? rider->Get<BikeAnimation>() : nullptr;
+    seams::ReportLevelStart(GetWorld(), GetWorld().GetStore().GetInt("SelectedLevel"));
+}
 
 void GameManager::SetUpLevel() {
     engine::Store& store = GetWorld().GetStore();
@@ -61,6 +67,7 @@ void GameManager::SetUpLevel() {
         for (engine::Object* level : LevelsParent->Children()) Levels.push_back(level);
     LevelCompleted = false;
     instance = this;
+    ConnectLevelUsers();
 
     // The level is read before the bike comes alive, because the bike reads
     // IsBossLevel when it is created.

@@ -3,6 +3,8 @@
 // heads-up display, nitro meter, progress bar and kill counter, and owns
 // pause, restart, home and the two exits of a level.
 
+#include <game/combat/ride_level.h>
+
 #include <engine/audio.h>
 #include <engine/object.h>
 #include <engine/ui.h>
@@ -33,7 +35,7 @@ struct FinishedRun {
     FailReason failReason = FailReason::None;
 };
 
-class GameManager : public engine::ComponentOf<GameManager> {
+class GameManager : public engine::ComponentOf<GameManager>, public RideLevel {
 public:
     static constexpr const char* kTypeName = "GameManager";
     static void RegisterOperations(engine::ComponentType& type);
@@ -73,7 +75,7 @@ public:
     /// Forward (z) coordinate where a fallen rider gets back on: the last checkpoint
     /// reached, also after a granted respawn has cleared prevSavePos (that only
     /// makes the next failure final); 0 before the first checkpoint.
-    float RespawnZ() const { return prevSavePos != 0 ? prevSavePos : lastCheckpointZ; }
+    float RespawnZ() const override { return prevSavePos != 0 ? prevSavePos : lastCheckpointZ; }
     /// What the last failure trigger of this run was; the results page says it.
     FailReason failReason = FailReason::None;
     /// Seconds of game time from the start of level 1 to its controls help (scene value).
@@ -227,6 +229,27 @@ public:
     /// Disarms a strike press that found no rider in reach within kStrikeGrace.
     void OnPhysicsStep(float dt) override;
     void OnDestroy() override;
+
+    // What the level's riders, bike and traffic ask and tell (game_manager_events.cpp).
+    bool IsBossFight() const override { return IsBossLevel; }
+    int SelectedLevel() const override { return SelLevel; }
+    int SkinLevel() const override { return CurrentLevel; }
+    std::optional<int> BossHealth() const override;
+    bool KillTargetMet() const override;
+    engine::Object* Viewer() const override;
+    BikeControl* Player() const override { return Bike_Control; }
+    bool UsesDefaultWeapon() const override { return isDefWeapon; }
+    void Post(RideEvent event) override;
+    /// Runs the events the physics step's hooks told of, in the order told.
+    void OnAfterPhysicsStep(float dt) override;
+
+private:
+    /// Sets this controller as the level of every LevelUser of its scene,
+    /// switched off or not, before the set-up switches anything on.
+    void ConnectLevelUsers();
+    void Handle(const RideEvent& event);
+    /// Told during a physics step, not yet handled; reserved at set-up.
+    std::vector<RideEvent> events_;
 
 private:
     void SetUpLevel();

@@ -1,7 +1,5 @@
 #include <game/level/level_timer.h>
 
-#include <game/level/game_manager.h>
-
 #include <fmt/format.h>
 
 #include <cmath>
@@ -41,13 +39,7 @@ void TimerScript::ShowTime() {
 
 void TimerScript::DecideExpiry() {
     expired_ = true;
-    GameManager& gm = *GameManager::instance;
-    if (gm.prevSavePos == 0) {
-        gm.NoteFailure(FailReason::TimeRanOut);
-        gm.Invoke(&GameManager::LevelFail, "LevelFail", 1.0f);
-    } else {
-        gm.Invoke(&GameManager::ShowLifePopup, "ShowLifePopup", 3.0f);
-    }
+    if (level) level->Post({RideEventKind::ClockRanOut});
 }
 
 void TimerScript::AddTime(float seconds) {

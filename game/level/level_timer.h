@@ -2,12 +2,14 @@
 // The level clock: counts the level's time down on its display and, when it
 // runs out, fails the level or offers the life pop-up.
 
+#include <game/combat/ride_level.h>
+
 #include <engine/object.h>
 #include <engine/ui.h>
 
 namespace game {
 
-class TimerScript : public engine::ComponentOf<TimerScript> {
+class TimerScript : public engine::ComponentOf<TimerScript>, public LevelUser {
 public:
     static constexpr const char* kTypeName = "TimerScript";
     static void RegisterOperations(engine::ComponentType& type);

@@ -21,8 +21,7 @@ void SavePopUp::OnFrameStep(float) {
     Timer += kStepPerFrame;
     if (FillCircle) FillCircle->fillAmount = Timer;
     if (Timer >= 1) {
-        GameManager::instance->NoteFailure(FailReason::SecondChanceUnused);
-        GameManager::instance->LevelFail();
+        if (level) level->Post({RideEventKind::SecondChanceUnused});
         GetWorld().GetTime().timeScale = 1;
     }
 }
@@ -34,7 +33,7 @@ void SavePopUp::Respawn() {
 
 void SavePopUp::OnRewardVideo(bool rewarded) {
     if (!rewarded) return;
-    GameManager::instance->prevSavePos = 0;
+    if (level) level->Post({RideEventKind::SecondChanceTaken});
     engine::LogDebug("Respawn");
     GetWorld().GetTime().timeScale = 1;
     if (Panel) Panel->SetActive(false);

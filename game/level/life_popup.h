@@ -3,6 +3,8 @@
 // this panel, which offers to ride on for a rewarded video while a circle
 // fills; a full circle fails the level.
 
+#include <game/combat/ride_level.h>
+
 #include <engine/object.h>
 #include <engine/ui.h>
 
@@ -11,7 +13,7 @@ namespace game {
 class TimerScript;
 
 /// On the pop-up object itself, so its countdown runs only while the pop-up is shown.
-class SavePopUp : public engine::ComponentOf<SavePopUp> {
+class SavePopUp : public engine::ComponentOf<SavePopUp>, public LevelUser {
 public:
     static constexpr const char* kTypeName = "SavePopUp";
     static void RegisterOperations(engine::ComponentType& type);

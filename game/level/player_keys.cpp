@@ -3,6 +3,7 @@
 #include <game/combat/bike_control.h>
 #include <game/combat/bike_drive_rules.h>
 #include <game/level/game_manager.h>
+#include <game/level/level_query.h>
 
 #include <engine/input.h>
 #include <engine/physics.h>
@@ -72,8 +73,7 @@ void PlayerKeys::BindScene() {
         else if (!strike_ && name == kStrikeButton) strike_ = button;
         else if (!switchWeapon_ && name == kSwitchWeaponButton) switchWeapon_ = button;
     }
-    GameManager* gm = GameManager::instance;
-    if (gm && !gm->IsDestroyed() && gm->GetObject().GetScene() == scene) level_ = gm;
+    level_ = FindLiveLevel(world_);
     // A level starts with the player's hand on the bike: a bump or a knock
     // before the first steering key must not send it across the road
     // unchecked. Another source that tilts takes over from the next frame.

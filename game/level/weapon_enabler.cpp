@@ -22,7 +22,7 @@ void WeaponEnabler::UpdateWeapon() {
     if (Weapons.empty()) return;
     for (engine::Object* weapon : Weapons) weapon->SetActive(false);
     // Without a level controller (a rider outside a level) the chosen weapon is shown.
-    const bool useDefault = GameManager::instance && GameManager::instance->isDefWeapon;
+    const bool useDefault = level && level->UsesDefaultWeapon();
     int index = useDefault ? 0 : GetWorld().GetStore().ReadInt("SelWep");
     if (index < 0 || index >= static_cast<int>(Weapons.size())) {
         // A stored number this set has no model for: the rider still holds a weapon.

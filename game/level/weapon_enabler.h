@@ -3,13 +3,15 @@
 // shown, holding the weapon models as children. It shows the weapon chosen on
 // the weapon page, or the default weapon while the level controller says so.
 
+#include <game/combat/ride_level.h>
+
 #include <engine/object.h>
 
 #include <vector>
 
 namespace game {
 
-class WeaponEnabler : public engine::ComponentOf<WeaponEnabler> {
+class WeaponEnabler : public engine::ComponentOf<WeaponEnabler>, public LevelUser {
 public:
     static constexpr const char* kTypeName = "WeaponEnabler";
     static void RegisterOperations(engine::ComponentType& type);

@@ -176,6 +176,7 @@ Object& BuildBikePage(const MenuBuild& b, Object& bikesParent) {
     const FrontLayout& l = b.layout;
     Object& page = b.Page("CarSelectionPage");
     auto& cars = page.Add<CarSelection>();
+    cars.menu = &b.menu;
     cars.BikesParent = &bikesParent;
     cars.CarPrices = b.data.frontend.bikePrices;
     engine::Text& title = b.Title(page, "CHOOSE YOUR BIKE");
@@ -242,6 +243,7 @@ Object& BuildLevelPage(const MenuBuild& b) {
     const FrontLayout& l = b.layout;
     Object& page = b.Page("LevelSelectionPage");
     auto& levels = page.Add<LevelSelection>();
+    levels.menu = &b.menu;
     engine::Text& title = b.Title(page, "CHOOSE A LEVEL");
     engine::Button& back = b.BackButton(page, kBriefingPage);
     levels.TOtalMoney = &b.Coins(page);

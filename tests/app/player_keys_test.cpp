@@ -35,15 +35,13 @@
 
 namespace {
 
-/// Reads the keys before each frame, where the runner's input step does.
-class KeysStep : public engine::FrameIO {
-public:
-    explicit KeysStep(game::PlayerKeys& keys) : keys_(keys) {}
-    void PollInput(engine::World&) override { keys_.Update(test::kFrame); }
-
-private:
-    game::PlayerKeys& keys_;
-};
+/// Reads `keys` at the start of each frame, in the stage where the runner reads them.
+void UseKeysStage(engine::World& world, game::PlayerKeys& keys) {
+    world.SetInputStage(engine::InputStage::PlayerKeys, [&keys](engine::World&) {
+        keys.Update(test::kFrame);
+        return true;
+    });
+}
 
 class PlayerKeysTest : public test::SceneFixture {
 protected:
@@ -58,7 +56,7 @@ protected:
         world->ApplyPendingSceneChange();
         keys = std::make_unique<game::PlayerKeys>(*world, bindings, sensitivity);
         keys->BindScene();
-        io = std::make_unique<KeysStep>(*keys);
+        UseKeysStage(*world, *keys);
         Ride(1);
         level = game::GameManager::instance;
         ASSERT_NE(level, nullptr);
@@ -66,7 +64,7 @@ protected:
     }
 
     void Ride(int frames) {
-        for (int i = 0; i < frames; ++i) world->Frame(test::kFrame, io.get());
+        for (int i = 0; i < frames; ++i) world->Frame(test::kFrame);
     }
     void SetKey(const char* name, bool down) { world->GetInput().SetKey(world->GetInput().KeyId(name), down); }
     /// Holds `name` for `frames` frames, then lets go of it for one.
@@ -83,7 +81,6 @@ protected:
 
     game::GameData data;
     std::unique_ptr<game::PlayerKeys> keys;
-    std::unique_ptr<KeysStep> io;
     game::GameManager* level = nullptr;
 };
 
@@ -335,11 +332,11 @@ TEST_F(PlayerKeysTest, OutsideALevelOnlySteeringActs) {
     LoadTestScene([](engine::World& w, engine::Scene&) { w.CreateObject("menu"); }, "Menu");
     game::PlayerKeys menuKeys(*world, game::Settings::DefaultKeys());
     menuKeys.BindScene();
-    KeysStep step(menuKeys);
+    UseKeysStage(*world, menuKeys);
     world->GetInput().SetKey(world->GetInput().KeyId("escape"), true);
     world->GetInput().SetKey(world->GetInput().KeyId("s"), true);
     world->GetInput().SetKey(world->GetInput().KeyId("d"), true);
-    world->Frame(test::kFrame, &step);
+    world->Frame(test::kFrame);
     EXPECT_GT(world->GetInput().acceleration.x, 0);
     EXPECT_EQ(world->GetTime().timeScale, 1);
 }

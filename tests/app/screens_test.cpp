@@ -81,6 +81,11 @@ protected:
         std::string error;
         window = engine::Window::Open(config, error);
         ASSERT_TRUE(window) << error;
+        // The devices are read at the start of each frame, as the runner has them read.
+        world->SetInputStage(engine::InputStage::Devices, [this](engine::World& w) {
+            window->PollInput(w);
+            return true;
+        });
         ASSERT_EQ(window->PixelWidth(), kWidth);
         ASSERT_EQ(window->PixelHeight(), kHeight);
     }

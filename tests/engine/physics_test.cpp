@@ -405,9 +405,15 @@ class StepJournal : public ComponentOf<StepJournal> {
 public:
     static constexpr const char* kTypeName = "PhysicsTestStepJournal";
     std::vector<std::string> entries;
-    void OnPhysicsStep(float) override { entries.push_back("step"); }
-    void OnTriggerStay(Collider&) override { entries.push_back("stay"); }
-    void OnAfterPhysicsStep(float dt) override { entries.push_back(dt == kStep ? "after" : "after, wrong dt"); }
+    void OnPhysicsStep(float) override { Note("step"); }
+    void OnTriggerStay(Collider&) override { Note("stay"); }
+    void OnAfterPhysicsStep(float dt) override { Note(dt == kStep ? "after" : "after, wrong dt"); }
+    void OnFrameStep(float) override { Note("frame"); }
+    // The world says whether a physics step is running; only frame steps are outside one.
+    void Note(std::string what) {
+        if (GetWorld().InPhysicsStep() != (what != "frame")) what += ", wrong InPhysicsStep";
+        entries.push_back(std::move(what));
+    }
 };
 
 TEST_F(PhysicsTest, AfterStepHooksRunOnceEveryStepAfterItsTriggerHooks) {
@@ -419,7 +425,9 @@ TEST_F(PhysicsTest, AfterStepHooksRunOnceEveryStepAfterItsTriggerHooks) {
     // A frame of two physics steps: each step's events reach the after-step
     // hook of that same step, before the next step begins.
     world.Frame(2 * kStep);
-    EXPECT_EQ(journal.entries, (std::vector<std::string>{"step", "stay", "after", "step", "stay", "after"}));
+    EXPECT_EQ(journal.entries,
+              (std::vector<std::string>{"step", "stay", "after", "step", "stay", "after", "frame"}));
+    EXPECT_FALSE(world.InPhysicsStep());
     // Switched off, the component hears no more steps.
     journal.entries.clear();
     journal.SetEnabled(false);

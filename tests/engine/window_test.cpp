@@ -142,6 +142,15 @@ public:
     }
 };
 
+/// Reads the devices of `window` (whichever window it holds then) at the
+/// start of each frame of `world`, in the stage where the runner reads them.
+void ReadDevicesEachFrame(engine::World& world, const std::unique_ptr<engine::Window>& window) {
+    world.SetInputStage(engine::InputStage::Devices, [&window](engine::World& w) {
+        window->PollInput(w);
+        return true;
+    });
+}
+
 class WindowTest : public test::SceneFixture {
 protected:
     void SetUp() override {
@@ -153,6 +162,7 @@ protected:
         window = engine::Window::Open(config, error);
         ASSERT_TRUE(window) << error;
         KeepGraphicsDriverLoaded();
+        ReadDevicesEachFrame(*world, window);
         ASSERT_EQ(window->PixelWidth(), 1280);
         ASSERT_EQ(window->PixelHeight(), 720);
     }
@@ -497,6 +507,7 @@ protected:
         if (!window) ADD_FAILURE() << error;
         if (!window) return false;
         KeepGraphicsDriverLoaded();
+        ReadDevicesEachFrame(*world, window);
         if (window->PixelWidth() != width || window->PixelHeight() != height) {
             ADD_FAILURE() << "asked for " << width << "x" << height << ", got " << window->PixelWidth() << "x"
                           << window->PixelHeight();
@@ -801,6 +812,7 @@ TEST(WindowSound, PlayingSourcesReachTheOutputAtTheMasterVolume) {
     unsetenv("SDL_AUDIODRIVER");
     ASSERT_TRUE(window) << error;
     KeepGraphicsDriverLoaded();
+    ReadDevicesEachFrame(world, window);
     engine::AudioSource* source = nullptr;
     world.RegisterScene("Sound", [&](World& w, engine::Scene&) {
         source = &w.CreateObject("Music").Add<engine::AudioSource>();
@@ -846,6 +858,7 @@ TEST(WindowSound, EnginesAroundTheCameraMixWithoutClipping) {
     unsetenv("SDL_AUDIODRIVER");
     ASSERT_TRUE(window) << error;
     KeepGraphicsDriverLoaded();
+    ReadDevicesEachFrame(world, window);
     std::vector<engine::AudioSource*> engines;
     engine::AudioSource* music = nullptr;
     world.RegisterScene("Engines", [&](World& w, engine::Scene&) {

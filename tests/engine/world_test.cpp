@@ -3,6 +3,7 @@
 
 #include "scene_fixture.h"
 
+#include <engine/physics.h>
 #include <engine/tween.h>
 #include <engine/world.h>
 
@@ -212,6 +213,94 @@ TEST_F(WorldTest, AFramePassStepsWhatIsLiveInCreationOrderWhateverTheHandlersSwi
         journal.clear();
         Step();
         EXPECT_EQ(journal, c.next);
+    }
+}
+
+// ---- switching objects from a trigger handler -------------------------------------
+
+// Journals its hooks as "<tag>.<hook>"; `act` runs once, from its next trigger stay.
+class Toucher : public engine::ComponentOf<Toucher> {
+public:
+    static constexpr const char* kTypeName = "WorldTestToucher";
+    std::string tag;
+    std::function<void(Toucher&, engine::Collider&)> act;
+    void OnEnable() override { journal.push_back(tag + ".enable"); }
+    void OnDisable() override { journal.push_back(tag + ".disable"); }
+    void OnStart() override { journal.push_back(tag + ".start"); }
+    void OnPhysicsStep(float) override { journal.push_back(tag + ".step"); }
+    void OnFrameStep(float) override { journal.push_back(tag + ".frame"); }
+    void OnTriggerStay(engine::Collider& other) override {
+        journal.push_back(tag + ".stay " + other.GetObject().Name());
+        if (act) std::exchange(act, nullptr)(*this, other);
+    }
+    void OnTriggerExit(engine::Collider& other) override {
+        journal.push_back(tag + ".exit " + other.GetObject().Name());
+    }
+    void OnDestroy() override { journal.push_back(tag + ".destroy"); }
+};
+
+struct TriggerSwitchCase {
+    const char* name;
+    /// What the rider does from inside its trigger stay.
+    std::function<void(Toucher& rider, engine::Collider& zone, Object& gate)> act;
+    /// The journal of that frame and the next, one physics step each.
+    std::vector<std::string> expected;
+};
+
+TEST_F(WorldTest, SwitchingObjectsFromATriggerHandlerActsAtOnceAndKeepsTheEventsSound) {
+    // Each frame is one physics step: the rider's and the zone's step hooks,
+    // then the stays (the body's side first), then the exits, then the frame steps.
+    const TriggerSwitchCase cases[] = {
+        {"the other object off",
+         [](Toucher&, engine::Collider& zone, Object&) { zone.GetObject().SetActive(false); },
+         {"rider.step", "zone.step", "rider.stay Zone", "zone.disable", "rider.exit Zone", "rider.frame",  //
+          "rider.step", "rider.frame"}},
+        // The zone is not told the rider stays once it has gone.
+        {"its own object off",
+         [](Toucher& rider, engine::Collider&, Object&) { rider.GetObject().SetActive(false); },
+         {"rider.step", "zone.step", "rider.stay Zone", "rider.disable", "zone.exit Rider", "zone.frame",  //
+          "zone.step", "zone.frame"}},
+        // The gate starts before the frame steps and takes physics steps and
+        // stays from the next step on.
+        {"an overlapping trigger on",
+         [](Toucher&, engine::Collider&, Object& gate) { gate.SetActive(true); },
+         {"rider.step", "zone.step", "rider.stay Zone", "gate.enable", "zone.stay Rider", "gate.start",
+          "rider.frame", "zone.frame", "gate.frame",  //
+          "rider.step", "zone.step", "gate.step", "rider.stay Zone", "zone.stay Rider", "rider.stay Gate",
+          "gate.stay Rider", "rider.frame", "zone.frame", "gate.frame"}},
+        // Destroyed at the end of the frame, with the exit the rider hears then.
+        {"the other object destroyed",
+         [](Toucher&, engine::Collider& zone, Object&) { zone.GetObject().GetWorld().Destroy(zone.GetObject()); },
+         {"rider.step", "zone.step", "rider.stay Zone", "zone.stay Rider", "rider.frame", "zone.frame",
+          "zone.disable", "rider.exit Zone", "zone.destroy",  //
+          "rider.step", "rider.frame"}},
+    };
+    for (const TriggerSwitchCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Toucher* rider = nullptr;
+        Object* gate = nullptr;
+        LoadTestScene([&](World& w, engine::Scene&) {
+            auto add = [&](const char* name, const char* tag, engine::Vec3 size, bool trigger) -> Toucher& {
+                Object& o = w.CreateObject(name);
+                auto& box = o.Add<engine::BoxCollider>();
+                box.size = size;
+                box.isTrigger = trigger;
+                auto& t = o.Add<Toucher>();
+                t.tag = tag;
+                return t;
+            };
+            rider = &add("Rider", "rider", {1, 1, 1}, false);
+            rider->GetObject().Add<engine::RigidBody>().useGravity = false;
+            add("Zone", "zone", {4, 4, 4}, true);
+            gate = &add("Gate", "gate", {2, 2, 2}, true).GetObject();
+            gate->SetActive(false);
+        });
+        world->Frame(0.02f);
+        journal.clear();
+        rider->act = [&c, gate](Toucher& r, engine::Collider& zone) { c.act(r, zone, *gate); };
+        world->Frame(0.02f);
+        world->Frame(0.02f);
+        EXPECT_EQ(journal, c.expected);
     }
 }
 

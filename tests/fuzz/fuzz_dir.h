@@ -1,8 +1,10 @@
 #pragma once
-// A private folder under the temp dir for one fuzz process's files.
+// A private folder under the temp dir for one fuzz process's files, removed
+// when the run ends normally (a crash leaves it for a look at what was there).
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -10,9 +12,14 @@
 namespace fuzz {
 
 inline std::filesystem::path OwnDir(const char* target) {
-    auto dir = std::filesystem::temp_directory_path() /
-               ("motobrawl-fuzz-" + std::string(target) + "-" + std::to_string(::getpid()));
+    static std::filesystem::path dir;
+    dir = std::filesystem::temp_directory_path() /
+          ("motobrawl-fuzz-" + std::string(target) + "-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+    });
     return dir;
 }
 

@@ -243,6 +243,27 @@ TEST_F(CombatTest, TheFinishComparesTheKillsWithTheTarget) {
     }
 }
 
+TEST_F(CombatTest, ARiderBeatenInTheStepThatCrossesTheFinishCountsForItsTarget) {
+    // The last rider of the target stands on the finish line: the strike and
+    // the crossing come in one physics step, and the run is won as one.
+    LoadWithEnemy({2, 0, 200}, 1, {.level = 2, .targets = {0, 3}, .finishZ = 200});
+    gm->KillsCount = 2;
+    engine::LogCapture log;
+    gm->HitAction(true);
+    PutBikeAt(0, 200);
+    PhysicsSteps(1);
+    ASSERT_TRUE(bike->IsFinishTriggered);
+    EXPECT_EQ(gm->KillsCount, 3);
+    EXPECT_TRUE(gm->LevelCompleted);
+    EXPECT_FALSE(bike->activeControl) << "the bike stops as the level is won";
+    EXPECT_TRUE(gm->FinishPoint->Child(0)->ActiveSelf());
+    EXPECT_EQ(store.GetInt("Kill", -1), 3);
+    EXPECT_EQ(log.Count("Enemy killed total count=3"), 1);
+    PhysicsSeconds(2.1f);
+    EXPECT_EQ(SceneName(), "Result");
+    EXPECT_EQ(game::GameManager::lastRun.failReason, game::FailReason::None);
+}
+
 TEST_F(CombatTest, TheFinishFiresOnceWhileTheBikeStaysOnIt) {
     LoadMiniLevel({.level = 2, .targets = {0, 0}, .finishZ = 200});
     PhysicsSteps(2);

@@ -40,6 +40,7 @@ protected:
                 Object& clock = w.CreateObject("Clock");
                 text = &clock.Add<engine::Text>();
                 timer = &clock.Add<TimerScript>();
+                timer->level = gm;
                 timer->Text_Time = text;
                 timer->TimerTimeInSec = seconds;
                 timer->Is_Stop = stopped;

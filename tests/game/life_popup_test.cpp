@@ -45,11 +45,13 @@ protected:
             gm = &holder.Add<GameManager>();
             Object& clock = w.CreateObject("Clock");
             timer = &clock.Add<TimerScript>();
+            timer->level = gm;
             timer->TimerTimeInSec = clockSeconds;
             popup = &w.CreateObject("SavePop");
             fill = &w.CreateObject("FillCircle", popup).Add<engine::Image>();
             fill->fillMethod = engine::FillMethod::Radial360;
             save = &popup->Add<SavePopUp>();
+            save->level = gm;
             save->FillCircle = fill;
             save->Panel = popup;
             save->levelTimer = timer;

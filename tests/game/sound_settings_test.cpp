@@ -110,6 +110,8 @@ TEST_F(SoundSettingsTest, ALevelVoicesTheClocksLastSecondsCheckpointsAndReversin
         if (t.ticks) ++expected;
         EXPECT_EQ(sound->audio_timer->PlayCount(), expected) << t.secondsLeft << " s left";
     }
+    // Wind the clock back, or it runs out below and the level (with its sounds) is left.
+    clock->TimerTimeInSec = 100;
 
     game::GameManager& gm = *game::GameManager::instance;
     const unsigned jingles = sound->audio_park->PlayCount();
@@ -125,8 +127,10 @@ TEST_F(SoundSettingsTest, ALevelVoicesTheClocksLastSecondsCheckpointsAndReversin
     StepSeconds(2.5f);
     EXPECT_EQ(sound->audio_reverse->PlayCount(), 3u) << "again each second while it reverses";
     gm.Brake(false);
+    ASSERT_TRUE(StepUntil([&] { return gm.Bike_Control->currentGear > 0; }, 10));
+    const unsigned beeps = sound->audio_reverse->PlayCount();
     StepSeconds(3);
-    EXPECT_EQ(sound->audio_reverse->PlayCount(), 3u) << "riding forward again is silent";
+    EXPECT_EQ(sound->audio_reverse->PlayCount(), beeps) << "riding forward again is silent";
 }
 
 TEST_F(SoundSettingsTest, TheFirstActiveSoundManagerRegistersAndAnyThatGoesClearsTheRegistration) {

@@ -428,7 +428,11 @@ TEST_F(TrafficTest, SkinsFollowTheLevelRange) {
     EXPECT_EQ(riderLook->texture, "rider_c");
     EXPECT_EQ(log.Count("###################changing textures"), 1);
 
-    engine::Object& dbl = world->Instantiate(DoubleTemplate(*world), {0, 0, 80}, {});
+    // Made after the set-up, the template is connected to the level by hand,
+    // as the set-up connects the templates of its scene.
+    const engine::Object& made = DoubleTemplate(*world);
+    made.Get<game::DummyPlayer>()->level = gm;
+    engine::Object& dbl = world->Instantiate(made, {0, 0, 80}, {});
     EXPECT_EQ(dbl.Get<game::DummyPlayer>()->dummyBikeTextureChange->texture, "bike_c");
     EXPECT_EQ(log.Count(">>>>>>>>>>>> Dummy BIKE CHNG textures"), 1);
     game::VX_TarvoProperties::Set(saved);

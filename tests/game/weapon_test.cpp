@@ -42,14 +42,14 @@ protected:
                 Object& holder = w.CreateObject("Controller");
                 holder.SetActive(false);
                 gm = &holder.Add<GameManager>();
-                // Registered before the sets are created, as the level set-up does.
-                GameManager::instance = gm;
                 Object& rider = w.CreateObject("Rider");
                 for (const char* name : {"WeaponLeft", "WeaponRight", "WeaponBack"}) {
                     Object& set = w.CreateObject(name, &rider);
                     for (int k = 0; k < weaponCount; ++k) w.CreateObject("Weapon" + std::to_string(k), &set);
                     sets.push_back(&set);
+                    // Connected to the level before they are created, as the level set-up does.
                     gm->wepEnablers.push_back(&set.Add<WeaponEnabler>());
+                    gm->wepEnablers.back()->level = gm;
                 }
             },
             "Rider" + std::to_string(++builds));
@@ -102,7 +102,7 @@ TEST_F(WeaponSetTest, ASetCreatedLaterReadsTheSwitchStateOfThatMoment) {
     Object& late = world->CreateObject("WeaponLate", sets[0]->Parent());
     late.SetActive(false);
     for (int k = 0; k < 8; ++k) world->CreateObject("Weapon" + std::to_string(k), &late);
-    late.Add<WeaponEnabler>();
+    late.Add<WeaponEnabler>().level = gm;
     gm->SwitchWeapon();
     late.SetActive(true);
     EXPECT_EQ(ShownChild(late), 0);

@@ -10,13 +10,13 @@ cmake_minimum_required(VERSION 3.25)
 
 set(order core combat level story frontend services promo scenes)
 
-# Reads that stay until the level's events and queries land; each names the
-# file and what it may still do there.
+# Reads that stay until the heads-up display has its own presenter and the
+# story boards their own component; each names the file and what it may
+# still do there.
 set(pending
-  "game/combat/[a-z_]+\\.cpp: include <game/level/game_manager.h>"
-  "game/level/autoplay\\.cpp: include <game/story/story_boards.h>"
-  "game/combat/[a-z_]+\\.cpp: GameManager::instance"
-  "app/runner\\.cpp: (game::)?(GameManager|BikeControl)::instance")
+  "game/combat/(bike_control|traffic_car|game_manager_combat)\\.cpp: include <game/level/game_manager.h>"
+  "game/combat/(bike_control|traffic_car)\\.cpp: GameManager::instance"
+  "game/level/autoplay\\.cpp: include <game/story/story_boards.h>")
 
 set(problems "")
 
@@ -29,7 +29,7 @@ function(is_pending what out)
   endforeach()
 endfunction()
 
-# Each line of `file` that matches `regex`, as "<line number>;<line>" pairs.
+# The matches of `regex` in `file`, each as "<line number>:<match>".
 function(matching_lines file regex out)
   file(READ ${SOURCE_DIR}/${file} text)
   # Semicolons and brackets would split or join CMake's list items.

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -22,8 +23,13 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
     // Everything the child needs is made before the fork.
     std::vector<std::string> argText{program};
     argText.insert(argText.end(), args.begin(), args.end());
+    // The sanitizer settings the suite runs under hold for the programs it
+    // starts too: the leak suppressions, and the runtime's own workarounds.
+    std::map<std::string, std::string> all = env;
+    for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
+        if (const char* value = std::getenv(name)) all.emplace(name, value);
     std::vector<std::string> envText;
-    for (const auto& [k, v] : env) envText.push_back(k + "=" + v);
+    for (const auto& [k, v] : all) envText.push_back(k + "=" + v);
     std::vector<char*> argv, envp;
     for (std::string& a : argText) argv.push_back(a.data());
     for (std::string& e : envText) envp.push_back(e.data());

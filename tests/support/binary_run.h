@@ -16,8 +16,9 @@ struct RunResult {
     std::string err;
 };
 
-/// Runs `program` with `args` and exactly `env`, waiting for it; its output
-/// passes through files in `scratch`.
+/// Runs `program` with `args` and exactly `env` (plus the sanitizer options
+/// of the test's own environment), waiting for it; its output passes through
+/// files in `scratch`.
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                      const std::map<std::string, std::string>& env, const std::filesystem::path& scratch);
 

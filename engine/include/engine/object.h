@@ -17,6 +17,17 @@
 //
 // Switching an object on or off takes effect at once (OnEnable/OnDisable run
 // inside SetActive). Destroying waits for the end of the frame.
+//
+// SetActive inside a physics step or trigger handler is safe, and does this:
+// OnEnable/OnDisable run at once; a collider switched off leaves the physics
+// world at once, so no side not yet told hears it stay, and each side still
+// on hears its exit at the end of that step's events (its record is kept
+// until then); a collider switched on takes part from the next step. A
+// component switched on for the first time starts before the frame's first
+// frame step and takes physics steps from the next frame; one that had
+// started before rejoins the pass under way if it comes after the component
+// running, in creation order. Destroy inside a handler changes nothing until
+// the end of the frame.
 
 #include <engine/math.h>
 
@@ -305,7 +316,8 @@ public:
     // Activity --------------------------------------------------------------
     bool ActiveSelf() const { return activeSelf_; }
     bool ActiveInHierarchy() const { return activeInHierarchy_; }
-    /// Switches the object on or off at once, running OnEnable/OnDisable below it.
+    /// Switches the object on or off at once, running OnEnable/OnDisable below
+    /// it; from inside a handler as well (see the top of this file).
     void SetActive(bool active);
     bool IsDestroyed() const { return destroyed_; }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The desktop (and phone) window: an SDL2 window with an OpenGL 3.3 core or
 // OpenGL ES 3.0 context, the scene and interface renderer, the sound output
-// and the input devices. It is a FrameIO: World::Frame calls PollInput first
-// and Render last; the window only observes the scene and writes Input, so a
+// and the input devices. It is a FrameIO: World::Frame calls Render last; its
+// PollInput is the frame's devices stage (InputStage::Devices), which the
+// runner sets. The window only observes the scene and writes Input, so a
 // world runs the same with or without one.
 //
 // What it observes: the first active Camera, Light and Environment, every
@@ -98,7 +99,7 @@ public:
     ~Window() override = default;
 
     /// Reads the devices into world.GetInput(), presses interface buttons, handles F11.
-    void PollInput(World& world) override = 0;
+    virtual void PollInput(World& world) = 0;
     /// Draws the scene and interface, plays the audio sources, swaps and paces.
     void Render(World& world) override = 0;
 

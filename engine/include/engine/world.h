@@ -2,20 +2,28 @@
 // The World owns every scene object, the clocks, the delayed calls and step
 // sequences, the scene list and the engine services, and runs the frame.
 //
-// Order of one frame (World::Frame, engine/src/frame.cpp):
-//   1. poll input (the FrameIO); hand over finished downloads (Downloads::Deliver:
-//      while not Drawing() it first waits for the ones started before this frame)
-//   2. advance the clocks; run OnStart of components not started yet
-//   3. fixed physics steps from an accumulator of game time (clamped):
-//        OnPhysicsStep handlers -> physics world step -> trigger and collision hooks
-//   4. OnFrameStep handlers
-//   5. delayed calls and step sequences that are due (game time)
-//   6. deferred destroys, then the requested scene change
-//   7. the store commits this frame's writes
-//   8. render (the FrameIO)
+// Order of one frame (World::Frame, engine/src/core/frame.cpp):
+//   1. the input stages, in the order of InputStage (script steps, devices,
+//      player keys, bot, notices); a stage that says stop ends the frame
+//      before anything else of it happens
+//   2. hand over finished downloads (Downloads::Deliver: while not Drawing()
+//      it first waits for the ones started before this frame)
+//   3. advance the clocks; run OnStart of components not started yet
+//   4. fixed physics steps from an accumulator of game time (clamped), each:
+//        OnPhysicsStep handlers -> physics world step -> trigger and collision
+//        hooks -> OnAfterPhysicsStep handlers
+//   5. OnStart of components the physics steps made
+//   6. OnFrameStep handlers
+//   7. tweens (game time and real time)
+//   8. delayed calls that are due (game time), then step sequences
+//   9. deferred destroys, then the requested scene change
+//  10. the input's end of frame: this frame's key presses are used up
+//  11. the store commits this frame's writes
+//  12. render (the FrameIO)
 
 #include <engine/object.h>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -92,11 +100,21 @@ private:
     std::vector<Step> steps_;
 };
 
-/// What the window (or nothing, headless) does around a frame.
+/// What reads input at the start of a frame, in this order. The runner
+/// plays the script's due steps and checks its limits first, then the window
+/// reads the devices, then the player's keys and the riding bot turn them
+/// into controls (the bot last, so it has the last word), then the notices
+/// the run shows come up.
+enum class InputStage { Script, Devices, PlayerKeys, Bot, Notices };
+inline constexpr int kInputStageCount = static_cast<int>(InputStage::Notices) + 1;
+
+/// Runs at the start of a frame; false ends the frame there.
+using InputStageFn = std::function<bool(World&)>;
+
+/// What draws a frame (nothing, headless) once it has run.
 class FrameIO {
 public:
     virtual ~FrameIO() = default;
-    virtual void PollInput(World& world) {}
     virtual void Render(World& world) {}
 };
 
@@ -112,8 +130,13 @@ public:
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
-    /// Runs one frame of `dt` real seconds; see the order at the top of this file.
-    void Frame(float dt, FrameIO* io = nullptr);
+    /// Runs one frame of `dt` real seconds; see the order at the top of this
+    /// file. False when an input stage ended it before the clocks moved: then
+    /// nothing of the frame happened, not even the later stages.
+    bool Frame(float dt, FrameIO* io = nullptr);
+    /// Puts `run` at `stage` of every frame from the next on; an empty function
+    /// leaves the stage out. Not to be called from inside a stage.
+    void SetInputStage(InputStage stage, InputStageFn run);
 
     // Objects ---------------------------------------------------------------
     /// New object in the scene being built or the current scene, under `parent` when given.
@@ -173,6 +196,10 @@ public:
     bool Drawing() const { return drawing_; }
     void SetDrawing(bool drawing) { drawing_ = drawing; }
 
+    /// True while a physics step runs, from its first OnPhysicsStep to its
+    /// last OnAfterPhysicsStep: what a trigger hook reports can wait until then.
+    bool InPhysicsStep() const { return inPhysicsStep_; }
+
     /// Every component that is alive, in creation order (destroyed ones removed at frame end).
     const std::vector<Component*>& LiveComponents() const { return components_; }
     /// Changes whenever a component joins or leaves LiveComponents, so a
@@ -216,6 +243,7 @@ private:
     std::unique_ptr<Audio> audio_;
     std::unique_ptr<Tweens> tweens_;
     std::unique_ptr<Downloads> downloads_;
+    std::array<InputStageFn, kInputStageCount> inputStages_;
 
     std::vector<std::unique_ptr<Object>> objects_;
     std::vector<Component*> components_;
@@ -241,6 +269,7 @@ private:
     unsigned componentsVersion_ = 0;
     uint64_t invokeOrder_ = 0;
     bool drawing_ = true;
+    bool inPhysicsStep_ = false;
 };
 
 template <class T> T* World::FindComponent() const {

@@ -4,12 +4,15 @@
 #include <engine/tween.h>
 #include <engine/world.h>
 
+#include <utility>
+
 namespace engine {
 
 // The one place that shows the order of a frame.
-void World::Frame(float dt, FrameIO* io) {
-    if (io) io->PollInput(*this);
-    // Downloads finished since the last frame reach the game before anything
+bool World::Frame(float dt, FrameIO* io) {
+    for (const InputStageFn& stage : inputStages_)
+        if (stage && !stage(*this)) return false;
+    // Downloads finished since the last frame reach the game before its part
     // of this frame runs. A headless run waits for them here, so the same
     // inputs give the same frames however fast the network is; a window never waits.
     downloads_->Deliver(/*waitForPending=*/!drawing_);
@@ -40,6 +43,11 @@ void World::Frame(float dt, FrameIO* io) {
     store_.Commit();
 
     if (io) io->Render(*this);
+    return true;
+}
+
+void World::SetInputStage(InputStage stage, InputStageFn run) {
+    inputStages_[static_cast<size_t>(stage)] = std::move(run);
 }
 
 }  // namespace engine

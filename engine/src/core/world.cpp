@@ -303,8 +303,15 @@ void World::RunPhysicsSteps() {
     const float step = time_.fixedDeltaTime;
     // A small tolerance keeps 60 Hz frames from drifting into an extra step
     // through float rounding of the accumulator.
+    // Cleared however the step ends, a hook's exception included.
+    struct StepFlag {
+        bool& flag;
+        explicit StepFlag(bool& f) : flag(f) { flag = true; }
+        ~StepFlag() { flag = false; }
+    };
     while (accumulator_ >= step - 1e-6f) {
         accumulator_ -= step;
+        StepFlag inStep(inPhysicsStep_);
         RunStepHook(physicsHooks_, [step](Component& c) { c.OnPhysicsStep(step); });
         // Step() takes in what the handlers changed before it steps Bullet.
         physics_->Step(step);

@@ -6,6 +6,8 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -195,6 +197,8 @@ struct WorldImpl {
     // Keeping Bullet in step with the objects.
     // Pushes poses changed by game code; flags colliders whose fields changed.
     void SyncPoses();
+    void SyncBodyPose(BodyRec& b);
+    void SyncStaticPoses();
     void ApplyBodySettings(BodyRec& b);
     void UpdateMassProperties(BodyRec& b);
     void UpdateFactors(BodyRec& b);
@@ -249,6 +253,46 @@ struct WorldImpl {
     std::vector<Pair> pendingExits, exitBatch;
     std::vector<Pair> rawOverlaps, rawContacts;
 };
+
+// Helpers more than one of the physics sources use.
+
+inline btVector3 HalfExtents(Vec3 size, Vec3 scale) {
+    Vec3 s = Scale(size, scale);
+    return {std::max(std::fabs(s.x) * 0.5f, 1e-3f), std::max(std::fabs(s.y) * 0.5f, 1e-3f),
+            std::max(std::fabs(s.z) * 0.5f, 1e-3f)};
+}
+
+inline bool SameHalfExtents(const btBoxShape& shape, const btVector3& halfExtents) {
+    return shape.getHalfExtentsWithMargin() == halfExtents;
+}
+
+// Pose of `o` in the frame of its ancestor `body`, the body's own scale applied.
+inline void RelativePose(const Object& o, const Object& body, Vec3& position, Quat& rotation, Vec3& scale) {
+    position = {};
+    rotation = {};
+    scale = Vec3::One();
+    for (const Object* p = &o; p && p != &body; p = p->Parent()) {
+        position = p->LocalRotation() * Scale(p->LocalScale(), position) + p->LocalPosition();
+        rotation = p->LocalRotation() * rotation;
+        scale = Scale(p->LocalScale(), scale);
+    }
+    Vec3 bodyScale = body.LossyScale();
+    position = Scale(bodyScale, position);
+    scale = Scale(bodyScale, scale);
+}
+
+inline btTransform BoxTransform(Vec3 position, Quat rotation, Vec3 scale, Vec3 center) {
+    rotation = Normalize(rotation);
+    return btTransform(ToBt(rotation), ToBt(position + rotation * Scale(scale, center)));
+}
+
+inline btTransform Shifted(const btTransform& relative, Vec3 com) {
+    btTransform t = relative;
+    t.setOrigin(t.getOrigin() - ToBt(com));
+    return t;
+}
+
+inline bool IsLive(const ColliderRec* c) { return c->registered && c->collider; }
 
 }  // namespace physics_detail
 }  // namespace engine

@@ -229,5 +229,21 @@ void WorldImpl::FinishTyre(WheelContact& c) {
     w.hit_.collider = c.rec->collider;
 }
 
+// ---- registration ---------------------------------------------------------------
+
+void WorldImpl::AddWheel(WheelCollider& w) {
+    if (w.link_.owner) return;
+    w.link_.owner = this;
+    wheels.push_back(&w);
+}
+
+void WorldImpl::RemoveWheel(WheelCollider& w) {
+    if (!w.link_.owner) return;
+    w.link_.Clear();
+    w.grounded_ = false;
+    w.hit_ = {};
+    std::erase(wheels, &w);
+}
+
 }  // namespace physics_detail
 }  // namespace engine

@@ -121,71 +121,14 @@ bool IsSoftwareRasteriser() {
 }  // namespace
 
 bool SceneRenderer::Create(const ContentLibrary& content, bool gles, std::string& error) {
-    for (int textured = 0; textured < 2; ++textured) {
-        Program& p = programs_[textured];
-        p.id = CreateProgram(gles, kVertexShader, kFragmentShader, error, textured ? "#define TEXTURED\n" : "");
-        if (!p.id) return false;
-        p.viewProj = glGetUniformLocation(p.id, "uViewProj");
-        p.camera = glGetUniformLocation(p.id, "uCamera");
-        p.lightDir = glGetUniformLocation(p.id, "uLightDir");
-        p.lightColor = glGetUniformLocation(p.id, "uLightColor");
-        p.ambient = glGetUniformLocation(p.id, "uAmbient");
-        p.fogColor = glGetUniformLocation(p.id, "uFogColor");
-        p.fog = glGetUniformLocation(p.id, "uFog");
-        glUseProgram(p.id);
-        if (textured) glUniform1i(glGetUniformLocation(p.id, "uTex"), 0);
-    }
+    if (!CreatePrograms(gles, error)) return false;
     software_ = IsSoftwareRasteriser();
     baseInstance_ = !gles && (epoxy_gl_version() >= 42 || epoxy_has_gl_extension("GL_ARB_base_instance"));
 
     glGenBuffers(1, &instanceBuffer_);
     meshes_.resize(static_cast<size_t>(content.MeshCount()));
-    for (int id = 0; id < content.MeshCount(); ++id) {
-        const MeshData& data = content.Mesh(id);
-        GpuMesh& m = meshes_[static_cast<size_t>(id)];
-        glGenVertexArrays(1, &m.vao);
-        glGenBuffers(1, &m.vbo);
-        glGenBuffers(1, &m.ibo);
-        glBindVertexArray(m.vao);
-        glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
-                     data.vertices.data(), GL_STATIC_DRAW);
-        const GLsizei stride = sizeof(MeshVertex);
-        auto attribute = [&](GLuint location, GLint size, size_t offset) {
-            glEnableVertexAttribArray(location);
-            glVertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offset));
-        };
-        attribute(0, 3, offsetof(MeshVertex, position));
-        attribute(1, 3, offsetof(MeshVertex, normal));
-        attribute(2, 4, offsetof(MeshVertex, color));
-        attribute(3, 2, offsetof(MeshVertex, uv));
-        attribute(4, 1, offsetof(MeshVertex, glow));
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint32_t)),
-                     data.indices.data(), GL_STATIC_DRAW);
-        // The per-instance attributes: where draws can start at an instance,
-        // once and for all at the start of the instance buffer; else (GLES 3.0)
-        // at each group's slice of it when the group is drawn.
-        for (GLuint loc = 5; loc <= 10; ++loc) {
-            glEnableVertexAttribArray(loc);
-            glVertexAttribDivisor(loc, 1);
-        }
-        if (baseInstance_) PointInstanceAttributes(0);
-        glBindVertexArray(0);
-        m.indexCount = static_cast<GLsizei>(data.indices.size());
-        Vec3 lo = data.boundsMin, hi = data.boundsMax;
-        if (!data.farMesh.empty()) {
-            m.far = content.FindMesh(data.farMesh);
-            m.farDistance = data.farDistance;
-        }
-        if (m.far >= 0) {  // culled by these bounds whichever of the two is drawn
-            const MeshData& far = content.Mesh(m.far);
-            lo = {std::min(lo.x, far.boundsMin.x), std::min(lo.y, far.boundsMin.y), std::min(lo.z, far.boundsMin.z)};
-            hi = {std::max(hi.x, far.boundsMax.x), std::max(hi.y, far.boundsMax.y), std::max(hi.z, far.boundsMax.z)};
-        }
-        m.centre = (lo + hi) * 0.5f;
-        m.halfSize = (hi - lo) * 0.5f;
-    }
+    for (int id = 0; id < content.MeshCount(); ++id) CreateMesh(content, id, meshes_[static_cast<size_t>(id)]);
+
     // Opaque groups go biggest mesh first: the scenery covers most of the
     // pixels and hides much of what comes after it.
     drawOrder_.resize(meshes_.size());
@@ -202,6 +145,73 @@ bool SceneRenderer::Create(const ContentLibrary& content, bool gles, std::string
     sorted_.reserve(1024);
     items_.reserve(1024);
     return true;
+}
+
+// The plain and the textured program, with their uniforms' locations.
+bool SceneRenderer::CreatePrograms(bool gles, std::string& error) {
+    for (int textured = 0; textured < 2; ++textured) {
+        Program& p = programs_[textured];
+        p.id = CreateProgram(gles, kVertexShader, kFragmentShader, error, textured ? "#define TEXTURED\n" : "");
+        if (!p.id) return false;
+        p.viewProj = glGetUniformLocation(p.id, "uViewProj");
+        p.camera = glGetUniformLocation(p.id, "uCamera");
+        p.lightDir = glGetUniformLocation(p.id, "uLightDir");
+        p.lightColor = glGetUniformLocation(p.id, "uLightColor");
+        p.ambient = glGetUniformLocation(p.id, "uAmbient");
+        p.fogColor = glGetUniformLocation(p.id, "uFogColor");
+        p.fog = glGetUniformLocation(p.id, "uFog");
+        glUseProgram(p.id);
+        if (textured) glUniform1i(glGetUniformLocation(p.id, "uTex"), 0);
+    }
+    return true;
+}
+
+// Mesh `id`'s buffers, its vertex layout and the bounds it is culled by.
+void SceneRenderer::CreateMesh(const ContentLibrary& content, int id, GpuMesh& m) {
+    const MeshData& data = content.Mesh(id);
+    glGenVertexArrays(1, &m.vao);
+    glGenBuffers(1, &m.vbo);
+    glGenBuffers(1, &m.ibo);
+    glBindVertexArray(m.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
+                 data.vertices.data(), GL_STATIC_DRAW);
+    const GLsizei stride = sizeof(MeshVertex);
+    auto attribute = [&](GLuint location, GLint size, size_t offset) {
+        glEnableVertexAttribArray(location);
+        glVertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offset));
+    };
+    attribute(0, 3, offsetof(MeshVertex, position));
+    attribute(1, 3, offsetof(MeshVertex, normal));
+    attribute(2, 4, offsetof(MeshVertex, color));
+    attribute(3, 2, offsetof(MeshVertex, uv));
+    attribute(4, 1, offsetof(MeshVertex, glow));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint32_t)),
+                 data.indices.data(), GL_STATIC_DRAW);
+    // The per-instance attributes: where draws can start at an instance,
+    // once and for all at the start of the instance buffer; else (GLES 3.0)
+    // at each group's slice of it when the group is drawn.
+    for (GLuint loc = 5; loc <= 10; ++loc) {
+        glEnableVertexAttribArray(loc);
+        glVertexAttribDivisor(loc, 1);
+    }
+    if (baseInstance_) PointInstanceAttributes(0);
+    glBindVertexArray(0);
+    m.indexCount = static_cast<GLsizei>(data.indices.size());
+    Vec3 lo = data.boundsMin, hi = data.boundsMax;
+    if (!data.farMesh.empty()) {
+        m.far = content.FindMesh(data.farMesh);
+        m.farDistance = data.farDistance;
+    }
+    if (m.far >= 0) {  // culled by these bounds whichever of the two is drawn
+        const MeshData& far = content.Mesh(m.far);
+        lo = {std::min(lo.x, far.boundsMin.x), std::min(lo.y, far.boundsMin.y), std::min(lo.z, far.boundsMin.z)};
+        hi = {std::max(hi.x, far.boundsMax.x), std::max(hi.y, far.boundsMax.y), std::max(hi.z, far.boundsMax.z)};
+    }
+    m.centre = (lo + hi) * 0.5f;
+    m.halfSize = (hi - lo) * 0.5f;
+
 }
 
 void SceneRenderer::Destroy() {

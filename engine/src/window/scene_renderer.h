@@ -62,6 +62,8 @@ private:
         float age = 0, life = 0, size = 0;
     };
 
+    bool CreatePrograms(bool gles, std::string& error);
+    void CreateMesh(const ContentLibrary& content, int id, GpuMesh& m);
     void AddInstance(int mesh, int texture, const Mat4& model, Color color, Vec3 emissive, Vec3 eye, float reach,
                      RenderStats& stats);
     int MeshOf(const Item& item) const { return drawOrder_[static_cast<size_t>((item.key >> kMeshShift) & 0xFFFFF)]; }

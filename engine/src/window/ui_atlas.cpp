@@ -33,6 +33,9 @@ int GlyphIndex(uint32_t cp) {
     return '?' - 32;
 }
 
+// One texel of the atlas in texture coordinates.
+constexpr float kTexel = 1.0f / UiAtlas::kSize;
+
 bool ReadFile(const char* path, std::vector<unsigned char>& out) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
@@ -68,18 +71,25 @@ uint32_t NextCodepoint(const std::string& text, size_t& i) {
 
 void UiAtlas::Build(const ContentLibrary& content, std::string& error) {
     pixels_.assign(static_cast<size_t>(kSize) * kSize * 4, 0);
-    auto put = [&](int x, int y, const uint8_t* rgba) {
-        uint8_t* p = &pixels_[(static_cast<size_t>(y) * kSize + x) * 4];
-        p[0] = rgba[0], p[1] = rgba[1], p[2] = rgba[2], p[3] = rgba[3];
-    };
-    const float texel = 1.0f / kSize;
+    PackWhitePatch();
+    PackSprites(content);
+    PackFonts(error);
+}
 
+void UiAtlas::Put(int x, int y, const uint8_t* rgba) {
+    uint8_t* p = &pixels_[(static_cast<size_t>(y) * kSize + x) * 4];
+    p[0] = rgba[0], p[1] = rgba[1], p[2] = rgba[2], p[3] = rgba[3];
+}
+
+void UiAtlas::PackWhitePatch() {
     // White patch; its middle is sampled, so filtering never reaches an edge.
     const uint8_t white[4] = {255, 255, 255, 255};
     for (int y = kFontRows; y < kFontRows + 8; ++y)
-        for (int x = 0; x < 8; ++x) put(x, y, white);
-    white_ = {4 * texel, (kFontRows + 4) * texel, 4 * texel, (kFontRows + 4) * texel};
+        for (int x = 0; x < 8; ++x) Put(x, y, white);
+    white_ = {4 * kTexel, (kFontRows + 4) * kTexel, 4 * kTexel, (kFontRows + 4) * kTexel};
+}
 
+void UiAtlas::PackSprites(const ContentLibrary& content) {
     // Sprites in rows below the fonts, two texels apart so they do not bleed.
     sprites_.assign(static_cast<size_t>(content.TextureCount()), UvRect{});
     int x = 10, y = kFontRows, rowHeight = 8;
@@ -89,12 +99,14 @@ void UiAtlas::Build(const ContentLibrary& content, std::string& error) {
         if (x + t.width + 2 > kSize) x = 0, y += rowHeight + 2, rowHeight = 0;
         if (y + t.height > kSize) break;
         for (int ty = 0; ty < t.height; ++ty)
-            for (int tx = 0; tx < t.width; ++tx) put(x + tx, y + ty, &t.rgba[(static_cast<size_t>(ty) * t.width + tx) * 4]);
-        sprites_[static_cast<size_t>(id)] = {x * texel, y * texel, (x + t.width) * texel, (y + t.height) * texel};
+            for (int tx = 0; tx < t.width; ++tx) Put(x + tx, y + ty, &t.rgba[(static_cast<size_t>(ty) * t.width + tx) * 4]);
+        sprites_[static_cast<size_t>(id)] = {x * kTexel, y * kTexel, (x + t.width) * kTexel, (y + t.height) * kTexel};
         x += t.width + 2;
         rowHeight = std::max(rowHeight, t.height);
     }
+}
 
+void UiAtlas::PackFonts(std::string& error) {
     // Both faces at both sizes, packed together into the font rows.
     const char* paths[2] = {MOTOBRAWL_FONT_REGULAR, MOTOBRAWL_FONT_BOLD};
     std::vector<unsigned char> files[2];

@@ -51,6 +51,14 @@ public:
     float LineHeight(Face face, int bake) const { return faces_[static_cast<int>(face)].lineHeight[bake]; }
 
 private:
+    void Put(int x, int y, const uint8_t* rgba);
+    /// The white patch plain rectangles sample, below the font rows.
+    void PackWhitePatch();
+    /// Every small picture of `content`, in rows below the font rows from beside the patch on.
+    void PackSprites(const ContentLibrary& content);
+    /// Both faces at both bake sizes into the font rows; says in `error` why not.
+    void PackFonts(std::string& error);
+
     struct FaceBakes {
         std::vector<Glyph> glyphs[kBakes];
         float ascent[kBakes] = {};

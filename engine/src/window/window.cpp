@@ -22,6 +22,19 @@
 #include <cstring>
 #include <thread>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define MOTOBRAWL_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MOTOBRAWL_LEAK_CHECKED 1
+#endif
+#endif
+#if defined(MOTOBRAWL_LEAK_CHECKED) && defined(__linux__)
+#include <dlfcn.h>
+#include <link.h>
+#include <vector>
+#endif
+
 namespace engine {
 
 namespace {
@@ -58,6 +71,10 @@ private:
     Vec2 MousePixel(int x, int y) const;
     void SyncPlatform(Platform& platform);
     void BindFocusKeys(Input& input);
+    /// One SDL event: a close, the focus, a pointer or finger, a key, a pad button.
+    void HandleEvent(const SDL_Event& e, Input& input, Platform& platform);
+    /// Tab and Enter, as they stand in the input, move and press the focus.
+    void StepFocusKeys(Input& input);
     /// Clears all of the window, the bars beside the game's area too.
     void ClearWindow(Color color);
     void Present();
@@ -133,6 +150,26 @@ bool FellBackToNoDisplay() {
     return !asked || std::strstr(asked, driver) == nullptr;
 }
 
+#if defined(MOTOBRAWL_LEAK_CHECKED) && defined(__linux__)
+// The leak checker runs at exit, after SDL has unloaded the GL driver; what
+// the driver still holds in its own globals then reads as leaked from an
+// unknown module, which no suppression can name. Keeping Mesa's driver loaded
+// for the life of the process leaves that memory reachable, and the check
+// stays strict for our own code.
+void KeepGlDriverLoaded() {
+    std::vector<std::string> drivers;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* found) {
+            const char* name = info->dlpi_name;
+            if (name && (std::strstr(name, "_dri.so") || std::strstr(name, "libgallium")))
+                static_cast<std::vector<std::string>*>(found)->push_back(name);
+            return 0;
+        },
+        &drivers);
+    for (const std::string& name : drivers) dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+}
+#endif
+
 bool WindowLocal::Create(const WindowConfig& config, std::string& error) {
     config_ = config;
     maxFps_ = config.maxFps > 0 ? config.maxFps : 0;
@@ -175,6 +212,9 @@ bool WindowLocal::Create(const WindowConfig& config, std::string& error) {
         return false;
     }
     SDL_GL_MakeCurrent(window_, context_);
+#if defined(MOTOBRAWL_LEAK_CHECKED) && defined(__linux__)
+    KeepGlDriverLoaded();
+#endif
     SetVSync(config.vsync);
     LogDebug("GL: {} / {}", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
              reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
@@ -247,67 +287,77 @@ void WindowLocal::PollInput(World& world) {
 
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
-        switch (e.type) {
-            case SDL_QUIT:
-                if (!closeRequested_) world.GetPlatform().Quit();
-                closeRequested_ = true;
-                break;
-            case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-                    devices_.ReleaseAll(input);
-                    focused_ = false;
-                }
-                if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) focused_ = true;
-                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-                    UpdateDrawableSize();
-                    layout_.Build(view_, types_, area_.width, area_.height);
-                }
-                break;
-            case SDL_MOUSEBUTTONDOWN:
-            case SDL_MOUSEBUTTONUP:
-                // Touches arrive as finger events too; the mouse copies of them are skipped.
-                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-                if (e.type == SDL_MOUSEBUTTONDOWN) pointer_.PointerDown(0, MousePixel(e.button.x, e.button.y), layout_);
-                else pointer_.PointerUp(0, MousePixel(e.button.x, e.button.y), layout_);
-                break;
-            case SDL_MOUSEMOTION:
-                if (e.motion.which != SDL_TOUCH_MOUSEID) pointer_.Hover(MousePixel(e.motion.x, e.motion.y), layout_);
-                break;
-            case SDL_FINGERDOWN:
-            case SDL_FINGERUP: {
-                const int pointer = 1 + static_cast<int>(e.tfinger.fingerId % 10);
-                const Vec2 pixel{e.tfinger.x * width_ - area_.x, (1 - e.tfinger.y) * height_ - area_.y};
-                if (e.type == SDL_FINGERDOWN) pointer_.PointerDown(pointer, pixel, layout_);
-                else pointer_.PointerUp(pointer, pixel, layout_);
-                break;
-            }
-            case SDL_KEYDOWN:
-                if (!e.key.repeat && e.key.keysym.sym == SDLK_F11) SetFullScreen(!fullscreen_);
-                devices_.HandleEvent(e, input);
-                // Shift as it stood when Tab went down: both may be let go before the events end.
-                if (!e.key.repeat && e.key.keysym.sym == SDLK_TAB) {
-                    BindFocusKeys(input);
-                    tabBack_ = (e.key.keysym.mod & KMOD_SHIFT) || input.Key(focusKeys_.leftShift) ||
-                               input.Key(focusKeys_.rightShift);
-                    tabEvent_ = true;
-                }
-                break;
-            case SDL_CONTROLLERBUTTONDOWN:
-                switch (e.cbutton.button) {
-                    case SDL_CONTROLLER_BUTTON_DPAD_UP: pointer_.MoveFocus(0, 1, layout_); break;
-                    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: pointer_.MoveFocus(0, -1, layout_); break;
-                    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: pointer_.MoveFocus(-1, 0, layout_); break;
-                    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: pointer_.MoveFocus(1, 0, layout_); break;
-                    case SDL_CONTROLLER_BUTTON_A: pointer_.ActivateFocus(layout_); break;
-                    default: break;
-                }
-                devices_.HandleEvent(e, input);
-                break;
-            default: devices_.HandleEvent(e, input); break;
-        }
+        HandleEvent(e, input, world.GetPlatform());
         // A click may have switched parts of the interface; later events see the change.
         pointer_.Validate(layout_);
     }
+    StepFocusKeys(input);
+    SyncPlatform(world.GetPlatform());
+    devices_.Update(input);
+}
+
+void WindowLocal::HandleEvent(const SDL_Event& e, Input& input, Platform& platform) {
+    switch (e.type) {
+        case SDL_QUIT:
+            if (!closeRequested_) platform.Quit();
+            closeRequested_ = true;
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                devices_.ReleaseAll(input);
+                focused_ = false;
+            }
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) focused_ = true;
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                UpdateDrawableSize();
+                layout_.Build(view_, types_, area_.width, area_.height);
+            }
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            // Touches arrive as finger events too; the mouse copies of them are skipped.
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+            if (e.type == SDL_MOUSEBUTTONDOWN) pointer_.PointerDown(0, MousePixel(e.button.x, e.button.y), layout_);
+            else pointer_.PointerUp(0, MousePixel(e.button.x, e.button.y), layout_);
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which != SDL_TOUCH_MOUSEID) pointer_.Hover(MousePixel(e.motion.x, e.motion.y), layout_);
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERUP: {
+            const int pointer = 1 + static_cast<int>(e.tfinger.fingerId % 10);
+            const Vec2 pixel{e.tfinger.x * width_ - area_.x, (1 - e.tfinger.y) * height_ - area_.y};
+            if (e.type == SDL_FINGERDOWN) pointer_.PointerDown(pointer, pixel, layout_);
+            else pointer_.PointerUp(pointer, pixel, layout_);
+            break;
+        }
+        case SDL_KEYDOWN:
+            if (!e.key.repeat && e.key.keysym.sym == SDLK_F11) SetFullScreen(!fullscreen_);
+            devices_.HandleEvent(e, input);
+            // Shift as it stood when Tab went down: both may be let go before the events end.
+            if (!e.key.repeat && e.key.keysym.sym == SDLK_TAB) {
+                BindFocusKeys(input);
+                tabBack_ = (e.key.keysym.mod & KMOD_SHIFT) || input.Key(focusKeys_.leftShift) ||
+                           input.Key(focusKeys_.rightShift);
+                tabEvent_ = true;
+            }
+            break;
+        case SDL_CONTROLLERBUTTONDOWN:
+            switch (e.cbutton.button) {
+                case SDL_CONTROLLER_BUTTON_DPAD_UP: pointer_.MoveFocus(0, 1, layout_); break;
+                case SDL_CONTROLLER_BUTTON_DPAD_DOWN: pointer_.MoveFocus(0, -1, layout_); break;
+                case SDL_CONTROLLER_BUTTON_DPAD_LEFT: pointer_.MoveFocus(-1, 0, layout_); break;
+                case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: pointer_.MoveFocus(1, 0, layout_); break;
+                case SDL_CONTROLLER_BUTTON_A: pointer_.ActivateFocus(layout_); break;
+                default: break;
+            }
+            devices_.HandleEvent(e, input);
+            break;
+        default: devices_.HandleEvent(e, input); break;
+    }
+}
+
+void WindowLocal::StepFocusKeys(Input& input) {
     // The focus keys are read from the input, so a script's keys move the
     // focus as the keyboard's do.
     BindFocusKeys(input);
@@ -320,8 +370,6 @@ void WindowLocal::PollInput(World& world) {
         pointer_.ActivateFocus(layout_);
         pointer_.Validate(layout_);
     }
-    SyncPlatform(world.GetPlatform());
-    devices_.Update(input);
 }
 
 void WindowLocal::BindFocusKeys(Input& input) {

@@ -1,0 +1,268 @@
+// The step's events: the trigger overlap test inside Bullet's pair pass,
+// then the overlaps, contacts and exits collected after the step and told to
+// the components, in a stable order.
+
+#include "physics_internal.h"
+
+#include <engine/world.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+namespace physics_detail {
+
+namespace {
+
+// A contact or overlap begins when the shapes are this close (world units)
+// and lasts while Bullet keeps a point within its breaking threshold; the gap
+// keeps resting contacts from flickering into new collisions.
+constexpr float kBeginDistance = 0.001f;
+constexpr float kKeepDistance = 0.02f;
+
+Object* ReceiverOf(Collider& c) {
+    RigidBody* body = c.AttachedBody();
+    return body ? &body->GetObject() : &c.GetObject();
+}
+
+template <class F> void Notify(Object* o, F&& f) {
+    if (!o) return;
+    const auto& components = o->Components();
+    // By index: a handler may add components.
+    for (size_t i = 0; i < components.size(); ++i) {
+        Component* c = components[i].get();
+        if (c->IsActiveAndEnabled()) f(*c);
+    }
+}
+
+bool KeyLess(const Pair& a, const Pair& b) { return a.key < b.key || (a.key == b.key && a.distance < b.distance); }
+
+bool HasKey(const std::vector<Pair>& sorted, uint64_t key) {
+    auto it = std::lower_bound(sorted.begin(), sorted.end(), key,
+                               [](const Pair& p, uint64_t k) { return p.key < k; });
+    return it != sorted.end() && it->key == key;
+}
+
+uint64_t MakeKey(uint32_t a, uint32_t b) { return (uint64_t(a) << 32) | b; }
+
+// Separation of two boxes (half extents `ha`, `hb` placed at `ta`, `tb`)
+// along the axes that can part them: negative while they overlap, and never
+// more than their true distance when they do not.
+float BoxSeparation(const btTransform& ta, const btVector3& ha, const btTransform& tb, const btVector3& hb) {
+    const btMatrix3x3& a = ta.getBasis();
+    const btMatrix3x3& b = tb.getBasis();
+    const btVector3 d = tb.getOrigin() - ta.getOrigin();
+    btVector3 axesA[3] = {a.getColumn(0), a.getColumn(1), a.getColumn(2)};
+    btVector3 axesB[3] = {b.getColumn(0), b.getColumn(1), b.getColumn(2)};
+    float worst = -BT_LARGE_FLOAT;
+    auto along = [&](const btVector3& axis) {
+        const float ra = ha.x() * std::fabs(axesA[0].dot(axis)) + ha.y() * std::fabs(axesA[1].dot(axis)) +
+                         ha.z() * std::fabs(axesA[2].dot(axis));
+        const float rb = hb.x() * std::fabs(axesB[0].dot(axis)) + hb.y() * std::fabs(axesB[1].dot(axis)) +
+                         hb.z() * std::fabs(axesB[2].dot(axis));
+        worst = std::max(worst, std::fabs(d.dot(axis)) - ra - rb);
+    };
+    for (const btVector3& axis : axesA) along(axis);
+    for (const btVector3& axis : axesB) along(axis);
+    for (const btVector3& u : axesA)
+        for (const btVector3& v : axesB) {
+            const btVector3 cross = u.cross(v);
+            const float length = cross.length();
+            if (length > 1e-5f) along(cross / length);  // parallel edges are covered by the face axes
+        }
+    return worst;
+}
+
+void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+    auto* o0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    auto* o1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    const bool t0 = o0->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    const bool t1 = o1->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    if (!t0 && !t1) {
+        btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+        return;
+    }
+    // Trigger against trigger reports nothing; a body's own triggers ignore it.
+    if (t0 && t1) return;
+    if (!o0->checkCollideWith(o1) || !o1->checkCollideWith(o0)) return;
+    static_cast<Dispatcher&>(dispatcher).owner.TestTriggerPair(t0 ? *o0 : *o1, t0 ? *o1 : *o0);
+}
+
+}  // namespace
+
+Dispatcher::Dispatcher(btCollisionConfiguration* config, WorldImpl& owner)
+    : btCollisionDispatcher(config), owner(owner) {
+    setNearCallback(NearCallback);
+}
+
+ColliderRec* WorldImpl::LookupCollider(const btCollisionObject* object, int childIndex) const {
+    if (object->getUserIndex() == kColliderObject) return static_cast<ColliderRec*>(object->getUserPointer());
+    if (object->getUserIndex() != kBodyObject) return nullptr;
+    const btCollisionShape* shape = object->getCollisionShape();
+    if (!shape->isCompound()) return nullptr;
+    auto* compound = static_cast<const btCompoundShape*>(shape);
+    const int n = compound->getNumChildShapes();
+    if (childIndex < 0 || childIndex >= n) childIndex = n == 1 ? 0 : -1;
+    if (childIndex < 0) return nullptr;
+    return static_cast<ColliderRec*>(compound->getChildShape(childIndex)->getUserPointer());
+}
+
+btVector3 WorldImpl::PreStepVelocity(const ColliderRec& c, const btVector3& point) const {
+    if (!c.body || !c.body->body) return btVector3(0, 0, 0);
+    const BodyRec& b = *c.body;
+    if (b.kinematic) return b.body->getVelocityInLocalPoint(point - b.body->getCenterOfMassPosition());
+    return b.preLinear + b.preAngular.cross(point - b.preCom);
+}
+
+void WorldImpl::TestTriggerPair(const btCollisionObject& trigger, const btCollisionObject& other) {
+    if (trigger.getUserIndex() != kColliderObject) return;
+    auto* rec = static_cast<ColliderRec*>(trigger.getUserPointer());
+    const btCollisionShape* shape = trigger.getCollisionShape();
+    if (!rec || shape->getShapeType() != BOX_SHAPE_PROXYTYPE) return;
+    const btTransform& tt = trigger.getWorldTransform();
+    const btVector3 th = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+    auto test = [&](const btTransform& t, const btCollisionShape* s, int childIndex) {
+        if (s->getShapeType() != BOX_SHAPE_PROXYTYPE) return;
+        ColliderRec* b = LookupCollider(&other, childIndex);
+        if (!b || b == rec) return;
+        Pair p;
+        p.a = rec;
+        p.b = b;
+        p.key = MakeKey(rec->id, b->id);
+        p.distance = BoxSeparation(tt, th, t, static_cast<const btBoxShape*>(s)->getHalfExtentsWithMargin());
+        // Boxes overlap once they touch; one resting just clear of a trigger is outside it.
+        if (p.distance <= 0) rawOverlaps.push_back(p);
+    };
+    const btCollisionShape* otherShape = other.getCollisionShape();
+    if (otherShape->isCompound()) {
+        auto* compound = static_cast<const btCompoundShape*>(otherShape);
+        for (int i = 0; i < compound->getNumChildShapes(); ++i)
+            test(other.getWorldTransform() * compound->getChildTransform(i), compound->getChildShape(i), i);
+    } else {
+        test(other.getWorldTransform(), otherShape, -1);
+    }
+}
+
+void WorldImpl::CollectEvents() {
+    std::swap(overlaps, previousOverlaps);
+    std::swap(contacts, previousContacts);
+    overlaps.clear();
+    contacts.clear();
+    newContacts.clear();
+    rawContacts.clear();
+
+    const int manifolds = dispatcher.getNumManifolds();
+    for (int i = 0; i < manifolds; ++i) {
+        const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+        const int n = m->getNumContacts();
+        if (n == 0) continue;
+        const btCollisionObject* o0 = m->getBody0();
+        const btCollisionObject* o1 = m->getBody1();
+        // Trigger pairs never get a manifold (see NearCallback).
+        for (int k = 0; k < n; ++k) {
+            const btManifoldPoint& pt = m->getContactPoint(k);
+            ColliderRec* a = LookupCollider(o0, pt.m_index0);
+            ColliderRec* b = LookupCollider(o1, pt.m_index1);
+            if (!a || !b || a == b) continue;
+            Pair p;
+            p.distance = pt.getDistance();
+            p.point = pt.getPositionWorldOnB();
+            const bool swap = b->id < a->id;
+            p.a = swap ? b : a;
+            p.b = swap ? a : b;
+            // Bullet's normal points from body1 toward body0; ours from b toward a.
+            p.normalOnB = swap ? -pt.m_normalWorldOnB : pt.m_normalWorldOnB;
+            p.key = MakeKey(p.a->id, p.b->id);
+            rawContacts.push_back(p);
+        }
+    }
+
+    // One entry per pair, the closest point first; begin close, last while kept.
+    auto reduce = [](std::vector<Pair>& raw, const std::vector<Pair>& previous, std::vector<Pair>& out) {
+        std::sort(raw.begin(), raw.end(), KeyLess);
+        for (size_t i = 0; i < raw.size(); ++i) {
+            if (i > 0 && raw[i].key == raw[i - 1].key) continue;
+            const Pair& p = raw[i];
+            if (p.distance < kBeginDistance || (p.distance < kKeepDistance && HasKey(previous, p.key)))
+                out.push_back(p);
+        }
+    };
+    reduce(rawOverlaps, previousOverlaps, overlaps);
+    reduce(rawContacts, previousContacts, contacts);
+
+    for (const Pair& p : contacts) {
+        if (HasKey(previousContacts, p.key)) continue;
+        Pair e = p;
+        e.relativeSpeed = (PreStepVelocity(*p.a, p.point) - PreStepVelocity(*p.b, p.point)).length();
+        newContacts.push_back(e);
+    }
+    for (const Pair& p : previousOverlaps)
+        if (IsLive(p.a) && IsLive(p.b) && !HasKey(overlaps, p.key)) pendingExits.push_back(p);
+
+    for (auto& r : retired) r->collectedSinceRetire = true;
+    FreeRetired();
+}
+
+void WorldImpl::DispatchEvents() {
+    for (size_t i = 0; i < overlaps.size(); ++i) {
+        const Pair p = overlaps[i];
+        if (!IsLive(p.a) || !IsLive(p.b)) continue;
+        Collider& trigger = *p.a->collider;
+        Collider& other = *p.b->collider;
+        Object* otherSide = ReceiverOf(other);
+        Object* triggerObject = &trigger.GetObject();
+        Object* triggerBody = ReceiverOf(trigger);
+        // A handler that switches either side off ends the stay for the sides
+        // not told yet: they hear its exit instead.
+        Notify(otherSide, [&](Component& c) { c.OnTriggerStay(trigger); });
+        if (triggerObject != otherSide && IsLive(p.a) && IsLive(p.b))
+            Notify(triggerObject, [&](Component& c) { c.OnTriggerStay(other); });
+        if (triggerBody != triggerObject && triggerBody != otherSide && IsLive(p.a) && IsLive(p.b))
+            Notify(triggerBody, [&](Component& c) { c.OnTriggerStay(other); });
+    }
+    for (size_t i = 0; i < newContacts.size(); ++i) {
+        const Pair p = newContacts[i];
+        if (!p.a->collider || !p.b->collider) continue;
+        Collider& a = *p.a->collider;
+        Collider& b = *p.b->collider;
+        Collision heardByA{&b, b.AttachedBody(), FromBt(p.point), FromBt(p.normalOnB), p.relativeSpeed};
+        Collision heardByB{&a, a.AttachedBody(), FromBt(p.point), FromBt(-p.normalOnB), p.relativeSpeed};
+        Object* sideA = ReceiverOf(a);
+        Object* sideB = ReceiverOf(b);
+        Notify(sideA, [&](Component& c) { c.OnCollision(heardByA); });
+        if (sideB != sideA) Notify(sideB, [&](Component& c) { c.OnCollision(heardByB); });
+    }
+    DispatchExits();
+}
+
+void WorldImpl::DispatchExits() {
+    if (pendingExits.empty() && retired.empty()) return;
+    exitBatch.clear();
+    std::swap(exitBatch, pendingExits);
+    // Records retired up to now have all their exits in this batch.
+    for (auto& r : retired) r->exitsSinceRetire = true;
+    for (size_t i = 0; i < exitBatch.size(); ++i) {
+        const Pair p = exitBatch[i];
+        if (!p.a->collider || !p.b->collider) continue;
+        Collider& trigger = *p.a->collider;
+        Collider& other = *p.b->collider;
+        Object* otherSide = ReceiverOf(other);
+        Object* triggerObject = &trigger.GetObject();
+        Object* triggerBody = ReceiverOf(trigger);
+        Notify(otherSide, [&](Component& c) { c.OnTriggerExit(trigger); });
+        if (triggerObject != otherSide) Notify(triggerObject, [&](Component& c) { c.OnTriggerExit(other); });
+        if (triggerBody != triggerObject && triggerBody != otherSide)
+            Notify(triggerBody, [&](Component& c) { c.OnTriggerExit(other); });
+    }
+    exitBatch.clear();
+    FreeRetired();
+}
+
+void WorldImpl::FreeRetired() {
+    std::erase_if(retired, [](const std::unique_ptr<ColliderRec>& r) {
+        return r->collectedSinceRetire && r->exitsSinceRetire;
+    });
+}
+
+}  // namespace physics_detail
+}  // namespace engine
