@@ -56,7 +56,7 @@ void GameManager::OnStart() {
     // The chosen bike's rider started in this same pass, just before.
     engine::Object* rider = Bike_Control->bikeSetting.bikerMan;
     Bike_Animation = rider ? rider->Get<BikeAnimation>() : nullptr;
-    seams::ReportLevelStart(GetWorld(), GetWorld().GetStore().GetInt("SelectedLevel"));
+    seams::ReportLevelStart(GetWorld(), SelLevel);  // read and checked by SetUpLevel
 }
 
 void GameManager::SetUpLevel() {

@@ -2,6 +2,7 @@
 // and finish, the player bikes, the chase camera, the heads-up display and
 // the level controller that ties them together.
 
+#include <game/core/store_values.h>
 #include <game/core/widgets.h>
 #include <game/scenes/bike_builder.h>
 #include <game/scenes/traffic_builder.h>
@@ -226,7 +227,7 @@ void BuildGameScene(World& world, engine::Scene& scene, const GameData& data) {
     gm.FinishSound = &world.GetAudio().Clip("finish");
     gm.helpDelay = data.hud.helpDelay;
     // The kill-record probe logs the records of the level about to be played.
-    controller.Add<CurrentLevelKillStats>().currentLevel = world.GetStore().GetInt("SelectedLevel");
+    controller.Add<CurrentLevelKillStats>().currentLevel = world.GetStore().ReadInt("SelectedLevel", 0, kLevelNumberRange);
 
     BuildLevels(world, data.levels, gm);
 

@@ -31,6 +31,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <new>
 #include <set>
 #include <string>
@@ -372,6 +373,26 @@ TEST_F(WindowTest, MeshesFarAwayAreDrawnAsTheirStandIns) {
         Picture shot = Capture();
         EXPECT_EQ(window->Stats().triangles, static_cast<int>(c.triangles)) << c.ahead << " ahead";
         EXPECT_FALSE(Near(shot.At(640, 360), kBackground)) << c.ahead << " ahead: " << Describe(shot.At(640, 360));
+    }
+}
+
+TEST_F(WindowTest, ACoinAtTheLensIsLeftOutRatherThanFillingTheView) {
+    const engine::ContentLibrary& content = window->Content();
+    const engine::MeshData& coin = content.Mesh(content.FindMesh("coin"));
+    ASSERT_GT(coin.nearDistance, 0);
+    const Color gold{1, 0.8f, 0.2f, 1};
+    struct Case {
+        float ahead;
+        bool drawn;
+    } cases[] = {{coin.nearDistance * 0.5f, false}, {coin.nearDistance * 0.95f, false}, {coin.nearDistance + 0.3f, true}};
+    for (const Case& c : cases) {
+        LoadTestScene([&](World& w, engine::Scene&) {
+            AddPlainView(w);
+            AddMesh(w, "coin", {0, 0, c.ahead}, gold);
+        }, "coin " + std::to_string(c.ahead));
+        Picture shot = Capture();
+        EXPECT_EQ(window->Stats().instances, c.drawn ? 1 : 0) << c.ahead << " ahead";
+        EXPECT_EQ(!Near(shot.At(640, 360), kBackground), c.drawn) << c.ahead << " ahead: " << Describe(shot.At(640, 360));
     }
 }
 
@@ -719,6 +740,156 @@ TEST_F(ButtonTest, KeysSetInTheInputMoveAndPressTheFocusAsTheKeyboardDoes) {
     EXPECT_EQ(counter->clicks, 1);
 }
 
+// A level's heads-up buttons in two corners and, drawn after them, a panel
+// in the middle holding `choices` buttons one above the other; with
+// `buttonAfter`, one more button beside the panel is drawn after it, as the
+// arrows beside a page's picture card are.
+class PanelFocusTest : public WindowTest {
+protected:
+    void Build(int choices, bool panelShown = true, bool buttonAfter = false) {
+        around.clear();
+        inside.clear();
+        seenClicks.clear();
+        // A frame without buttons between two scenes, as the loading screen
+        // gives; a scene name is built by the first builder registered under it.
+        const std::string number = std::to_string(++builds);
+        LoadTestScene([](World& w, engine::Scene&) { AddPlainView(w); }, "Loading" + number);
+        Frame();
+        LoadTestScene([=, this](World& w, engine::Scene&) {
+            AddPlainView(w);
+            Object& canvas = AddCanvas(w);
+            around.push_back(&AddButton(w, canvas, {0, 0}, {110, 110}, {150, 150}));
+            around.push_back(&AddButton(w, canvas, {1, 0}, {-110, 110}, {150, 150}));
+            panel = &AddRect(w, canvas, {0.5f, 0.5f}, {0, 0}, {600, 400});
+            panel->Add<engine::Image>().color = Color{0, 0, 0, 0.8f};
+            for (int i = 0; i < choices; ++i)
+                inside.push_back(&AddButton(w, *panel, {0.5f, 0.5f}, {0, 60.0f - 120 * i}, {260, 70}));
+            if (buttonAfter) around.push_back(&AddButton(w, canvas, {1, 0.5f}, {-100, 0}, {100, 100}));
+            panel->SetActive(panelShown);
+        }, "Panel" + number);
+        Frame();
+        Clicked();
+    }
+    static Counter& AddButton(World& w, Object& parent, Vec2 anchor, Vec2 position, Vec2 size) {
+        Object& o = AddRect(w, parent, anchor, position, size);
+        o.Add<engine::Image>();
+        auto& button = o.Add<engine::Button>();
+        auto& counter = o.Add<Counter>();
+        button.onClick.push_back({{&counter, counter.Type().Find("Clicked")}, {}});
+        return counter;
+    }
+    void Frame() { world->Frame(test::kFrame, window.get()); }
+    void Tap(SDL_Keycode key, bool shift = false) {
+        if (shift) PushKey(true, SDLK_LSHIFT);
+        PushKey(true, key);
+        PushKey(false, key);
+        if (shift) PushKey(false, SDLK_LSHIFT);
+        Frame();
+    }
+    static void PushPad(SDL_GameControllerButton button) {
+        for (Uint32 type : {SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLERBUTTONUP}) {
+            SDL_Event e{};
+            e.type = type;
+            e.cbutton.button = static_cast<Uint8>(button);
+            e.cbutton.state = type == SDL_CONTROLLERBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+            SDL_PushEvent(&e);
+        }
+    }
+    /// Which button was clicked since the last call: "panel N", "around N", "none" (or several, joined).
+    std::string Clicked() {
+        std::string names;
+        auto look = [&](const char* where, const std::vector<Counter*>& counters) {
+            for (size_t i = 0; i < counters.size(); ++i) {
+                int& seen = seenClicks[counters[i]];
+                for (; seen < counters[i]->clicks; ++seen)
+                    names += (names.empty() ? "" : ", ") + std::string(where) + " " + std::to_string(i);
+            }
+        };
+        look("panel", inside);
+        look("around", around);
+        return names.empty() ? "none" : names;
+    }
+    /// Tab (or Shift+Tab), then Enter: the button the focus went to, as its click tells.
+    std::string TabAndPress(bool back = false) {
+        Tap(SDLK_TAB, back);
+        Tap(SDLK_RETURN);
+        return Clicked();
+    }
+
+    std::vector<Counter*> around, inside;
+    std::map<const Counter*, int> seenClicks;
+    Object* panel = nullptr;
+    int builds = 0;
+};
+
+TEST_F(PanelFocusTest, EnterAlonePressesThePanelsOneChoice) {
+    struct Case {
+        const char* what;
+        int choices;
+        bool buttonAfter;
+        const char* pressed;
+    } cases[] = {
+        {"a help panel's RIDE over the heads-up buttons", 1, false, "panel 0"},
+        {"a pause menu: three choices, Enter alone picks none", 3, false, "none"},
+        {"a page's card with a button beside it drawn later is no panel", 1, true, "none"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Build(c.choices, true, c.buttonAfter);
+        Tap(SDLK_RETURN);
+        EXPECT_EQ(Clicked(), c.pressed);
+    }
+}
+
+TEST_F(PanelFocusTest, TabRunsThroughThePanelThenTheButtonsAroundIt) {
+    Build(2);
+    std::vector<std::string> order;
+    for (int i = 0; i < 5; ++i) order.push_back(TabAndPress());
+    EXPECT_EQ(order, (std::vector<std::string>{"panel 0", "panel 1", "around 0", "around 1", "panel 0"}));
+
+    Build(2);
+    order.clear();
+    for (int i = 0; i < 4; ++i) order.push_back(TabAndPress(true));
+    EXPECT_EQ(order, (std::vector<std::string>{"panel 1", "panel 0", "around 1", "around 0"}));
+
+    // A card followed by another button is no panel: the drawing order holds.
+    Build(1, true, true);
+    order.clear();
+    for (int i = 0; i < 4; ++i) order.push_back(TabAndPress());
+    EXPECT_EQ(order, (std::vector<std::string>{"around 0", "around 1", "panel 0", "around 2"}));
+}
+
+TEST_F(PanelFocusTest, APanelThatComesUpTakesTheFocusFromTheButtonsAround) {
+    Build(2, false);
+    EXPECT_EQ(TabAndPress(), "around 0");
+    panel->SetActive(true);
+    Frame();
+    // Enter alone now has two choices before it and presses none of them.
+    Tap(SDLK_RETURN);
+    EXPECT_EQ(Clicked(), "none");
+    EXPECT_EQ(TabAndPress(), "panel 0");
+    // A pointer still presses what it touches, panel or not.
+    PushMouse(true, 1170, 610);
+    PushMouse(false, 1170, 610);
+    Frame();
+    EXPECT_EQ(Clicked(), "around 1");
+}
+
+TEST_F(PanelFocusTest, ThePadStaysInThePanelItIsIn) {
+    Build(2);
+    auto padPress = [&](SDL_GameControllerButton move) {
+        PushPad(move);
+        PushPad(SDL_CONTROLLER_BUTTON_A);
+        Frame();
+        return Clicked();
+    };
+    EXPECT_EQ(padPress(SDL_CONTROLLER_BUTTON_DPAD_DOWN), "panel 0");  // nothing focused: the panel's first
+    EXPECT_EQ(padPress(SDL_CONTROLLER_BUTTON_DPAD_DOWN), "panel 1");
+    // The corner button to the right is not the panel's: the focus stays.
+    EXPECT_EQ(padPress(SDL_CONTROLLER_BUTTON_DPAD_RIGHT), "panel 1");
+    EXPECT_EQ(padPress(SDL_CONTROLLER_BUTTON_DPAD_UP), "panel 0");
+}
+
 // ---- devices ---------------------------------------------------------------------
 
 TEST_F(WindowTest, KeysArriveUnderTheirNames) {
@@ -797,7 +968,7 @@ DiskSound ListenToDisk(engine::World& world, engine::Window& window, const std::
 // The mixer's output, caught by SDL's "disk" driver, carries a playing source
 // and falls silent at master volume 0.
 TEST(WindowSound, PlayingSourcesReachTheOutputAtTheMasterVolume) {
-    const std::string file = testing::TempDir() + "window_test_audio.raw";
+    const std::string file = testing::TempDir() + "window_test_audio_" + std::to_string(::getpid()) + ".raw";
     std::filesystem::remove(file);
     if (!std::getenv("DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "disk", 1);
@@ -843,7 +1014,7 @@ TEST(WindowSound, PlayingSourcesReachTheOutputAtTheMasterVolume) {
 // A crowd of engines right at the camera, over the music, stays below full
 // scale; engines out of earshot are not heard at all.
 TEST(WindowSound, EnginesAroundTheCameraMixWithoutClipping) {
-    const std::string file = testing::TempDir() + "window_test_engines.raw";
+    const std::string file = testing::TempDir() + "window_test_engines_" + std::to_string(::getpid()) + ".raw";
     std::filesystem::remove(file);
     if (!std::getenv("DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "disk", 1);
@@ -903,7 +1074,7 @@ TEST(WindowSound, EnginesAroundTheCameraMixWithoutClipping) {
 // music is as loud as before they came, and the loud moment itself stays
 // under full scale.
 TEST(WindowSound, TheMusicKeepsItsLevelAfterEffectsHavePlayedOut) {
-    const std::string file = testing::TempDir() + "window_test_effects.raw";
+    const std::string file = testing::TempDir() + "window_test_effects_" + std::to_string(::getpid()) + ".raw";
     std::filesystem::remove(file);
     if (!std::getenv("DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "disk", 1);

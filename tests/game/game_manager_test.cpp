@@ -232,15 +232,18 @@ TEST_F(GameSceneTest, MoreGamesOpensTheStoreLink) {
 }
 
 TEST_F(GameSceneTest, ALevelThatDoesNotExistStopsWithAMessage) {
-    for (int level : {0, 16}) {
-        store.SetInt("SelectedLevel", level);
+    // A value below the level numbers is set aside as invalid and read as no level at all.
+    struct Case { int stored, named; };
+    for (Case c : {Case{0, 0}, Case{16, 16}, Case{INT32_MIN, 0}}) {
+        store.SetInt("SelectedLevel", c.stored);
         world->LoadScene("Game");
         try {
             world->ApplyPendingSceneChange();
-            ADD_FAILURE() << "level " << level << " was set up";
+            ADD_FAILURE() << "level " << c.stored << " was set up";
         } catch (const game::DataError& e) {
-            EXPECT_NE(std::string(e.what()).find("SelectedLevel: level " + std::to_string(level) + " does not exist"),
-                      std::string::npos);
+            EXPECT_NE(std::string(e.what()).find("SelectedLevel: level " + std::to_string(c.named) + " does not exist"),
+                      std::string::npos)
+                << e.what();
         }
     }
 }

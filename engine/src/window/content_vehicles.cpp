@@ -325,6 +325,12 @@ MeshData BossMarker() {
     return b.Finish();
 }
 
+// A collected coin rises through the chase camera's path as the camera comes
+// up behind the bike: at the lens it would flash across the whole view for a
+// frame. Nearer than this it already covers over half the view's height, and
+// is left out instead.
+constexpr float kCoinNearDistance = 1.5f;
+
 // `far`: the stand-in for coins a few pixels across: fewer sides, and of the
 // raised middle and mark only their faces, which stand out by under a pixel.
 MeshData Coin(bool far) {
@@ -340,6 +346,7 @@ MeshData Coin(bool far) {
     }
     MeshData mesh = b.Finish();
     if (!far) mesh.farMesh = "coin_far", mesh.farDistance = 40;
+    mesh.nearDistance = kCoinNearDistance;
     return mesh;
 }
 
