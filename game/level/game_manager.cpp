@@ -235,7 +235,14 @@ void GameManager::ReleaseResults() {
     }
 }
 
-void GameManager::LevelFail() { GetWorld().LoadScene("Result"); }
+void GameManager::LevelFail() {
+    // A level won at the finish is decided: a failure that falls due after it
+    // (the clock running out behind the story board, a fall as the bike rolls
+    // out) must not open the results before the board is answered. The
+    // completion the finish scheduled opens them.
+    if (LevelCompleted) return;
+    GetWorld().LoadScene("Result");
+}
 
 void GameManager::Restart() {
     // Game time runs again first, or the delayed reload would wait forever

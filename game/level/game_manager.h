@@ -117,6 +117,7 @@ public:
     void TimeScale();
     /// Opens the results, unless story boards hold them: then once the last hold is released.
     void LevelComplete();
+    /// Opens the results of a failed run; nothing once the level has been won at the finish.
     void LevelFail();
     /// Story boards shown after the finish keep the results back until they are
     /// answered: each hold is released once; a completion that fell due while
@@ -139,7 +140,7 @@ public:
     /// Strike button (combat layer, game_manager_combat.cpp).
     void HitAction(bool hit);
     void enableIK();
-    /// Life pop-up (life_popup.cpp).
+    /// Life pop-up (life_popup.cpp); nothing once the level has been won at the finish.
     void ShowLifePopup();
     /// Weapon switch button (weapon_enabler.cpp).
     void SwitchWeapon();

@@ -118,10 +118,6 @@ void GameManager::Handle(const RideEvent& event) {
             }
             return;
         case RideEventKind::ClockRanOut:
-            // A level won at the finish is decided: the clock still runs
-            // behind its story boards, but must neither fail the level nor
-            // open the results before the boards are answered.
-            if (LevelCompleted) return;
             if (prevSavePos == 0) {
                 NoteFailure(FailReason::TimeRanOut);
                 Invoke(&GameManager::LevelFail, "LevelFail", 1.0f);
