@@ -9,13 +9,6 @@
 
 namespace game {
 
-void GameManager::ShowLifePopup() {
-    // A level already won needs no second chance; the pop-up would freeze its story board.
-    if (LevelCompleted) return;
-    GetWorld().GetTime().timeScale = 0;
-    if (SavePop) SavePop->SetActive(true);
-}
-
 void SavePopUp::RegisterOperations(engine::ComponentType& type) { type.Add("Respawn", &SavePopUp::Respawn); }
 
 void SavePopUp::OnFrameStep(float) {

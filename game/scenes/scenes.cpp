@@ -12,12 +12,14 @@
 #include <game/combat/traffic_car.h>
 #include <game/combat/pickups.h>
 #include <game/level/game_manager.h>
+#include <game/level/hud_presenter.h>
 #include <game/level/kill_stats.h>
 #include <game/level/level_data.h>
 #include <game/level/level_timer.h>
 #include <game/level/life_popup.h>
 #include <game/level/road_pooling.h>
 #include <game/level/weapon_enabler.h>
+#include <game/story/story_boards.h>
 #include <game/story/story_director.h>
 #include <game/story/text_typer.h>
 #include <game/frontend/boot_flow.h>
@@ -52,6 +54,7 @@ void RegisterGameTypes() {
     engine::Button::StaticType();
 
     GameManager::StaticType();
+    HudPresenter::StaticType();
     LevelData::StaticType();
     Loading::StaticType();
     BikeControl::StaticType();
@@ -78,6 +81,7 @@ void RegisterGameTypes() {
     WinPartiles::StaticType();
     PickUpVolume::StaticType();
     TextTyper::StaticType();
+    StoryBoards::StaticType();
     StoryBoardPlayer::StaticType();
     StoryCard::StaticType();
     StoryDirector::StaticType();

@@ -31,6 +31,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <new>
 #include <set>
@@ -243,6 +244,14 @@ protected:
         e.button.which = 0;
         e.button.x = x;
         e.button.y = y;
+        SDL_PushEvent(&e);
+    }
+
+    static void PushPadButton(bool down, SDL_GameControllerButton button) {
+        SDL_Event e{};
+        e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
+        e.cbutton.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.cbutton.button = static_cast<Uint8>(button);
         SDL_PushEvent(&e);
     }
 
@@ -655,11 +664,36 @@ TEST_F(ButtonTest, PressAndReleaseOverTheButtonClicksIt) {
 
 TEST_F(ButtonTest, ReleasingElsewhereLetsGoWithoutAClick) {
     PushMouse(true, 640, 360);
+    Frame();
     PushMouse(false, 100, 100);
     Frame();
     EXPECT_EQ(counter->downs, 1);
     EXPECT_EQ(counter->ups, 1);
     EXPECT_EQ(counter->clicks, 0);
+}
+
+TEST_F(ButtonTest, AClickQuickerThanAFrameHoldsTheButtonDownForThatFrame) {
+    struct Case {
+        const char* what;
+        int releaseX;
+        int clicks;
+    };
+    int clicks = 0;
+    for (Case c : {Case{"over the button", 650, 1}, Case{"let go elsewhere", 100, 0}}) {
+        SCOPED_TRACE(c.what);
+        const int downs = counter->downs, ups = counter->ups;
+        PushMouse(true, 640, 360);
+        PushMouse(false, c.releaseX, 360);
+        Frame();
+        clicks += c.clicks;
+        EXPECT_EQ(counter->downs, downs + 1);
+        EXPECT_EQ(counter->clicks, clicks) << "a click acts in the frame it was made in";
+        EXPECT_EQ(counter->ups, ups) << "a hold-type button let up before any frame saw it down";
+        Frame();
+        EXPECT_EQ(counter->ups, ups + 1);
+        EXPECT_EQ(counter->downs, downs + 1);
+        EXPECT_EQ(counter->clicks, clicks);
+    }
 }
 
 TEST_F(ButtonTest, PressesMissTheButtonOutsideItUnderAPanelOrWhenItCannotBePressed) {
@@ -904,9 +938,35 @@ TEST_F(WindowTest, KeysArriveUnderTheirNames) {
         PushKey(true, key);
         window->PollInput(*world);
         EXPECT_TRUE(input.Key(id)) << name << " not down";
+        input.EndFrame();
         PushKey(false, key);
         window->PollInput(*world);
         EXPECT_FALSE(input.Key(id)) << name << " still down";
+    }
+}
+
+TEST_F(WindowTest, KeyAndPadTapsQuickerThanAFrameAreDownForThatFrame) {
+    LoadTestScene([](World& w, engine::Scene&) { AddPlainView(w); });
+    engine::Input& input = world->GetInput();
+    const std::pair<const char*, std::function<void(bool)>> taps[] = {
+        {"space", [](bool down) { PushKey(down, SDLK_SPACE); }},
+        {"escape", [](bool down) { PushKey(down, SDLK_ESCAPE); }},
+        {"pad b", [](bool down) { PushPadButton(down, SDL_CONTROLLER_BUTTON_B); }},
+        // The pad's start stands in for escape.
+        {"escape", [](bool down) { PushPadButton(down, SDL_CONTROLLER_BUTTON_START); }},
+    };
+    for (const auto& [name, push] : taps) {
+        SCOPED_TRACE(name);
+        const int id = input.KeyId(name);
+        push(true);
+        push(false);
+        window->PollInput(*world);
+        EXPECT_TRUE(input.Key(id)) << "not down for the frame of the tap";
+        EXPECT_TRUE(input.KeyDown(id)) << "not pressed";
+        input.EndFrame();
+        window->PollInput(*world);
+        EXPECT_FALSE(input.Key(id)) << "still down a frame later";
+        EXPECT_FALSE(input.KeyDown(id)) << "pressed again";
     }
 }
 

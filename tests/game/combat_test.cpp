@@ -529,7 +529,7 @@ TEST_F(CombatGameSceneTest, TheStrikeButtonArmsAStrikeOfTheRiderOfTheBikeInUse) 
 
 TEST_F(CombatGameSceneTest, TheAutoplayBotReachesTheKillTargetOfTheFirstTrafficLevels) {
     // A returning player: the story board of level 2 has been seen.
-    store.SetInt(game::StorySeenMarkKey(2), 1);
+    store.SetInt(game::StoryBoards::SeenMarkKey(2), 1);
     for (int level : {2, 3, 4}) {
         SCOPED_TRACE(testing::Message() << "level " << level);
         store.SetInt("SelectedLevel", level);

@@ -142,8 +142,9 @@ TEST_F(E2eRideTest, AFailureFallingDueBehindTheFinishesBoardLeavesTheLevelWonAnd
     enum class After { ClockRunsOut, RiderFalls };
     for (After after : {After::ClockRunsOut, After::RiderFalls}) {
         SCOPED_TRACE(after == After::ClockRunsOut ? "the clock runs out" : "the rider falls");
-        store.SetInt(game::StorySeenMarkKey(3), 0);
+        store.SetInt(game::StoryBoards::SeenMarkKey(3), 0);
         GameManager& gm = StartLevel(3);
+        auto& boards = *dynamic_cast<game::StoryBoards*>(gm.storyBoards);
         const float finish = gm.FinishPoint->Position().z;
         ASSERT_TRUE(RideUntil([&] { return Bike() && Bike()->GetObject().Position().z > finish - 40; }, 120));
         ASSERT_GE(gm.KillsCount, data.levels.levels[2].killTarget) << "the bot met the target on its way";
@@ -161,14 +162,14 @@ TEST_F(E2eRideTest, AFailureFallingDueBehindTheFinishesBoardLeavesTheLevelWonAnd
 
         StepSeconds(15);
         ASSERT_FALSE(InResults()) << "the results wait for the board";
-        EXPECT_TRUE(game::IsStoryBoardUp(gm, 3));
+        EXPECT_TRUE(boards.IsUp(3));
         EXPECT_FALSE(gm.SavePop->ActiveSelf()) << "no second chance offered for a level already won";
         EXPECT_EQ(world->GetTime().timeScale, 1);
 
         ASSERT_TRUE(StepUntil(
             [&] {
                 if (InResults()) return true;
-                game::PressStoryButton(gm);
+                boards.PressButton();
                 return false;
             },
             20));

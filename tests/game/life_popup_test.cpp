@@ -12,6 +12,7 @@
 #include <game/level/life_popup.h>
 #include <game/core/widgets.h>
 #include <game/scenes/scenes.h>
+#include <game/story/story_boards.h>
 
 #include <engine/log.h>
 #include <engine/ui.h>
@@ -45,6 +46,9 @@ protected:
             Object& holder = w.CreateObject("Controller");
             holder.SetActive(false);
             gm = &holder.Add<GameManager>();
+            auto& boards = holder.Add<game::StoryBoards>();
+            boards.level = gm;
+            gm->storyBoards = &boards;
             Object& clock = w.CreateObject("Clock");
             timer = &clock.Add<TimerScript>();
             timer->level = gm;

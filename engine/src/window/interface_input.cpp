@@ -67,12 +67,23 @@ void RunClick(Button& button) {
         if (b.op.IsValid()) b.op.Call(b.arg);
 }
 
+void InterfaceInput::BeginPoll() {
+    for (Press& p : presses_) {
+        if (p.letGo) {
+            Button* button = p.button;
+            p = {};
+            button->PointerUp();
+        }
+        p.fresh = false;
+    }
+}
+
 void InterfaceInput::PointerDown(int pointer, Vec2 pixel, const UiLayout& layout) {
     Button* button = layout.ButtonAt(pixel);
     if (!button) return;
     for (Press& p : presses_)
         if (p.pointer < 0) {
-            p = {pointer, button};
+            p = {pointer, button, /*fresh=*/true, /*letGo=*/false};
             button->PointerDown();
             return;
         }
@@ -80,11 +91,15 @@ void InterfaceInput::PointerDown(int pointer, Vec2 pixel, const UiLayout& layout
 
 void InterfaceInput::PointerUp(int pointer, Vec2 pixel, const UiLayout& layout) {
     for (Press& p : presses_) {
-        if (p.pointer != pointer) continue;
+        if (p.pointer != pointer || p.letGo) continue;
         Button* button = p.button;
-        p = {};
-        bool over = layout.ButtonAt(pixel) == button;
-        button->PointerUp();
+        const bool over = layout.ButtonAt(pixel) == button;
+        if (p.fresh) {
+            p.letGo = true;
+        } else {
+            p = {};
+            button->PointerUp();
+        }
         if (over) RunClick(*button);
     }
 }

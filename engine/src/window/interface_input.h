@@ -2,7 +2,10 @@
 // Presses interface buttons from pointers (mouse and each touch finger) and
 // from focus (Tab and the pad's d-pad move it, Enter and the pad's A press).
 // A press goes down on the button under the pointer; lifting the pointer
-// lets it up wherever the pointer is, and clicks it when still over it.
+// lets it up wherever the pointer is, and clicks it when still over it. A
+// press let go in the same poll it went down in clicks at once but lets the
+// button up only at the next poll, so a hold-type button (brake, boost) is
+// down for the one frame of a tap quicker than a frame.
 // A panel shown over the other buttons (the outermost image around the last
 // button that can take the focus) comes first for the focus keys; pointers
 // press what they touch, as before.
@@ -16,6 +19,9 @@ namespace engine::gfx {
 
 class InterfaceInput {
 public:
+    /// Lets up the buttons of the last poll's quick taps; first thing of a
+    /// poll, after Validate has dropped buttons that left the interface.
+    void BeginPoll();
     /// Pointer ids: 0 for the mouse, 1 + n for touch finger n.
     void PointerDown(int pointer, Vec2 pixel, const UiLayout& layout);
     void PointerUp(int pointer, Vec2 pixel, const UiLayout& layout);
@@ -43,6 +49,10 @@ private:
     struct Press {
         int pointer = -1;
         Button* button = nullptr;
+        /// Went down in this poll.
+        bool fresh = false;
+        /// Let go in the poll it went down in: up at the next poll.
+        bool letGo = false;
     };
     std::array<Press, 11> presses_{};
     Button* hovered_ = nullptr;
