@@ -31,6 +31,12 @@
 #include <game/frontend/results.h>
 #include <game/frontend/sound_manager.h>
 #include <game/frontend/weapon_selection.h>
+#include <game/promo/ad_manager.h>
+#include <game/promo/callbacks_controller.h>
+#include <game/promo/coins_added_popup.h>
+#include <game/promo/exit_popup.h>
+#include <game/promo/full_screen_controller.h>
+#include <game/promo/welcome_gift_page.h>
 #include <game/services/firebase_manager.h>
 #include <game/services/play_services_controller.h>
 #include <game/services/services_screens.h>
@@ -104,6 +110,12 @@ void RegisterGameTypes() {
     services::FirebaseManager::StaticType();
     services::PlayServicesController::StaticType();
     services::GameServicesScreens::StaticType();
+    promo::AdManager::StaticType();
+    promo::CallbacksController::StaticType();
+    promo::CoinsAddedPopUp::StaticType();
+    promo::WelcomeGiftPage::StaticType();
+    promo::FullScreenController::StaticType();
+    promo::ExitPopUp::StaticType();
 }
 
 void RegisterScenes(engine::World& world, const GameData& data, const services::ServiceClients& clients) {
@@ -116,6 +128,11 @@ void RegisterScenes(engine::World& world, const GameData& data, const services::
     // The gameplay holder of the running level hears of every finished load.
     world.OnSceneLoaded([](engine::Scene&, engine::LoadMode) {
         if (VX_GamePlayHandler* holder = VX_GamePlayHandler::_instance) holder->OnSceneLoaded();
+    });
+    // The promotion manager watches every load while it is active.
+    world.OnSceneLoaded([](engine::Scene& scene, engine::LoadMode mode) {
+        if (promo::AdManager* manager = promo::AdManager::instance; manager && manager->IsActiveAndEnabled())
+            manager->OnSceneLoaded(scene.buildIndex, mode);
     });
 }
 
