@@ -1283,6 +1283,28 @@ TEST(ContentLibrary, RoadPiecesJoinEndToEndAndTheThreeSetsDiffer) {
     EXPECT_EQ(sizes.size(), 3u);
 }
 
+// The lanes run at x ±2 and ±6 and the bike starts at 0: between the edge
+// lines the road is flat, so no wheel rides over a kerb that has no collider
+// and no vehicle is drawn straddling one.
+TEST(ContentLibrary, TheCarriagewayIsFlatWhereverTheLanesRun) {
+    constexpr float kLanesHalfWidth = 7.25f;  // the outer lanes' widest vehicle, a truck 2.5 across
+    constexpr float kMarkingHeight = 0.05f, kVehicleHeight = 3.5f;
+    engine::ContentLibrary content;
+    for (const char* name : {"road_a", "road_b", "road_c", "road_c_far"}) {
+        const engine::MeshData& road = content.Mesh(content.FindMesh(name));
+        int standing = 0;
+        for (size_t i = 0; i < road.indices.size(); i += 3) {
+            float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
+            for (size_t k = 0; k < 3; ++k) {
+                const engine::Vec3 p = road.vertices[road.indices[i + k]].position;
+                x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+            }
+            if (x1 > -kLanesHalfWidth && x0 < kLanesHalfWidth && y1 > kMarkingHeight && y0 < kVehicleHeight) ++standing;
+        }
+        EXPECT_EQ(standing, 0) << name << ": faces standing in the lanes";
+    }
+}
+
 TEST(ContentLibrary, HasEverySoundAndTheLoopsLoop) {
     engine::ContentLibrary content;
     const char* loops[] = {"IdleEngine", "LowEngine", "HighEngine", "nitro", "menuMusic", "gameMusic", "biker",
