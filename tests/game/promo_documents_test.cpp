@@ -26,6 +26,8 @@
 #include <sstream>
 #include <thread>
 
+#include <unistd.h>
+
 namespace {
 
 using game::promo::CommonReading;
@@ -287,6 +289,8 @@ public:
         });
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
+        // A stop before the server runs would be lost and the join would hang.
+        while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ~Server() {
         Release();
@@ -510,6 +514,39 @@ TEST(FetchDocuments, ThePackagedDocumentsArriveWithTheirPicture) {
     EXPECT_EQ(f.config.menuAdImg->width, 640);
     EXPECT_EQ(f.mgList, static_cast<int>(f.config.MgImgList.size()));
     for (const auto& p : f.config.MgImgList) EXPECT_TRUE(p && p->IsValid());
+}
+
+// A packaged document may point at a picture beside it, but not out of its folder.
+TEST(FetchDocuments, APackagedDocumentsLinksStayInsideThePackagedFolder) {
+    const std::filesystem::path root = std::filesystem::temp_directory_path() /
+                                       ("motobrawl-promo-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root / "promo");
+    std::ofstream(root / "outside.png", std::ios::binary) << kPng;
+    std::ofstream(root / "promo" / "inside.png", std::ios::binary) << kPng;
+    for (const char* link : {"inside.png", "../outside.png", "file://OUT"}) {
+        SCOPED_TRACE(link);
+        std::string mimg = link;
+        if (mimg == "file://OUT") mimg = "file://" + (root / "outside.png").string();
+        std::ofstream(root / "promo" / "Racing.xml")
+            << "<games><common mimg=\"" << mimg << "\" linkto=\"L\" MgLink=\"M\" exitLink=\"E\"/></games>";
+        engine::LogCapture log;
+        game::PromoData data;
+        data.packagedFolder = (root / "promo").string();
+        PromoConfig config;
+        config.AllCommonUrl = "";
+        config.MenuAdUrl = "file://" + data.packagedFolder + "/Racing.xml";
+        engine::Downloads downloads;
+        game::promo::PromoDocuments docs;
+        docs.Start(data, config, downloads, true, kQuick);
+        for (int frame = 0; frame < 10 && !docs.Done(); ++frame) {
+            downloads.Deliver(true);
+            docs.Poll(config, {});
+        }
+        EXPECT_TRUE(docs.Done());
+        EXPECT_EQ(static_cast<bool>(config.menuAdImg), mimg == "inside.png");
+        EXPECT_EQ(log.Count("menuAd not loaded="), mimg == "inside.png" ? 0 : 1);
+    }
+    std::filesystem::remove_all(root);
 }
 
 TEST(FetchDocuments, OfflineNothingIsFetched) {
