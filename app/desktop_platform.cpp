@@ -52,17 +52,30 @@ void DesktopPlatform::OpenURL(const std::string& url) {
         // No real link holds one; a line break could fool what reads the opener's arguments.
         if (HasControlCharacters(url)) {
             engine::LogInfo("open url {}: refused; the link holds control characters", url);
+            Notify("This link cannot be opened");
             return;
         }
         engine::LogDebug("open url {}", url);
         SpawnOpener(url);
     } else if (scheme == "market") {
         engine::LogInfo("open url {}: a store link; shown as a notice, a desktop has no store to open it", url);
-        noticeText_ = "Store link: " + url;
-        ++noticeCount_;
+        Notify("Store link: " + url);
     } else {
         engine::LogInfo("open url {}: refused; only http, https and market links are opened", url);
+        // A control character would garble the notice's line.
+        Notify(HasControlCharacters(url) || url.empty() ? "This link cannot be opened"
+                                                        : "This link cannot be opened: " + url);
     }
+}
+
+void DesktopPlatform::Notify(std::string text) {
+    noticeText_ = std::move(text);
+    ++noticeCount_;
+}
+
+void DesktopPlatform::NotifyNoBrowser(const std::string& url) {
+    // The player still gets the address, to open it some other way.
+    Notify("No browser could be opened; the page is at " + url);
 }
 
 void DesktopPlatform::SpawnOpener(const std::string& url) {
@@ -91,18 +104,25 @@ void DesktopPlatform::SpawnOpener(const std::string& url) {
     posix_spawn_file_actions_destroy(&files);
     if (failed) {
         engine::LogError("open url {}: cannot run {}: {}", url, kOpener, std::strerror(failed));
+        NotifyNoBrowser(url);
         return;
     }
-    openers_.push_back(pid);
+    openers_.push_back({pid, url});
 }
 
 int DesktopPlatform::ReapOpeners() {
-    std::erase_if(openers_, [](pid_t pid) {
+    std::erase_if(openers_, [this](const Opener& opener) {
         int status = 0;
-        const pid_t done = waitpid(pid, &status, WNOHANG);
+        const pid_t done = waitpid(opener.pid, &status, WNOHANG);
         if (done == 0 || (done < 0 && errno == EINTR)) return false;
-        if (done == pid && WIFEXITED(status) && WEXITSTATUS(status) != 0)
+        // The opener runs, but finds nothing to open the link with (no browser set up).
+        if (done == opener.pid && WIFEXITED(status) && WEXITSTATUS(status) != 0) {
             engine::LogInfo("{} ended with status {}", kOpener, WEXITSTATUS(status));
+            NotifyNoBrowser(opener.url);
+        } else if (done == opener.pid && WIFSIGNALED(status)) {
+            engine::LogInfo("{} ended by signal {}", kOpener, WTERMSIG(status));
+            NotifyNoBrowser(opener.url);
+        }
         // Ended, or no longer ours to wait for.
         return true;
     });

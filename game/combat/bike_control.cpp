@@ -2,7 +2,6 @@
 
 #include <game/combat/bike_animation.h>
 #include <game/combat/bike_drive_rules.h>
-#include <game/level/game_manager.h>
 
 #include <engine/input.h>
 #include <engine/log.h>
@@ -309,10 +308,6 @@ void BikeControl::OnPhysicsStep(float dt) {
 
         ApplyEngineSound();
     }
-
-    GameManager* gm = GameManager::instance;
-    if (gm && gm->IsBossLevel && gm->PlayerHealthFillBar)
-        gm->PlayerHealthFillBar->fillAmount = static_cast<float>(PlayerHealth) / 100.0f;
 
     ApplyBodySettings();
 }

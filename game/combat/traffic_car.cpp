@@ -2,7 +2,6 @@
 
 #include <game/combat/animator.h>
 #include <game/combat/bike_control.h>
-#include <game/level/game_manager.h>
 
 #include <engine/log.h>
 #include <engine/ui.h>
@@ -247,10 +246,6 @@ void VX_TrafficCar::OnPhysicsStep(float dt) {
         rigid->SetAngularVelocity(SlerpVector(rigid->AngularVelocity(), {}, 10 * dt));
     }
     if (!immobilized) StepLaneChange();
-
-    GameManager* gm = GameManager::instance;
-    if (gm && gm->IsBossLevel && gm->BossHealthFillBar && DefaultHealth > 0)
-        gm->BossHealthFillBar->fillAmount = static_cast<float>(Health) / DefaultHealth;
 }
 
 void VX_TrafficCar::StepSpeedTarget(float dt) {

@@ -28,7 +28,8 @@ struct VX_TarvoProperties {
     /// Sound clip names of the menu music.
     std::vector<std::string> mainMenuClips;
     /// Texture names of the enemy riders and of the knocked-off bikes by level
-    /// range: entry 1 for levels 6 to 10, entry 2 for levels 11 to 15.
+    /// range: entry 0 is the skin they are built with (kept on levels 1 to 5),
+    /// entry 1 for levels 6 to 10, entry 2 for levels 11 to 15.
     std::vector<std::string> allCharTextures;
     std::vector<std::string> allDummyBikeTextures;
 

@@ -3,8 +3,8 @@
 #include <game/combat/bike_control.h>
 #include <game/combat/traffic_car.h>
 #include <game/level/game_manager.h>
-#include <game/story/story_boards.h>
-#include <game/core/story_data.h>
+#include <game/level/level_query.h>
+#include <game/level/story_board_actions.h>
 
 #include <engine/input.h>
 #include <engine/physics.h>
@@ -77,11 +77,6 @@ float Extent(const engine::Object& o, engine::Vec3 half, int axis) {
     return along(r) * half.x + along(u) * half.y + along(f) * half.z;
 }
 
-bool IsLevelLive(const GameManager* gm, const engine::World& world) {
-    const engine::Scene* scene = world.ActiveScene();
-    return gm && scene && !gm->IsDestroyed() && gm->GetObject().GetScene() == scene && gm->Bike_Control;
-}
-
 }  // namespace
 
 void Autoplay::Rescan(GameManager& gm) {
@@ -118,11 +113,7 @@ void Autoplay::Rescan(GameManager& gm) {
     }
     // The story boards' OK and Continue buttons, board by board, as a player meets them.
     storyButtons_.clear();
-    for (int board = 1; board <= kStoryBoardCount; ++board) {
-        const StoryBoardObjects b = StoryBoardOf(gm, board);
-        for (engine::Object* o : {b.okButton, b.continueButton})
-            if (engine::Button* button = o ? o->Get<engine::Button>() : nullptr) storyButtons_.push_back(button);
-    }
+    if (gm.storyBoards) gm.storyBoards->CollectButtons(storyButtons_);
     if (const auto* box = gm.Bike_Control->GetObject().Get<engine::BoxCollider>()) {
         bikeHalfWidth_ = box->size.x * 0.5f;
         bikeHalfLength_ = box->size.z * 0.5f;
@@ -227,9 +218,9 @@ void Autoplay::Hold(engine::Button* button, bool down, bool& held) {
 }
 
 void Autoplay::Release() {
-    GameManager* gm = GameManager::instance;
+    GameManager* gm = FindLiveLevel(world_);
     // Only the level the buttons were pressed in has them held.
-    if (IsLevelLive(gm, world_) && gm == boundTo_) {
+    if (gm && gm == boundTo_) {
         if (version_ != world_.ComponentsVersion()) Rescan(*gm);
         Hold(brake_, false, brakeHeld_);
         Hold(boost_, false, boostHeld_);
@@ -240,45 +231,19 @@ void Autoplay::Release() {
 }
 
 void Autoplay::Update() {
-    GameManager* gm = GameManager::instance;
-    if (!enabled || !IsLevelLive(gm, world_)) return;
-    if (boundTo_ != gm) {
-        // A new level: nothing of it is held yet.
-        boundTo_ = gm;
-        version_ = ~0u;
-        boostHeld_ = brakeHeld_ = hitHeld_ = videoAsked_ = false;
-        targetX_ = kHome;
-        lineTimer_ = 0;
-        sideOf_ = nullptr;
-    }
-    if (version_ != world_.ComponentsVersion()) Rescan(*gm);
-
-    if (gm->HelpPanel && gm->HelpPanel->ActiveInHierarchy()) {
-        if (closeHelp_ && closeHelp_->IsPressable()) closeHelp_->Click();
-        return;
-    }
-    // After a fall past a checkpoint: ride on for a video, as a player keen to finish would.
-    if (gm->SavePop && gm->SavePop->ActiveInHierarchy()) {
-        if (!videoAsked_ && watchVideo_ && watchVideo_->IsPressable()) videoAsked_ = watchVideo_->Click();
-        return;
-    }
-    videoAsked_ = false;
-    // Read the story like a player: press each board's OK and Continue as they come.
-    for (engine::Button* button : storyButtons_)
-        if (button->IsPressable()) {
-            button->Click();
-            return;
-        }
-    if (world_.GetTime().timeScale == 0) return;
+    if (!enabled) return;
+    GameManager* gm = FindLiveLevel(world_);
+    if (!gm) return;
+    BindLevel(*gm);
+    if (AnswerPanels(*gm) || world_.GetTime().timeScale == 0) return;
 
     BikeControl& bike = *gm->Bike_Control;
-    engine::Input& input = world_.GetInput();
     if (!bike.activeControl || bike.crash) {
         // Nothing to ride: hands off until the rider is back in the saddle.
         Hold(brake_, false, brakeHeld_);
         Hold(boost_, false, boostHeld_);
         Hold(hit_, false, hitHeld_);
-        input.acceleration.x = 0;
+        world_.GetInput().acceleration.x = 0;
         return;
     }
     engine::Object& root = bike.GetObject();
@@ -286,31 +251,76 @@ void Autoplay::Update() {
     const engine::Vec3 vel = bike.Body() ? bike.Body()->Velocity() : engine::Vec3{};
     Scan(root, vel);
 
-    // Strike: tap while an enemy's zone is in reach (armed a moment before
-    // the bike rides in, so the first step inside strikes).
+    const Targets targets = Strike(bike, pos, vel);
+    // Where the bike's sideways drift takes it first: lines are reckoned from there.
+    const float from = pos.x + vel.x * kLateralLag;
+    ChooseLine(targets, pos, from);
+    Tilt(root, pos, vel);
+    BrakeAndBoost(*gm, bike, pos, vel, from);
+}
+
+void Autoplay::BindLevel(GameManager& gm) {
+    if (boundTo_ != &gm) {
+        // A new level: nothing of it is held yet.
+        boundTo_ = &gm;
+        version_ = ~0u;
+        boostHeld_ = brakeHeld_ = hitHeld_ = videoAsked_ = false;
+        targetX_ = kHome;
+        lineTimer_ = 0;
+        sideOf_ = nullptr;
+    }
+    if (version_ != world_.ComponentsVersion()) Rescan(gm);
+}
+
+bool Autoplay::AnswerPanels(const GameManager& gm) {
+    if (gm.HelpPanel && gm.HelpPanel->ActiveInHierarchy()) {
+        if (closeHelp_ && closeHelp_->IsPressable()) closeHelp_->Click();
+        return true;
+    }
+    // After a fall past a checkpoint: ride on for a video, as a player keen to finish would.
+    if (gm.SavePop && gm.SavePop->ActiveInHierarchy()) {
+        if (!videoAsked_ && watchVideo_ && watchVideo_->IsPressable()) videoAsked_ = watchVideo_->Click();
+        return true;
+    }
+    videoAsked_ = false;
+    // Read the story like a player: press each board's OK and Continue as they come.
+    for (engine::Button* button : storyButtons_)
+        if (button->IsPressable()) {
+            button->Click();
+            return true;
+        }
+    return false;
+}
+
+Autoplay::Targets Autoplay::Strike(const BikeControl& bike, engine::Vec3 pos, engine::Vec3 vel) {
+    // Tap while an enemy's zone is in reach (armed a moment before the bike
+    // rides in, so the first step inside strikes).
     bool reach = bike.EnemyActive;
-    const Zone* hunted = nullptr;  // the nearest zone ahead
-    const Zone* committed = nullptr;  // a zone the bike is in, level with its rider or past him
+    Targets targets;
     for (const Zone& zone : zones_) {
         reach |= InReach(zone, pos, vel.z - zone.speed);
         // Riders are hunted from the home line, and only as far across as a
         // rider beside it: the bike does not ride through the traffic for one.
-        if (zone.z - pos.z < kHuntRange && std::fabs(zone.x - kHome) <= kHuntAcross && (!hunted || zone.z < hunted->z))
-            hunted = &zone;
-        if (!committed && InReach(zone, pos, 0) && pos.z > zone.z - kLevelMargin) committed = &zone;
+        if (zone.z - pos.z < kHuntRange && std::fabs(zone.x - kHome) <= kHuntAcross &&
+            (!targets.hunted || zone.z < targets.hunted->z))
+            targets.hunted = &zone;
+        if (!targets.committed && InReach(zone, pos, 0) && pos.z > zone.z - kLevelMargin) targets.committed = &zone;
     }
     Hold(hit_, reach && !hitHeld_, hitHeld_);
+    return targets;
+}
 
+void Autoplay::ChooseLine(const Targets& targets, engine::Vec3 pos, float from) {
     // The line: beside the enemy being hunted, else the home line. Beside a
-    // rider near either edge the bike
-    // rides on his side toward the middle, where a counter-strike's knock
-    // has room; beside one near the middle, on the side it is on. A line
-    // blocked soon gives way to the line whose first obstacle is furthest
-    // off, nearer lines first and the line already taken before them; a line
-    // counts only with the way across to it clear as well, reckoned from
-    // where the bike's sideways drift takes it first. Level with or past a
-    // live rider inside his zone, the bike stays in the zone whatever comes:
-    // riding out of it there is what brings his strike.
+    // rider near either edge the bike rides on his side toward the middle,
+    // where a counter-strike's knock has room; beside one near the middle, on
+    // the side it is on. A line blocked soon gives way to the line whose
+    // first obstacle is furthest off, nearer lines first and the line already
+    // taken before them; a line counts only with the way across to it clear
+    // as well. Level with or past a live rider inside his zone, the bike
+    // stays in the zone whatever comes: riding out of it there is what brings
+    // his strike.
+    const Zone* hunted = targets.hunted;
     if (hunted && hunted->enemy != sideOf_) {
         // A new rider to go for: the side is chosen once, so it does not
         // swap as he drifts across the middle.
@@ -322,10 +332,9 @@ void Autoplay::Update() {
         return std::clamp(zone.x + side * kAlongside, -kEdge, kEdge);
     };
     const float want = hunted ? alongside(*hunted) : kHome;
-    const float from = pos.x + vel.x * kLateralLag;
     lineTimer_ = std::max(0.0f, lineTimer_ - world_.GetTime().unscaledDeltaTime);
-    if (committed) {
-        targetX_ = alongside(*committed);
+    if (targets.committed) {
+        targetX_ = alongside(*targets.committed);
         lineTimer_ = 0;
     } else if (!(lineTimer_ > 0 && TimeToObstacle(from, targetX_) >= kSafeSeconds)) {
         float line = want;
@@ -343,18 +352,23 @@ void Autoplay::Update() {
         }
         targetX_ = line;
     }
+}
 
-    // Tilt toward the line: a sideways speed that closes the gap, and the
-    // heading that gives it at the speed the bike rides, so the bike comes
-    // across as steadily slow as fast.
+void Autoplay::Tilt(const engine::Object& root, engine::Vec3 pos, engine::Vec3 vel) {
+    // Toward the line: a sideways speed that closes the gap, and the heading
+    // that gives it at the speed the bike rides, so the bike comes across as
+    // steadily slow as fast.
     const float error = targetX_ - pos.x;
     const float along = std::max(vel.z, kSlowest);
     const float acrossWanted = std::clamp(kAcrossGain * error, -kAcrossMost, kAcrossMost) * std::min(1.0f, along / 20);
     const float headingWanted = acrossWanted / along;
     const float heading = root.Forward().x;
-    input.acceleration.x = std::clamp(kTiltGain * ((headingWanted - heading) + 0.5f * (acrossWanted - vel.x) / along),
-                                      -1.0f, 1.0f);
+    world_.GetInput().acceleration.x = std::clamp(
+        kTiltGain * ((headingWanted - heading) + 0.5f * (acrossWanted - vel.x) / along), -1.0f, 1.0f);
+}
 
+void Autoplay::BrakeAndBoost(const GameManager& gm, const BikeControl& bike, engine::Vec3 pos, engine::Vec3 vel,
+                             float from) {
     // Brake when the bike's way is about to be hit, and for the riders on its
     // line; never at a standstill, where the brake button backs the bike up.
     // Backing up, the brake holds until the bike all but stops, and the
@@ -366,7 +380,7 @@ void Autoplay::Update() {
 
     // Boost whenever the way is clear and nothing calls for the brake: the
     // brake takes over as soon as a hunt or an obstacle needs it.
-    const bool boost = !brake && gm->Nitro > (boostHeld_ ? 0.0f : 0.6f) &&
+    const bool boost = !brake && gm.Nitro > (boostHeld_ ? 0.0f : 0.6f) &&
                        TimeToObstacle(from, targetX_) >= kBoostClearSeconds;
     Hold(boost_, boost, boostHeld_);
 }

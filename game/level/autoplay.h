@@ -22,6 +22,7 @@ class RigidBody;
 
 namespace game {
 
+class BikeControl;
 class GameManager;
 class VX_TrafficCar;
 
@@ -68,6 +69,25 @@ private:
         float speed;                 ///< the rider's speed along the road
     };
 
+    /// The zones that steer the bike this frame (null when none).
+    struct Targets {
+        const Zone* hunted = nullptr;     ///< the nearest zone ahead worth riding for
+        const Zone* committed = nullptr;  ///< a zone the bike is in, level with its rider or past him
+    };
+
+    /// Takes hold of `gm`'s level when it is new, and finds its parts again when components came or went.
+    void BindLevel(GameManager& gm);
+    /// Closes the help, takes the life pop-up's offer and answers the story
+    /// boards; true when a panel takes this frame.
+    bool AnswerPanels(const GameManager& gm);
+    /// Taps the strike button while a zone is in reach; returns the zones to ride for.
+    Targets Strike(const BikeControl& bike, engine::Vec3 pos, engine::Vec3 vel);
+    /// Picks the line across the road (targetX_), reckoned from world x `from`.
+    void ChooseLine(const Targets& targets, engine::Vec3 pos, float from);
+    /// Tilts the device toward the line.
+    void Tilt(const engine::Object& root, engine::Vec3 pos, engine::Vec3 vel);
+    /// Holds the brake and the boost for what lies on the line.
+    void BrakeAndBoost(const GameManager& gm, const BikeControl& bike, engine::Vec3 pos, engine::Vec3 vel, float from);
     /// Finds the level's buttons and bodies again when components came or went.
     void Rescan(GameManager& gm);
     /// Gathers the bodies and zones near the bike.

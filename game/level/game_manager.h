@@ -1,13 +1,13 @@
 #pragma once
-// The level controller: sets up the chosen level and bike, drives the
-// heads-up display, nitro meter, progress bar and kill counter, and owns
-// pause, restart, home and the two exits of a level.
+// The level controller: sets up the chosen level and bike, fills and drains
+// the nitro, counts the kills, and owns pause, restart, home and the two exits
+// of a level. Its heads-up display is drawn by the HUD presenter
+// (hud_presenter.h).
 
 #include <game/combat/ride_level.h>
 
 #include <engine/audio.h>
 #include <engine/object.h>
-#include <engine/ui.h>
 
 #include <vector>
 
@@ -17,6 +17,8 @@ class BikeControl;
 class BikeAnimation;
 class BikeCamera;
 class WeaponEnabler;
+class StoryBoardActions;
+class HudPresenter;
 
 /// Why a level was lost, for the results page to tell the player.
 enum class FailReason {
@@ -61,11 +63,9 @@ public:
     engine::Object* FinishPoint = nullptr;
     std::vector<engine::Object*> Checkpoints;
     engine::Object* PlayerBike = nullptr;
-    engine::RectTransform* StatusBar = nullptr;
-    engine::RectTransform* bikeImage = nullptr;
-    std::vector<engine::RectTransform*> CheckPointImages;
+    /// The level's heads-up display; null in a scene without one. Set by the scene builder.
+    HudPresenter* hud = nullptr;
     float TrackStartPos = 0, TrackEndPos = 0, TrackLength = 0;
-    float BarLength = 0;
     bool isDefWeapon = false;
     float prevSavePos = 0;
     /// Forward (z) coordinate of the last checkpoint passed in this run, 0 before the
@@ -82,7 +82,6 @@ public:
     float helpDelay = 1.5f;
     std::vector<WeaponEnabler*> wepEnablers;
     float Nitro = 1;
-    engine::Image* NitroFillImage = nullptr;
     bool NitroOn = false;
     engine::AudioSource* soundSource = nullptr;
     const engine::AudioClip* FinishSound = nullptr;
@@ -95,18 +94,12 @@ public:
     std::vector<int> BossHealthList;
     int CurrentLevel = 0;
     bool IsBossLevel = false;
-    engine::Object* PlayerHealthBar = nullptr;
-    engine::Object* BossHealthBar = nullptr;
-    engine::Image* PlayerHealthFillBar = nullptr;
-    engine::Image* BossHealthFillBar = nullptr;
-    engine::Object* killTarget = nullptr;
-    engine::Object* reachLine = nullptr;
-    engine::Text* targetText = nullptr;
     engine::Object* SavePop = nullptr;
     engine::Object* PausePanel = nullptr;
     engine::Object* LoadingPanelNew = nullptr;
 
     // Operations --------------------------------------------------------------------
+    /// Puts the heads-up display's bike marker where the bike is.
     void SetStatusBar();
     void ShowBloodHUD();
     void HideBloodHUD();
@@ -117,6 +110,7 @@ public:
     void TimeScale();
     /// Opens the results, unless story boards hold them: then once the last hold is released.
     void LevelComplete();
+    /// Opens the results of a failed run; nothing once the level has been won at the finish.
     void LevelFail();
     /// Story boards shown after the finish keep the results back until they are
     /// answered: each hold is released once; a completion that fell due while
@@ -136,83 +130,18 @@ public:
     void Brake(bool brake);
     /// Seconds of game time a strike press stays armed for a rider coming into reach.
     static constexpr float kStrikeGrace = 0.2f;
-    /// Strike button (combat layer, game_manager_combat.cpp).
+    /// Strike button.
     void HitAction(bool hit);
     void enableIK();
-    /// Life pop-up (life_popup.cpp).
+    /// Life pop-up: the game stops under it; nothing once the level has been won at the finish.
     void ShowLifePopup();
-    /// Weapon switch button (weapon_enabler.cpp).
+    /// Weapon switch button: every weapon set of the bike shows the default or the chosen weapon.
     void SwitchWeapon();
 
-    // Story boards (game/story/story_boards.cpp) ---------------------------------------
-    // Board N: its panel, first line, reply line, OK button, Continue button and
-    // story object. Scene objects wired by the scene builder; no code assigns them.
-    engine::Object *storyBoard1 = nullptr, *DialogText1 = nullptr, *DialogText11 = nullptr, *okBtn1 = nullptr,
-                   *continue1 = nullptr, *story1 = nullptr;
-    engine::Object *storyBoard2 = nullptr, *DialogText2 = nullptr, *DialogText22 = nullptr, *okBtn2 = nullptr,
-                   *continue2 = nullptr, *story2 = nullptr;
-    engine::Object *storyBoard3 = nullptr, *DialogText3 = nullptr, *DialogText33 = nullptr, *okBtn3 = nullptr,
-                   *continue3 = nullptr, *story3 = nullptr;
-    engine::Object *storyBoard4 = nullptr, *DialogText4 = nullptr, *DialogText44 = nullptr, *okBtn4 = nullptr,
-                   *continue4 = nullptr, *story4 = nullptr;
-    engine::Object *storyBoard5 = nullptr, *DialogText5 = nullptr, *DialogText55 = nullptr, *okBtn5 = nullptr,
-                   *continue5 = nullptr, *story5 = nullptr;
-    engine::Object *storyBoard6 = nullptr, *DialogText6 = nullptr, *DialogText66 = nullptr, *okBtn6 = nullptr,
-                   *continue6 = nullptr, *story6 = nullptr;
-    engine::Object *storyBoard7 = nullptr, *DialogText7 = nullptr, *DialogText77 = nullptr, *okBtn7 = nullptr,
-                   *continue7 = nullptr, *story7 = nullptr;
-    engine::Object *storyBoard8 = nullptr, *DialogText8 = nullptr, *DialogText88 = nullptr, *okBtn8 = nullptr,
-                   *continue8 = nullptr, *story8 = nullptr;
-    engine::Object *storyBoard9 = nullptr, *DialogText9 = nullptr, *DialogText99 = nullptr, *okBtn9 = nullptr,
-                   *continue9 = nullptr, *story9 = nullptr;
-    engine::Object *storyBoard10 = nullptr, *DialogText10 = nullptr, *DialogText100 = nullptr, *okBtn10 = nullptr,
-                   *continue10 = nullptr, *story10 = nullptr;
-    engine::Object *storyBoard11 = nullptr, *DialogText111 = nullptr, *DialogText101 = nullptr, *okBtn11 = nullptr,
-                   *continue11 = nullptr, *story11 = nullptr;
-    engine::Object *storyBoard12 = nullptr, *DialogText121 = nullptr, *DialogText102 = nullptr, *okBtn12 = nullptr,
-                   *continue12 = nullptr, *story12 = nullptr;
-    engine::Object *storyBoard13 = nullptr, *DialogText131 = nullptr, *DialogText103 = nullptr, *okBtn13 = nullptr,
-                   *continue13 = nullptr, *story13 = nullptr;
-    engine::Object *storyBoard14 = nullptr, *DialogText141 = nullptr, *DialogText104 = nullptr, *okBtn14 = nullptr,
-                   *continue14 = nullptr, *story14 = nullptr;
-    engine::Object *storyBoard15 = nullptr, *DialogText151 = nullptr, *DialogText105 = nullptr, *okBtn15 = nullptr,
-                   *continue15 = nullptr, *story15 = nullptr;
-    engine::Object *storyBoard16 = nullptr, *DialogText161 = nullptr, *DialogText106 = nullptr, *okBtn16 = nullptr,
-                   *continue16 = nullptr, *story16 = nullptr;
-    engine::Object *storyBoard17 = nullptr, *DialogText171 = nullptr, *DialogText107 = nullptr, *okBtn17 = nullptr,
-                   *continue17 = nullptr, *story17 = nullptr;
-    engine::Object *storyBoard18 = nullptr, *DialogText181 = nullptr, *DialogText108 = nullptr, *okBtn18 = nullptr,
-                   *continue18 = nullptr, *story18 = nullptr;
-    engine::Object *storyBoard19 = nullptr, *DialogText191 = nullptr, *DialogText109 = nullptr, *okBtn19 = nullptr,
-                   *continue19 = nullptr, *story19 = nullptr;
-    engine::Object *storyBoard20 = nullptr, *DialogText201 = nullptr, *DialogText110 = nullptr, *okBtn20 = nullptr,
-                   *continue20 = nullptr, *story20 = nullptr;
-
-    /// Adds the story operations below to the type's table, by their own names.
-    static void RegisterStoryOperations(engine::ComponentType& type);
-    /// Show board: boards 2, 3 and 5 bring their board up unless marked seen; the others do nothing.
-    void showStoryBoard1(); void showStoryBoard2(); void showStoryBoard3(); void showStoryBoard4(); void showStoryBoard5();
-    void showStoryBoard6(); void showStoryBoard7(); void showStoryBoard8(); void showStoryBoard9(); void showStoryBoard10();
-    /// First line: shows board N's first line (typed out by its TextTyper).
-    void dialog1Dispaly(); void dialog2Dispaly(); void dialog3Dispaly(); void dialog4Dispaly(); void dialog5Dispaly();
-    void dialog6Dispaly(); void dialog7Dispaly(); void dialog8Dispaly(); void dialog9Dispaly(); void dialog10Dispaly();
-    /// Board 1's OK button, shown and hidden by the board's own steps.
-    void enableOK1(); void disableOK1();
-    /// OK pressed: the reply line and the Continue button take the place of the first line and OK.
-    void disableLipTalk1(); void disableLipTalk2(); void disableLipTalk3(); void disableLipTalk4(); void disableLipTalk5();
-    void disableLipTalk6(); void disableLipTalk7(); void disableLipTalk8(); void disableLipTalk9(); void disableLipTalk10();
-    void disableLipTalk11(); void disableLipTalk12(); void disableLipTalk13(); void disableLipTalk14(); void disableLipTalk15();
-    void disableLipTalk16(); void disableLipTalk17(); void disableLipTalk18(); void disableLipTalk19(); void disableLipTalk20();
-    /// Continue pressed: the board gives way to its story object; time scale 1.
-    void story1Continue(); void story2Continue(); void story3Continue(); void story4Continue(); void story5Continue();
-    void story6Continue(); void story7Continue(); void story8Continue(); void story9Continue(); void story10Continue();
-    void story11Continue(); void story12Continue(); void story13Continue(); void story14Continue(); void story15Continue();
-    void story16Continue(); void story17Continue(); void story18Continue(); void story19Continue(); void story20Continue();
-    /// Close board: boards 1, 2 and 5 mark themselves seen and give control back; the others do nothing.
-    void HideStoryBoard1(); void HideStoryBoard2(); void HideStoryBoard3(); void HideStoryBoard4(); void HideStoryBoard5();
-    void HideStoryBoard6(); void HideStoryBoard7(); void HideStoryBoard8(); void HideStoryBoard9(); void HideStoryBoard10();
-    void HideStoryBoard11(); void HideStoryBoard12(); void HideStoryBoard13(); void HideStoryBoard14(); void HideStoryBoard15();
-    void HideStoryBoard16(); void HideStoryBoard17(); void HideStoryBoard18(); void HideStoryBoard19(); void HideStoryBoard20();
+    // Story boards --------------------------------------------------------------------
+    /// The level's story boards; null in a scene without them, where the story
+    /// operations do nothing. Set by the scene builder.
+    StoryBoardActions* storyBoards = nullptr;
     /// Show board for any board `board` (1 … 20), for those whose own show operation does nothing
     /// or is missing: unseen (mark 0) it hides board 1, comes up, time scale 1, control off; seen
     /// (mark 1) it stays hidden, time scale 1, control on; any other mark does nothing.
@@ -220,7 +149,6 @@ public:
     /// Closes board `board` (1 … 20) for boards whose close operation does nothing: marks it seen
     /// (board 3 never is), hides its lines, panel and story object, time scale 1, control back.
     void EndStoryBoard(int board);
-    // End of story boards -------------------------------------------------------------
 
     void OnCreate() override;
     /// The first frame of the run: the level-start analytics event.
@@ -253,8 +181,7 @@ private:
 
 private:
     void SetUpLevel();
-    std::string targetTextBuffer_;
-    // Seconds of game time the strike press has been armed (game_manager_combat.cpp).
+    // Seconds of game time the strike press has been armed.
     float strikeArmedFor_ = 0;
     int resultsHolds_ = 0;
     bool completionDue_ = false;

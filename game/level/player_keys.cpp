@@ -91,6 +91,12 @@ bool PlayerKeys::Held(ActionIndex action) const {
     return false;
 }
 
+bool PlayerKeys::Pressed(ActionIndex action) const {
+    for (int key : keys_[action])
+        if (input_.KeyDown(key)) return true;
+    return false;
+}
+
 void PlayerKeys::Hold(engine::Button* button, ActionIndex action) {
     const bool held = Held(action);
     if (held == wasHeld_[action]) return;
@@ -149,13 +155,8 @@ void PlayerKeys::Update(float dt) {
     Hold(boost_, kBoost);
     Hold(strike_, kStrike);
 
-    const bool switchHeld = Held(kSwitchWeapon);
-    if (switchHeld && !wasHeld_[kSwitchWeapon] && switchWeapon_) switchWeapon_->Click();
-    wasHeld_[kSwitchWeapon] = switchHeld;
-
-    const bool pauseHeld = Held(kPause);
-    if (pauseHeld && !wasHeld_[kPause]) TogglePause();
-    wasHeld_[kPause] = pauseHeld;
+    if (Pressed(kSwitchWeapon) && switchWeapon_) switchWeapon_->Click();
+    if (Pressed(kPause)) TogglePause();
 }
 
 }  // namespace game

@@ -54,7 +54,10 @@ public:
 private:
     enum ActionIndex { kSteerLeft, kSteerRight, kBrake, kBoost, kStrike, kSwitchWeapon, kPause, kActionCount };
 
+    /// A key of `action` is down this frame (a tap quicker than a frame included).
     bool Held(ActionIndex action) const;
+    /// A key of `action` went down since the last frame.
+    bool Pressed(ActionIndex action) const;
     /// The tilt that gives the ask: the hand's on a riding bike, else the ask itself.
     float HandTilt() const;
     void UpdateSteering(float dt);

@@ -33,9 +33,4 @@ void WeaponEnabler::UpdateWeapon() {
     Weapons[index]->SetActive(true);
 }
 
-void GameManager::SwitchWeapon() {
-    isDefWeapon = !isDefWeapon;
-    for (WeaponEnabler* set : wepEnablers) set->UpdateWeapon();
-}
-
 }  // namespace game

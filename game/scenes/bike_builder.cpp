@@ -61,21 +61,9 @@ float RestSag(const BikeDef& def) {
 // Axle height in the bike's frame that puts the resting wheels on the road.
 float AxleHeight(const BikeDef& def) { return def.wheels.Radius + RestSag(def) - BikeRestHeight(def); }
 
-}  // namespace
-
-float BikeRestHeight(const BikeDef& def) { return def.bodySize.y * 0.5f + kGroundClearance; }
-
-Object& BuildPlayerBike(World& world, const BikeDef& def, Object* parent) {
-    Object& bike = world.CreateObject("Bike_" + def.name, parent);
-    // Built switched off, so nothing comes alive before the whole tree and
-    // every reference of the BikeControl are in place.
-    const bool wasActive = bike.ActiveSelf();
-    bike.SetActive(false);
-    bike.SetTag("Player");
-    bike.SetLayer(kPlayerLayer);
-    bike.SetLocalPosition({0, BikeRestHeight(def), 0});
-
-    // The body joins the physics world before the BikeControl hangs its wheels on it.
+// The body and its collision box, which join the physics world before the
+// BikeControl hangs its wheels on it, and the BikeControl with the drive values.
+BikeControl& BuildBody(Object& bike, const BikeDef& def) {
     auto& body = bike.Add<engine::RigidBody>();
     body.mass = def.mass;
     body.centerOfMass = def.setting.shiftCentre;
@@ -85,13 +73,14 @@ Object& BuildPlayerBike(World& world, const BikeDef& def, Object* parent) {
     box.size = def.bodySize;
 
     auto& control = bike.Add<BikeControl>();
-    BikeSetting& s = control.bikeSetting;
-    s = def.setting;
+    control.bikeSetting = def.setting;
     control.bikeWheels.setting = def.wheels;
+    return control;
+}
 
-    const float halfLength = def.bodySize.z * 0.5f;
+// The frame's mesh with the rider on it and the handlebar that turns; returns the frame.
+Object& BuildFrameAndRider(World& world, Object& bike, const BikeDef& def, BikeSetting& s) {
     const float halfBase = def.wheelBase * 0.5f;
-
     Object& mainBody = CreateChild(world, bike, "MainBody", {});
     AddMesh(mainBody, def.mesh, def.color);
     s.MainBody = &mainBody;
@@ -102,7 +91,12 @@ Object& BuildPlayerBike(World& world, const BikeDef& def, Object* parent) {
 
     Object& handlebar = CreateChild(world, mainBody, "Handlebar", {0, def.bodySize.y * 0.55f, halfBase - 0.15f});
     s.bikeSteer = &handlebar;
+    return mainBody;
+}
 
+// The two axles at the height that rests the wheels on the road, each with its wheel.
+void BuildWheels(World& world, Object& bike, const BikeDef& def, BikeControl& control) {
+    const float halfBase = def.wheelBase * 0.5f;
     const float axleY = AxleHeight(def);
     const float diameter = def.wheels.Radius * 2;
     Object& axleFront = CreateChild(world, bike, "AxleFront", {0, axleY, halfBase});
@@ -114,8 +108,9 @@ Object& BuildPlayerBike(World& world, const BikeDef& def, Object* parent) {
         AddMesh(*wheel, "wheel", Color{0.1f, 0.1f, 0.1f, 1});
     }
     control.bikeWheels.wheels = {&wheelFront, &wheelBack, &axleFront, &axleBack};
+}
 
-    BikeSounds& sounds = control.bikeSounds;
+void BuildSounds(World& world, Object& bike, BikeSounds& sounds) {
     sounds.IdleEngine = AddSound(world, bike, "IdleEngine", true, true, 0);
     sounds.LowEngine = AddSound(world, bike, "LowEngine", true, true, 0);
     sounds.HighEngine = AddSound(world, bike, "HighEngine", true, true, 0);
@@ -124,7 +119,12 @@ Object& BuildPlayerBike(World& world, const BikeDef& def, Object* parent) {
     sounds.lowCrash = AddSound(world, bike, "lowCrash", false, false, 1);
     sounds.hitSound = AddSound(world, bike, "hitSound", false, false, 1);
     sounds.hitSoundBossLevel = AddSound(world, bike, "hitSoundBossLevel", false, false, 1);
+}
 
+// The brake lamps and boost flames at the tail, and the tyre smoke with the
+// skid sound of the road.
+void BuildEffects(World& world, Object& bike, Object& mainBody, const BikeDef& def, BikeControl& control) {
+    const float halfLength = def.bodySize.z * 0.5f;
     const float tailY = def.bodySize.y * 0.3f;
     for (float side : {-1.0f, 1.0f}) {
         Object& lamp = CreateChild(world, mainBody, side < 0 ? "BrakeLampLeft" : "BrakeLampRight",
@@ -148,14 +148,38 @@ Object& BuildPlayerBike(World& world, const BikeDef& def, Object* parent) {
     dust.Add<engine::ParticleEmitter>().emissionRate = 30;
     dust.SetActive(false);
     control.bikeParticles.brakeParticlePrefab = &dust;
+    BikeSetting& s = control.bikeSetting;
     if (s.hitGround.empty()) {
         HitGround street;
         street.brakeSound = &world.GetAudio().Clip("skid");
         street.groundSound = &world.GetAudio().Clip("tyres");
         s.hitGround.push_back(street);
     }
+}
+
+}  // namespace
+
+float BikeRestHeight(const BikeDef& def) { return def.bodySize.y * 0.5f + kGroundClearance; }
+
+Object& BuildPlayerBike(World& world, const BikeDef& def, Object* parent) {
+    Object& bike = world.CreateObject("Bike_" + def.name, parent);
+    // Built switched off, so nothing comes alive before the whole tree and
+    // every reference of the BikeControl are in place.
+    const bool wasActive = bike.ActiveSelf();
+    bike.SetActive(false);
+    bike.SetTag("Player");
+    bike.SetLayer(kPlayerLayer);
+    bike.SetLocalPosition({0, BikeRestHeight(def), 0});
+
+    BikeControl& control = BuildBody(bike, def);
+    BikeSetting& s = control.bikeSetting;
+    Object& mainBody = BuildFrameAndRider(world, bike, def, s);
+    BuildWheels(world, bike, def, control);
+    BuildSounds(world, bike, control.bikeSounds);
+    BuildEffects(world, bike, mainBody, def, control);
 
     // Alternative views: over the handlebar, and ahead looking back at the rider.
+    const float halfLength = def.bodySize.z * 0.5f;
     Object& view1 = CreateChild(world, bike, "CameraView1", {0, def.bodySize.y + 0.5f, -0.2f});
     Object& view2 = CreateChild(world, bike, "CameraView2", {1.2f, def.bodySize.y, halfLength + 3});
     view2.SetLocalRotation(Quat::LookRotation(Vec3{0, 0.3f, 0} - view2.LocalPosition()));

@@ -14,6 +14,7 @@
 #include <game/combat/bike_camera.h>
 #include <game/combat/bike_control.h>
 #include <game/level/game_manager.h>
+#include <game/level/hud_presenter.h>
 #include <game/level/kill_stats.h>
 #include <game/level/level_data.h>
 
@@ -68,10 +69,11 @@ void BuildLevels(World& world, const LevelsData& levels, GameManager& gm) {
     }
 }
 
-void BuildHud(World& world, const GameData& data, GameManager& gm, BikeCamera& camera) {
-    Object& canvas = CreateCanvas(world, "HUD");
-    const Vec2 topLeft{0, 1}, topRight{1, 1}, top{0.5f, 1}, bottomLeft{0, 0}, bottomRight{1, 0}, centre{0.5f, 0.5f};
+constexpr Vec2 kTopLeft{0, 1}, kTopRight{1, 1}, kTop{0.5f, 1}, kBottomLeft{0, 0}, kBottomRight{1, 0}, kMiddle{0.5f, 0.5f};
 
+// The nitro meter, the progress bar with its markers, the kill counter (or
+// level 1's goal) and the two health bars of the boss levels.
+void BuildMeters(World& world, Object& canvas, const GameData& data, HudPresenter& hud) {
     // Each meter is named to its left, so a player can tell the nitro, the
     // rider's health and the boss's health apart.
     auto meterLabel = [&](Object& parent, Vec2 position, const char* text) {
@@ -80,71 +82,76 @@ void BuildHud(World& world, const GameData& data, GameManager& gm, BikeCamera& c
     };
     // Nitro meter: a frame with a horizontal fill.
     engine::Image& nitroFrame =
-        CreateImage(world, &canvas, "NitroFrame", topLeft, {kMeterX, -40}, {kMeterWidth, 28}, Color{0, 0, 0, 0.5f});
+        CreateImage(world, &canvas, "NitroFrame", kTopLeft, {kMeterX, -40}, {kMeterWidth, 28}, Color{0, 0, 0, 0.5f});
     meterLabel(nitroFrame.GetObject(), kMeterLabelAt, "NITRO");
     engine::Image& nitro =
-        CreateImage(world, &canvas, "NitroFill", topLeft, {kMeterX, -40}, {kMeterWidth - 10, 20}, Color{0.1f, 0.8f, 1, 1});
+        CreateImage(world, &canvas, "NitroFill", kTopLeft, {kMeterX, -40}, {kMeterWidth - 10, 20}, Color{0.1f, 0.8f, 1, 1});
     nitro.fillMethod = engine::FillMethod::Horizontal;
-    gm.NitroFillImage = &nitro;
+    hud.NitroFillImage = &nitro;
 
     // Progress bar with its bike marker and checkpoint markers; markers hang
     // from the bar's left end so a position of 0 is the start line.
-    engine::Image& bar = CreateImage(world, &canvas, "StatusBar", top, {0, -40}, {data.hud.statusBarWidth, 10},
+    engine::Image& bar = CreateImage(world, &canvas, "StatusBar", kTop, {0, -40}, {data.hud.statusBarWidth, 10},
                                      Color{1, 1, 1, 0.6f});
-    gm.StatusBar = bar.GetObject().Get<engine::RectTransform>();
+    hud.StatusBar = bar.GetObject().Get<engine::RectTransform>();
     for (int i = 0; i < data.hud.checkpointMarkers; ++i) {
         engine::Image& marker = CreateImage(world, &bar.GetObject(), "CheckPointMarker" + std::to_string(i + 1), {0, 0.5f},
                                             {0, 0}, {8, 22}, Color{1, 0.85f, 0.1f, 1});
         marker.GetObject().SetActive(false);
-        gm.CheckPointImages.push_back(marker.GetObject().Get<engine::RectTransform>());
+        hud.CheckPointImages.push_back(marker.GetObject().Get<engine::RectTransform>());
     }
     engine::Image& bikeMarker = CreateImage(world, &bar.GetObject(), "BikeMarker", {0, 0.5f}, {0, 0}, {18, 18},
                                             Color{1, 0.3f, 0.1f, 1});
-    gm.bikeImage = bikeMarker.GetObject().Get<engine::RectTransform>();
+    hud.bikeImage = bikeMarker.GetObject().Get<engine::RectTransform>();
 
     // The counter's box holds "99/99": riders taken down beyond the target still count.
     Object& killTarget =
-        CreateImage(world, &canvas, "KillTarget", topRight, {-150, -40}, {260, 50}, Color{0, 0, 0, 0.5f}).GetObject();
+        CreateImage(world, &canvas, "KillTarget", kTopRight, {-150, -40}, {260, 50}, Color{0, 0, 0, 0.5f}).GetObject();
     CreateText(world, &killTarget, "Label", {0, 0.5f}, {55, 0}, {90, 40}, "KILLS", 22);
     engine::Text& counter =
         CreateText(world, &killTarget, "TargetText", {1, 0.5f}, {-80, 0}, {150, 40}, "0/0", 30);
     counter.align = engine::TextAlign::Right;
-    gm.targetText = &counter;
-    gm.killTarget = &killTarget;
-    Object& reachLine = CreateRect(world, &canvas, "ReachLine", topRight, {-160, -40}, {300, 50});
+    hud.targetText = &counter;
+    hud.killTarget = &killTarget;
+    Object& reachLine = CreateRect(world, &canvas, "ReachLine", kTopRight, {-160, -40}, {300, 50});
     CreateText(world, &reachLine, "Label", {0.5f, 0.5f}, {0, 0}, {300, 40}, "REACH THE FINISH", 24);
-    gm.reachLine = &reachLine;
+    hud.reachLine = &reachLine;
 
     auto healthBar = [&](const char* name, const char* label, Vec2 anchor, Vec2 position, float width, Color color,
-                         Object*& bar, engine::Image*& fill) {
+                         Object*& frameObject, engine::Image*& fill) {
         engine::Image& frame = CreateImage(world, &canvas, name, anchor, position, {width, 24}, Color{0, 0, 0, 0.5f});
         meterLabel(frame.GetObject(), kMeterLabelAt, label);
         engine::Image& f = CreateImage(world, &frame.GetObject(), "Fill", {0.5f, 0.5f}, {0, 0}, {width - 10, 16}, color);
         f.fillMethod = engine::FillMethod::Horizontal;
-        bar = &frame.GetObject();
+        frameObject = &frame.GetObject();
         fill = &f;
-        bar->SetActive(false);
+        frameObject->SetActive(false);
     };
-    healthBar("PlayerHealthBar", "HEALTH", topLeft, {kMeterX, -80}, kMeterWidth, Color{0.2f, 0.9f, 0.2f, 1}, gm.PlayerHealthBar,
-              gm.PlayerHealthFillBar);
-    healthBar("BossHealthBar", "BOSS", topRight, {-200, -80}, 260, Color{0.9f, 0.15f, 0.1f, 1}, gm.BossHealthBar,
-              gm.BossHealthFillBar);
+    healthBar("PlayerHealthBar", "HEALTH", kTopLeft, {kMeterX, -80}, kMeterWidth, Color{0.2f, 0.9f, 0.2f, 1},
+              hud.PlayerHealthBar, hud.PlayerHealthFillBar);
+    healthBar("BossHealthBar", "BOSS", kTopRight, {-200, -80}, 260, Color{0.9f, 0.15f, 0.1f, 1}, hud.BossHealthBar,
+              hud.BossHealthFillBar);
+}
 
+// Pause, boost and brake.
+void BuildRideButtons(World& world, Object& canvas, GameManager& gm) {
     // Below the boss health bar, which takes the top right in boss levels.
-    engine::Button& pause = CreateButton(world, &canvas, "PauseButton", topRight, {-50, -140}, {70, 70}, "II",
+    engine::Button& pause = CreateButton(world, &canvas, "PauseButton", kTopRight, {-50, -140}, {70, 70}, "II",
                                          Color{0, 0, 0, 0.5f});
     pause.onClick.push_back(Bind(gm, "Pause", true));
-    engine::Button& boost = CreateButton(world, &canvas, "BoostButton", bottomRight, {-110, 110}, {150, 150}, "BOOST",
+    engine::Button& boost = CreateButton(world, &canvas, "BoostButton", kBottomRight, {-110, 110}, {150, 150}, "BOOST",
                                          Color{0.1f, 0.6f, 1, 0.7f});
     boost.onDown.push_back(Bind(gm, "Boost"));
     boost.onUp.push_back(Bind(gm, "CancelBoost"));
-    engine::Button& brake = CreateButton(world, &canvas, "BrakeButton", bottomLeft, {110, 110}, {150, 150}, "BRAKE",
+    engine::Button& brake = CreateButton(world, &canvas, "BrakeButton", kBottomLeft, {110, 110}, {150, 150}, "BRAKE",
                                          Color{0.9f, 0.2f, 0.1f, 0.7f});
     brake.onDown.push_back(Bind(gm, "Brake", true));
     brake.onUp.push_back(Bind(gm, "Brake", false));
+}
 
-    // Speed, gear, tachometer needle and boost reserve of the chase camera's display.
-    Object& gauge = CreateRect(world, &canvas, "BikeUI", bottomRight, {-330, 80}, {200, 120});
+// Speed, gear, tachometer needle and boost reserve of the chase camera's display.
+void BuildGauge(World& world, Object& canvas, BikeCamera& camera) {
+    Object& gauge = CreateRect(world, &canvas, "BikeUI", kBottomRight, {-330, 80}, {200, 120});
     gauge.Add<BikeGauge>().camera = &camera;
     camera.BikeUI.speedText = &CreateText(world, &gauge, "SpeedText", {0.5f, 0.5f}, {0, 20}, {160, 50}, "0", 40);
     camera.BikeUI.GearText = &CreateText(world, &gauge, "GearText", {0.5f, 0.5f}, {70, 20}, {40, 40}, "N", 28);
@@ -154,14 +161,18 @@ void BuildHud(World& world, const GameData& data, GameManager& gm, BikeCamera& c
                                           Color{1, 0.6f, 0.1f, 1});
     shiftBar.GetObject().Get<engine::RectTransform>()->pivot = {0, 0.5f};
     camera.BikeUI.barShiftGUI = &shiftBar;
+}
 
+// What comes over the ride: the blood flash, the story boards, and the help,
+// pause and loading panels, in that order from the bottom.
+void BuildPanels(World& world, Object& canvas, const GameData& data, GameManager& gm) {
     engine::Image& blood = CreateImage(world, &canvas, "BloodHUD", {0.5f, 0.5f}, {0, 0}, engine::kReferenceResolution,
                                        Color{0.8f, 0, 0, 0.35f});
     blood.GetObject().SetActive(false);
     gm.BloodHUD = &blood.GetObject();
-    BuildStoryBoards(world, canvas, data.story, gm);  // under the help, pause and loading panels
+    BuildStoryBoards(world, canvas, data.story, gm);
 
-    engine::Image& help = CreateImage(world, &canvas, "HelpPanel", centre, {0, 0}, {760, 420}, Color{0, 0, 0, 0.8f});
+    engine::Image& help = CreateImage(world, &canvas, "HelpPanel", kMiddle, {0, 0}, {760, 420}, Color{0, 0, 0, 0.8f});
     CreateText(world, &help.GetObject(), "Title", {0.5f, 1}, {0, -50}, {700, 50}, "HOW TO RIDE", 40);
     CreateText(world, &help.GetObject(), "Steer", {0.5f, 0.5f}, {0, 80}, {700, 40}, "Tilt (A / D) to steer", 28);
     CreateText(world, &help.GetObject(), "Buttons", {0.5f, 0.5f}, {0, 35}, {700, 40},
@@ -176,25 +187,33 @@ void BuildHud(World& world, const GameData& data, GameManager& gm, BikeCamera& c
     help.GetObject().SetActive(false);
     gm.HelpPanel = &help.GetObject();
 
-    engine::Image& pausePanel = CreateImage(world, &canvas, "PausePanel", centre, {0, 0}, {600, 420}, Color{0, 0, 0, 0.8f});
+    engine::Image& pausePanel = CreateImage(world, &canvas, "PausePanel", kMiddle, {0, 0}, {600, 420}, Color{0, 0, 0, 0.8f});
     CreateText(world, &pausePanel.GetObject(), "Title", {0.5f, 1}, {0, -50}, {500, 50}, "PAUSED", 44);
-    engine::Button& resume = CreateButton(world, &pausePanel.GetObject(), "ResumeButton", centre, {0, 40}, {300, 70},
+    engine::Button& resume = CreateButton(world, &pausePanel.GetObject(), "ResumeButton", kMiddle, {0, 40}, {300, 70},
                                           "RESUME", Color{0.1f, 0.7f, 0.3f, 1});
     resume.onClick.push_back(Bind(gm, "Pause", false));
-    engine::Button& restart = CreateButton(world, &pausePanel.GetObject(), "RestartButton", centre, {0, -50}, {300, 70},
+    engine::Button& restart = CreateButton(world, &pausePanel.GetObject(), "RestartButton", kMiddle, {0, -50}, {300, 70},
                                            "RESTART", Color{0.9f, 0.6f, 0.1f, 1});
     restart.onClick.push_back(Bind(gm, "Restart"));
-    engine::Button& home = CreateButton(world, &pausePanel.GetObject(), "HomeButton", centre, {0, -140}, {300, 70}, "HOME",
+    engine::Button& home = CreateButton(world, &pausePanel.GetObject(), "HomeButton", kMiddle, {0, -140}, {300, 70}, "HOME",
                                         Color{0.3f, 0.3f, 0.8f, 1});
     home.onClick.push_back(Bind(gm, "Home"));
     pausePanel.GetObject().SetActive(false);
     gm.PausePanel = &pausePanel.GetObject();
 
-    engine::Image& loading = CreateImage(world, &canvas, "LoadingPanelNew", centre, {0, 0}, engine::kReferenceResolution,
+    engine::Image& loading = CreateImage(world, &canvas, "LoadingPanelNew", kMiddle, {0, 0}, engine::kReferenceResolution,
                                          Color{0.05f, 0.05f, 0.08f, 1});
-    CreateText(world, &loading.GetObject(), "Label", centre, {0, 0}, {600, 60}, "LOADING...", 44);
+    CreateText(world, &loading.GetObject(), "Label", kMiddle, {0, 0}, {600, 60}, "LOADING...", 44);
     loading.GetObject().SetActive(false);
     gm.LoadingPanelNew = &loading.GetObject();
+}
+
+void BuildHud(World& world, const GameData& data, GameManager& gm, HudPresenter& hud, BikeCamera& camera) {
+    Object& canvas = CreateCanvas(world, "HUD");
+    BuildMeters(world, canvas, data, hud);
+    BuildRideButtons(world, canvas, gm);
+    BuildGauge(world, canvas, camera);
+    BuildPanels(world, canvas, data, gm);
 }
 
 // The HUD's full-screen panels (story boards, help, pause, loading) cover the
@@ -228,6 +247,9 @@ void BuildGameScene(World& world, engine::Scene& scene, const GameData& data) {
     gm.helpDelay = data.hud.helpDelay;
     // The kill-record probe logs the records of the level about to be played.
     controller.Add<CurrentLevelKillStats>().currentLevel = world.GetStore().ReadInt("SelectedLevel", 0, kLevelNumberRange);
+    // After the level controller, so the display shows each frame what the controller stepped to.
+    auto& hud = controller.Add<HudPresenter>();
+    gm.hud = &hud;
 
     BuildLevels(world, data.levels, gm);
 
@@ -253,7 +275,7 @@ void BuildGameScene(World& world, engine::Scene& scene, const GameData& data) {
     auto& camera = cameraObject.Add<BikeCamera>();
     gm.PlayerCam = &camera;
 
-    BuildHud(world, data, gm, camera);
+    BuildHud(world, data, gm, hud, camera);
     BuildCombatHud(world, gm);
     BuildLevelExtras(world, scene, data, gm);
     SetCanvasOrder(scene);

@@ -2,6 +2,7 @@
 // Builders of the individual scenes (internal to game/scenes).
 
 #include <game/core/game_data.h>
+#include <game/promo/ad_manager.h>
 #include <game/services/service_clients.h>
 
 #include <engine/world.h>
@@ -10,8 +11,14 @@ namespace game {
 
 void BuildBootScene(engine::World& world, engine::Scene& scene, const GameData& data,
                     const services::ServiceClients& clients);
-/// The boot scene's kept-alive object with the platform services on it (one per world).
+/// The boot scene's kept-alive object "AdManager" with the promotion shell and
+/// the platform services on it (one per world).
 void BuildShellObject(engine::World& world, const GameData& data, const services::ServiceClients& clients);
+/// The promotion manager and its companions and pages on `shell`. With
+/// `bootFlow` the manager runs the boot flow (welcome gift, menu after the
+/// picture or its wait) and the first start switches to full screen.
+promo::AdManager& BuildPromoShell(engine::World& world, engine::Object& shell, const promo::AdSettings& settings,
+                                  bool bootFlow);
 void BuildMenuScene(engine::World& world, engine::Scene& scene, const GameData& data);
 void BuildLoadingScene(engine::World& world, engine::Scene& scene, const GameData& data);
 void BuildGameScene(engine::World& world, engine::Scene& scene, const GameData& data);

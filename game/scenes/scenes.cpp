@@ -12,12 +12,14 @@
 #include <game/combat/traffic_car.h>
 #include <game/combat/pickups.h>
 #include <game/level/game_manager.h>
+#include <game/level/hud_presenter.h>
 #include <game/level/kill_stats.h>
 #include <game/level/level_data.h>
 #include <game/level/level_timer.h>
 #include <game/level/life_popup.h>
 #include <game/level/road_pooling.h>
 #include <game/level/weapon_enabler.h>
+#include <game/story/story_boards.h>
 #include <game/story/story_director.h>
 #include <game/story/text_typer.h>
 #include <game/frontend/boot_flow.h>
@@ -29,6 +31,12 @@
 #include <game/frontend/results.h>
 #include <game/frontend/sound_manager.h>
 #include <game/frontend/weapon_selection.h>
+#include <game/promo/ad_manager.h>
+#include <game/promo/callbacks_controller.h>
+#include <game/promo/coins_added_popup.h>
+#include <game/promo/exit_popup.h>
+#include <game/promo/full_screen_controller.h>
+#include <game/promo/welcome_gift_page.h>
 #include <game/services/firebase_manager.h>
 #include <game/services/play_services_controller.h>
 #include <game/services/services_screens.h>
@@ -52,6 +60,7 @@ void RegisterGameTypes() {
     engine::Button::StaticType();
 
     GameManager::StaticType();
+    HudPresenter::StaticType();
     LevelData::StaticType();
     Loading::StaticType();
     BikeControl::StaticType();
@@ -78,6 +87,7 @@ void RegisterGameTypes() {
     WinPartiles::StaticType();
     PickUpVolume::StaticType();
     TextTyper::StaticType();
+    StoryBoards::StaticType();
     StoryBoardPlayer::StaticType();
     StoryCard::StaticType();
     StoryDirector::StaticType();
@@ -100,6 +110,12 @@ void RegisterGameTypes() {
     services::FirebaseManager::StaticType();
     services::PlayServicesController::StaticType();
     services::GameServicesScreens::StaticType();
+    promo::AdManager::StaticType();
+    promo::CallbacksController::StaticType();
+    promo::CoinsAddedPopUp::StaticType();
+    promo::WelcomeGiftPage::StaticType();
+    promo::FullScreenController::StaticType();
+    promo::ExitPopUp::StaticType();
 }
 
 void RegisterScenes(engine::World& world, const GameData& data, const services::ServiceClients& clients) {
@@ -112,6 +128,11 @@ void RegisterScenes(engine::World& world, const GameData& data, const services::
     // The gameplay holder of the running level hears of every finished load.
     world.OnSceneLoaded([](engine::Scene&, engine::LoadMode) {
         if (VX_GamePlayHandler* holder = VX_GamePlayHandler::_instance) holder->OnSceneLoaded();
+    });
+    // The promotion manager watches every load while it is active.
+    world.OnSceneLoaded([](engine::Scene& scene, engine::LoadMode mode) {
+        if (promo::AdManager* manager = promo::AdManager::instance; manager && manager->IsActiveAndEnabled())
+            manager->OnSceneLoaded(scene.buildIndex, mode);
     });
 }
 

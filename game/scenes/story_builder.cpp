@@ -50,9 +50,8 @@ Object& BuildLine(World& world, Object& box, std::string name, const StoryLine& 
 }
 
 void BuildBoard(World& world, Object& root, int n, const StoryBoardText& text, GameManager& gm,
-                engine::AudioSource& typingSound) {
+                StoryBoards::Board& board, engine::AudioSource& typingSound) {
     const std::string number = std::to_string(n);
-    StoryBoardObjects board = StoryBoardOf(gm, n);
 
     // The panel dims the road; the dialogue box sits low so the bike stays in
     // view, and narrow enough to leave the side buttons clear.
@@ -114,8 +113,14 @@ void BuildStoryBoards(World& world, Object& canvas, const StoryData& story, Game
     Object& root = CreateRect(world, &canvas, "StoryBoards", kCentre, {0, 0}, engine::kReferenceResolution);
     auto& typingSound = root.Add<engine::AudioSource>();
     typingSound.clip = &world.GetAudio().Clip("typing");
-    for (int n = 1; n <= kStoryBoardCount; ++n) BuildBoard(world, root, n, story.boards[n - 1], gm, typingSound);
-    root.Add<StoryDirector>().manager = &gm;
+    auto& boards = root.Add<StoryBoards>();
+    boards.level = &gm;
+    gm.storyBoards = &boards;
+    for (int n = 1; n <= kStoryBoardCount; ++n)
+        BuildBoard(world, root, n, story.boards[n - 1], gm, boards.Of(n), typingSound);
+    auto& director = root.Add<StoryDirector>();
+    director.manager = &gm;
+    director.storyBoards = &boards;
 }
 
 }  // namespace game

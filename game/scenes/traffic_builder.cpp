@@ -96,7 +96,10 @@ const Object& BuildDouble(World& world, Object& templates, const TrafficData& t,
     auto& box = dbl.Add<engine::BoxCollider>();
     box.center = {0, 0.6f, 0};
     box.size = {0.5f, 0.8f, 1.9f};
-    Object& bike = CreateProp(world, &dbl, "Bike", "bike_1", {0, 0.6f, 0}, Vec3::One(), Color{0.25f, 0.25f, 0.27f, 1});
+    // Light enough for the level's skin to show, as on the rider's own bike.
+    Object& bike = CreateProp(world, &dbl, "Bike", "bike_1", {0, 0.6f, 0}, Vec3::One(), Color{0.6f, 0.6f, 0.62f, 1});
+    if (!t.settings.allDummyBikeTextures.empty())
+        bike.Get<engine::MeshRenderer>()->texture = t.settings.allDummyBikeTextures[0];
     Object& figure = CreateChild(world, dbl, "Rider", {0, 1.1f, -0.1f});
     const Ragdoll ragdoll = BuildRagdoll(world, figure, t.doublePartMass, Color{0.35f, 0.3f, 0.3f, 1});
 
@@ -109,7 +112,7 @@ const Object& BuildDouble(World& world, Object& templates, const TrafficData& t,
 }
 
 Object& BuildVehicle(World& world, Object& templates, const VehicleDef& def, int health, const Object* dbl,
-                     const std::vector<Object*>& lanes, Vec3 position) {
+                     const std::vector<Object*>& lanes, Vec3 position, const std::vector<std::string>& skins) {
     Object& v = world.CreateObject(def.name, &templates);
     v.SetPosition(position);
     const Vec3 size = def.bodySize;
@@ -160,6 +163,8 @@ Object& BuildVehicle(World& world, Object& templates, const VehicleDef& def, int
         car.DummyReplace = dbl;
         car.isTrafficBike = true;
         car.mainBodyBoss = look.Get<engine::MeshRenderer>();
+        // The skin riders are built with; levels 6 to 15 change it for their own.
+        if (!skins.empty()) car.mainBodyBoss->texture = skins[0];
     }
     return v;
 }
@@ -197,7 +202,8 @@ void BuildTraffic(World& world, const GameData& data, Object& poolObject) {
         for (const PoolEntryDef& entry : t.levelPools[level - 1]) {
             const VehicleDef& def = t.vehicles[entry.vehicle];
             const Object& vehicle =
-                BuildVehicle(world, templates, def, entry.health > 0 ? entry.health : def.health, &dbl, lanes, start);
+                BuildVehicle(world, templates, def, entry.health > 0 ? entry.health : def.health, &dbl, lanes, start,
+                             t.settings.allCharTextures);
             pool.trafficCars.push_back({&vehicle, entry.count});
         }
 }
@@ -215,16 +221,22 @@ void AddRiderCombat(World& world, Object& bike, const GameData& data) {
     }
     Object& player = CreateChild(world, rider, "Player", {});
     player.Add<Animator>();
-    BuildRagdoll(world, player, data.traffic.riderPartMass, riderColor);
+    const Ragdoll ragdoll = BuildRagdoll(world, player, data.traffic.riderPartMass, riderColor);
 
     // Just ahead of the body, so the probe never starts inside the bike's own box.
     Object& probe = CreateChild(world, bike, "EventPoint", {0, 0, halfLength + 0.05f});
 
+    // The weapons are held by the body: a fallen rider takes them down with
+    // the ragdoll instead of leaving them in the air where the seat was.
+    Object& chest = ragdoll.spine->GetObject();
     auto weapon = [&](const char* name, Vec3 position, bool shown) {
-        if (Object* found = rider.FindChild(name)) return found;
-        Object& place = CreateProp(world, &rider, name, "weapon_0", position, Vec3::One() * 0.6f, Color::White());
-        place.SetActive(shown);
-        return &place;
+        Object* place = rider.FindChild(name);
+        if (!place) {
+            place = &CreateProp(world, &rider, name, "weapon_0", position, Vec3::One() * 0.6f, Color::White());
+            place->SetActive(shown);
+        }
+        place->SetParent(&chest, true);
+        return place;
     };
 
     auto& animation = rider.Add<BikeAnimation>();

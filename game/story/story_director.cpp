@@ -80,7 +80,7 @@ void StoryDirector::OnStart() {
         const int board = boards[i];
         if (i > 0) steps.Wait(boardGap);
         steps.Then([this, board] { manager->BeginStoryBoard(board); })
-            .Until([this, board] { return !IsStoryBoardUp(*manager, board); });
+            .Until([this, board] { return !storyBoards || !storyBoards->IsUp(board); });
     }
     steps.Then([this] { HoldResults(false); });
     StartSequence(std::move(steps));

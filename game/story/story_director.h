@@ -22,6 +22,7 @@
 namespace game {
 
 class GameManager;
+class StoryBoards;
 class TextTyper;
 
 /// On a board's panel: the board's own steps, played the first time the panel
@@ -72,6 +73,8 @@ public:
     static constexpr const char* kTypeName = "StoryDirector";
 
     GameManager* manager = nullptr;
+    /// The boards it brings up, to see when each has gone.
+    const StoryBoards* storyBoards = nullptr;
     /// Seconds of game time between one board's end and the next board or the help's close.
     /// Game time, so no board comes up (and unpauses the game) behind the pause menu.
     float boardGap = 0.5f;

@@ -1,6 +1,7 @@
 // The desktop's link opener: web links reach a real xdg-open (a stand-in
 // script found first in PATH) as one argument and through no shell, store
-// links become the notice, everything else is refused; every link is recorded.
+// links become the notice, everything else is refused; a link that cannot be
+// opened is told to the player; every link is recorded.
 
 #include "desktop_platform.h"
 
@@ -11,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -110,12 +112,24 @@ TEST_F(DesktopPlatformTest, OtherLinksAreRefusedAndNothingRuns) {
     };
     app::DesktopPlatform platform;
     engine::LogCapture log;
-    for (const std::string& url : refused) platform.OpenURL(url);
+    for (const std::string& url : refused) {
+        SCOPED_TRACE(url);
+        const int notices = platform.NoticeCount();
+        platform.OpenURL(url);
+        // The player is told; a control character never reaches the notice's line.
+        EXPECT_EQ(platform.NoticeCount(), notices + 1);
+        const std::string& notice = platform.NoticeText();
+        EXPECT_EQ(notice.rfind("This link cannot be opened", 0), 0u) << notice;
+        EXPECT_TRUE(std::none_of(notice.begin(), notice.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }))
+            << notice;
+    }
     EXPECT_EQ(platform.ReapOpeners(), 0);
     EXPECT_FALSE(fs::exists(calls));
-    EXPECT_EQ(platform.NoticeCount(), 0);
     EXPECT_EQ(log.Count("refused"), static_cast<int>(refused.size()));
     EXPECT_EQ(platform.OpenedURLs(), refused);
+    platform.OpenURL("mailto:rider@example.test");
+    EXPECT_EQ(platform.NoticeText(), "This link cannot be opened: mailto:rider@example.test");
 }
 
 TEST_F(DesktopPlatformTest, SchemesAreReadWithoutLetterCase) {
@@ -127,14 +141,30 @@ TEST_F(DesktopPlatformTest, SchemesAreReadWithoutLetterCase) {
     EXPECT_EQ(platform.NoticeCount(), 1);
 }
 
-TEST_F(DesktopPlatformTest, MissingOpenerIsLoggedNotFatal) {
+TEST_F(DesktopPlatformTest, MissingOpenerIsLoggedAndToldWithTheAddress) {
     setenv("PATH", (root / "empty").c_str(), 1);
     app::DesktopPlatform platform;
     engine::LogCapture log;
-    platform.OpenURL("https://x.test/");
+    platform.OpenURL("https://x.test/privacy");
     EXPECT_EQ(platform.ReapOpeners(), 0);
     EXPECT_TRUE(log.Contains("cannot run xdg-open")) << (log.Lines().empty() ? "" : log.Lines().back());
     EXPECT_EQ(platform.OpenedURLs().size(), 1u);
+    EXPECT_EQ(platform.NoticeCount(), 1);
+    EXPECT_EQ(platform.NoticeText(), "No browser could be opened; the page is at https://x.test/privacy");
+}
+
+TEST_F(DesktopPlatformTest, AnOpenerThatFindsNoBrowserIsToldWithTheAddress) {
+    // As xdg-open ends when no browser is set up: with a failure status of its own.
+    const fs::path failing = root / "failing";
+    fs::create_directory(failing);
+    std::ofstream(failing / "xdg-open") << "#!/bin/sh\nexit 3\n";
+    fs::permissions(failing / "xdg-open", fs::perms::owner_all);
+    setenv("PATH", (failing.string() + ":/usr/bin:/bin").c_str(), 1);
+    app::DesktopPlatform platform;
+    platform.OpenURL("https://x.test/privacy");
+    WaitForOpeners(platform);
+    EXPECT_EQ(platform.NoticeCount(), 1);
+    EXPECT_EQ(platform.NoticeText(), "No browser could be opened; the page is at https://x.test/privacy");
 }
 
 }  // namespace

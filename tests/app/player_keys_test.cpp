@@ -311,6 +311,46 @@ TEST_F(PlayerKeysTest, WeaponKeyClicksTheSwitchOncePerPress) {
     EXPECT_EQ(level->isDefWeapon, before);
 }
 
+TEST_F(PlayerKeysTest, AKeyTappedQuickerThanAFrameActsOnce) {
+    LoadLevel();
+    const game::BikeControl& bike = *level->Bike_Control;
+    // Down and up between two frames, as a quick tap on a window's keyboard arrives.
+    auto tapWithinAFrame = [&](const char* key) {
+        SetKey(key, true);
+        SetKey(key, false);
+        Ride(1);
+    };
+    tapWithinAFrame("s");
+    EXPECT_TRUE(bike.reverse) << "the brake is held for the frame of the tap";
+    Ride(1);
+    EXPECT_FALSE(bike.reverse);
+
+    tapWithinAFrame("space");
+    EXPECT_TRUE(bike.CanHit);
+
+    const bool weapon = level->isDefWeapon;
+    tapWithinAFrame("q");
+    EXPECT_NE(level->isDefWeapon, weapon);
+    Ride(5);
+    EXPECT_NE(level->isDefWeapon, weapon);
+
+    tapWithinAFrame("escape");
+    EXPECT_TRUE(level->PausePanel->ActiveSelf());
+    Ride(5);
+    EXPECT_TRUE(level->PausePanel->ActiveSelf());
+    tapWithinAFrame("escape");
+    EXPECT_FALSE(level->PausePanel->ActiveSelf());
+
+    // Let go and pressed again between two frames is a second press.
+    SetKey("escape", true);
+    Ride(1);
+    EXPECT_TRUE(level->PausePanel->ActiveSelf());
+    SetKey("escape", false);
+    SetKey("escape", true);
+    Ride(1);
+    EXPECT_FALSE(level->PausePanel->ActiveSelf());
+}
+
 // ---- bindings ----------------------------------------------------------------------
 
 TEST_F(PlayerKeysTest, BindingsFromTheSettingsReplaceTheDefaults) {

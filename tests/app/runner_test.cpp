@@ -416,6 +416,29 @@ std::string NoticeShown(engine::World& w) {
     return shown && shown->Get<engine::Text>() ? shown->Get<engine::Text>()->text : "";
 }
 
+TEST_F(RunnerTest, AWebLinkWithNoBrowserToOpenItShowsItsAddress) {
+    const char* path = std::getenv("PATH");
+    const std::string savedPath = path ? path : "";
+    setenv("PATH", "/nonexistent-folder", 1);
+    app::DesktopPlatform desktop;
+    engine::World w(store, desktop);
+    w.RegisterScene("Menu", [](engine::World& w, engine::Scene&) {
+        w.CreateObject("opener").Add<LinkOpener>().url = "https://motobrawl.example/privacy";
+    });
+    app::Runner runner(w, options, {});
+    runner.UseDesktopPlatform(desktop);
+    testing::internal::CaptureStdout();
+    w.LoadScene("Menu");
+    w.ApplyPendingSceneChange();
+    options.frames = 10;
+    engine::LogCapture log;
+    EXPECT_EQ(runner.Run(nullptr), app::kExitOk);
+    testing::internal::GetCapturedStdout();
+    setenv("PATH", savedPath.c_str(), 1);
+    EXPECT_TRUE(log.Contains("cannot run xdg-open"));
+    EXPECT_EQ(NoticeShown(w), "No browser could be opened; the page is at https://motobrawl.example/privacy");
+}
+
 TEST_F(RunnerTest, AStoreThatCannotSaveIsToldOnceOverEveryScene) {
     UnsavableStore place;
     engine::LogCapture log;

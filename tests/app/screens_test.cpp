@@ -9,9 +9,12 @@
 
 #include "game_fixture.h"
 
+#include <game/combat/bike_control.h>
+#include <game/combat/traffic_car.h>
 #include <game/frontend/menu_manager.h>
 #include <game/frontend/weapon_selection.h>
 #include <game/level/game_manager.h>
+#include <game/level/hud_presenter.h>
 
 #include <engine/content.h>
 #include <engine/ui.h>
@@ -22,6 +25,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -146,8 +150,8 @@ TEST_F(ScreensTest, DrawingTheSameFrameTwiceGivesTheSamePicture) {
 TEST_F(ScreensTest, TheKillCounterStaysInsideItsBoxClearOfItsLabel) {
     game::GameManager& gm = StartLevel(3);
     Frames(30);
-    ASSERT_TRUE(gm.killTarget && gm.targetText);
-    Object& box = *gm.killTarget;
+    ASSERT_TRUE(gm.hud->killTarget && gm.hud->targetText);
+    Object& box = *gm.hud->killTarget;
     ASSERT_TRUE(box.Get<engine::Image>()) << "the counter has a box a player can see";
     const Box area = ScreenRect(box);
     Object* label = box.FindDescendant("Label");
@@ -162,8 +166,8 @@ TEST_F(ScreensTest, TheKillCounterStaysInsideItsBoxClearOfItsLabel) {
         gm.LvlTargets[2] = c.target;
         gm.KillsCount = c.kills;
         Frames(1);
-        ASSERT_EQ(gm.targetText->text, c.shown);
-        const Box ink = Ink(gm.targetText->GetObject());
+        ASSERT_EQ(gm.hud->targetText->text, c.shown);
+        const Box ink = Ink(gm.hud->targetText->GetObject());
         ASSERT_GT(ink.count, 40) << Describe(ink);
         EXPECT_GE(ink.x0, area.x0) << Describe(ink);
         EXPECT_LE(ink.x1, area.x1) << Describe(ink);
@@ -177,8 +181,8 @@ TEST_F(ScreensTest, EachMeterIsNamedOnItsLeft) {
     game::GameManager& gm = StartLevel(3);
     Frames(30);
     // The health bars show once there is a fight; here they are shown at once.
-    gm.PlayerHealthBar->SetActive(true);
-    gm.BossHealthBar->SetActive(true);
+    gm.hud->PlayerHealthBar->SetActive(true);
+    gm.hud->BossHealthBar->SetActive(true);
     Frames(1);
     struct Case { const char* meter; const char* name; };
     std::vector<Box> names;
@@ -248,6 +252,61 @@ TEST_F(ScreensTest, TheWeaponPageShowsEachWeaponsPictureNotItsNumber) {
             EXPECT_GT(differ, either * 4 / 10) << "drawn like weapon " << m + 1;
         }
         shapes.push_back(ink);
+    }
+}
+
+// ---- the riders on the road -------------------------------------------------------
+
+/// The average colour of the pixels `ink` covers, 0 … 255 per channel.
+std::array<double, 3> MeanColour(const Box& ink) {
+    std::array<double, 3> sum{};
+    for (size_t k = 0; k < ink.mask.size(); ++k)
+        if (ink.mask[k])
+            for (int c = 0; c < 3; ++c) sum[static_cast<size_t>(c)] += ink.rgb[k * 3 + static_cast<size_t>(c)];
+    for (double& v : sum) v /= std::max(1, ink.count);
+    return sum;
+}
+
+/// The share of the pixels `ink` covers that are clearly lit or coloured: some channel above 100.
+double ShareLit(const Box& ink) {
+    int lit = 0;
+    for (size_t k = 0; k < ink.mask.size(); ++k)
+        lit += ink.mask[k] && std::max({ink.rgb[k * 3], ink.rgb[k * 3 + 1], ink.rgb[k * 3 + 2]}) > 100;
+    return static_cast<double>(lit) / std::max(1, ink.count);
+}
+
+TEST_F(ScreensTest, EnemyRidersWearAVisiblyDifferentSkinInEachRangeOfLevels) {
+    // One level of each range of skins: 1–5, 6–10 and 11–15.
+    std::vector<std::array<double, 3>> looks;
+    for (int level : {3, 7, 12}) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        game::GameManager& gm = StartLevel(level);
+        Frames(30);
+        game::VX_TrafficCar* rider = nullptr;
+        for (engine::Component* c : world->LiveComponents()) {
+            if (&c->Type() != &game::VX_TrafficCar::StaticType() || c->IsDestroyed()) continue;
+            auto* car = static_cast<game::VX_TrafficCar*>(c);
+            if (car->isTrafficBike && car->GetObject().ActiveInHierarchy()) {
+                rider = car;
+                break;
+            }
+        }
+        ASSERT_TRUE(rider) << "no rider on the road";
+        ASSERT_TRUE(rider->mainBodyBoss);
+        // Side by side with the player, a lane over, a few lengths ahead: as a fight begins.
+        rider->GetObject().SetPosition(gm.Bike_Control->GetObject().Position() + engine::Vec3{2.5f, 0, 6});
+        rider->GetObject().SetRotation(gm.Bike_Control->GetObject().Rotation());
+        const Box ink = Ink(rider->mainBodyBoss->GetObject());
+        ASSERT_GT(ink.count, 2000) << Describe(ink);
+        const std::array<double, 3> look = MeanColour(ink);
+        EXPECT_GT(ShareLit(ink), 0.15) << "the rider is drawn near black: " << look[0] << " " << look[1] << " " << look[2];
+        for (const auto& other : looks) {
+            double apart = 0;
+            for (size_t c = 0; c < 3; ++c) apart = std::max(apart, std::abs(look[c] - other[c]));
+            EXPECT_GT(apart, 30) << "looks like a rider of another range of levels: " << look[0] << " " << look[1]
+                                 << " " << look[2];
+        }
+        looks.push_back(look);
     }
 }
 

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <regex>
 #include <set>
@@ -99,6 +100,31 @@ TEST(WindowRide, LevelThreeShowsTheRoadAndTheNitroMeter) {
     for (int y = 26; y <= 54; ++y)
         for (int x = 45; x <= 300; ++x) fill += nitro(at(x, y));
     EXPECT_GT(fill, 2000) << "nitro-coloured pixels in the meter's place";
+}
+
+TEST(WindowRide, EnterAloneAnswersTheLevelOneHelp) {
+    TempDir temp;
+    const fs::path& root = temp.path;
+    // The help comes up 1.5 s into level 1 over the heads-up buttons and stops
+    // the level's clock; RIDE is its one choice, so Enter alone presses it.
+    const fs::path script = root / "enter.txt";
+    {
+        std::ofstream out(script);
+        out << "at 2.8 expect active HelpPanel\n"
+               "at 3 key return down\n"
+               "at 3.1 key return up\n";
+    }
+    const std::map<std::string, std::string> env{{"PATH", "/usr/bin:/bin"},
+                                                 {"HOME", (root / "home").string()},
+                                                 {"SDL_VIDEODRIVER", "offscreen"},
+                                                 {"SDL_AUDIODRIVER", "dummy"}};
+    const test::RunResult run = test::RunProgram(MOTOBRAWL_BINARY,
+                                                 {"--data-dir", (root / "data").string(), "--scene", "Game", "--level",
+                                                  "1", "--seconds", "5.5", "--no-vsync", "--script", script.string()},
+                                                 env, root);
+    ASSERT_EQ(run.status, 0) << run.err;
+    // The clock runs again: the level reports its second second.
+    EXPECT_NE(run.out.find("t=2 "), std::string::npos) << run.out;
 }
 
 }  // namespace

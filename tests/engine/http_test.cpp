@@ -111,6 +111,9 @@ public:
         });
         port_ = server_.bind_to_any_port(host_);
         thread_ = std::thread([this] { server_.listen_after_bind(); });
+        // A stop before the accept loop has started is lost, and the loop would
+        // then run for ever: let it start before anything can stop it.
+        while (port_ > 0 && !server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ~TestServer() {
         Release();

@@ -31,6 +31,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <new>
 #include <set>
 #include <string>
@@ -245,6 +247,14 @@ protected:
         SDL_PushEvent(&e);
     }
 
+    static void PushPadButton(bool down, SDL_GameControllerButton button) {
+        SDL_Event e{};
+        e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
+        e.cbutton.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.cbutton.button = static_cast<Uint8>(button);
+        SDL_PushEvent(&e);
+    }
+
     static void PushKey(bool down, SDL_Keycode key) {
         SDL_Event e{};
         e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
@@ -372,6 +382,26 @@ TEST_F(WindowTest, MeshesFarAwayAreDrawnAsTheirStandIns) {
         Picture shot = Capture();
         EXPECT_EQ(window->Stats().triangles, static_cast<int>(c.triangles)) << c.ahead << " ahead";
         EXPECT_FALSE(Near(shot.At(640, 360), kBackground)) << c.ahead << " ahead: " << Describe(shot.At(640, 360));
+    }
+}
+
+TEST_F(WindowTest, ACoinAtTheLensIsLeftOutRatherThanFillingTheView) {
+    const engine::ContentLibrary& content = window->Content();
+    const engine::MeshData& coin = content.Mesh(content.FindMesh("coin"));
+    ASSERT_GT(coin.nearDistance, 0);
+    const Color gold{1, 0.8f, 0.2f, 1};
+    struct Case {
+        float ahead;
+        bool drawn;
+    } cases[] = {{coin.nearDistance * 0.5f, false}, {coin.nearDistance * 0.95f, false}, {coin.nearDistance + 0.3f, true}};
+    for (const Case& c : cases) {
+        LoadTestScene([&](World& w, engine::Scene&) {
+            AddPlainView(w);
+            AddMesh(w, "coin", {0, 0, c.ahead}, gold);
+        }, "coin " + std::to_string(c.ahead));
+        Picture shot = Capture();
+        EXPECT_EQ(window->Stats().instances, c.drawn ? 1 : 0) << c.ahead << " ahead";
+        EXPECT_EQ(!Near(shot.At(640, 360), kBackground), c.drawn) << c.ahead << " ahead: " << Describe(shot.At(640, 360));
     }
 }
 
@@ -634,11 +664,36 @@ TEST_F(ButtonTest, PressAndReleaseOverTheButtonClicksIt) {
 
 TEST_F(ButtonTest, ReleasingElsewhereLetsGoWithoutAClick) {
     PushMouse(true, 640, 360);
+    Frame();
     PushMouse(false, 100, 100);
     Frame();
     EXPECT_EQ(counter->downs, 1);
     EXPECT_EQ(counter->ups, 1);
     EXPECT_EQ(counter->clicks, 0);
+}
+
+TEST_F(ButtonTest, AClickQuickerThanAFrameHoldsTheButtonDownForThatFrame) {
+    struct Case {
+        const char* what;
+        int releaseX;
+        int clicks;
+    };
+    int clicks = 0;
+    for (Case c : {Case{"over the button", 650, 1}, Case{"let go elsewhere", 100, 0}}) {
+        SCOPED_TRACE(c.what);
+        const int downs = counter->downs, ups = counter->ups;
+        PushMouse(true, 640, 360);
+        PushMouse(false, c.releaseX, 360);
+        Frame();
+        clicks += c.clicks;
+        EXPECT_EQ(counter->downs, downs + 1);
+        EXPECT_EQ(counter->clicks, clicks) << "a click acts in the frame it was made in";
+        EXPECT_EQ(counter->ups, ups) << "a hold-type button let up before any frame saw it down";
+        Frame();
+        EXPECT_EQ(counter->ups, ups + 1);
+        EXPECT_EQ(counter->downs, downs + 1);
+        EXPECT_EQ(counter->clicks, clicks);
+    }
 }
 
 TEST_F(ButtonTest, PressesMissTheButtonOutsideItUnderAPanelOrWhenItCannotBePressed) {
@@ -719,6 +774,156 @@ TEST_F(ButtonTest, KeysSetInTheInputMoveAndPressTheFocusAsTheKeyboardDoes) {
     EXPECT_EQ(counter->clicks, 1);
 }
 
+// A level's heads-up buttons in two corners and, drawn after them, a panel
+// in the middle holding `choices` buttons one above the other; with
+// `buttonAfter`, one more button beside the panel is drawn after it, as the
+// arrows beside a page's picture card are.
+class PanelFocusTest : public WindowTest {
+protected:
+    void Build(int choices, bool panelShown = true, bool buttonAfter = false) {
+        around.clear();
+        inside.clear();
+        seenClicks.clear();
+        // A frame without buttons between two scenes, as the loading screen
+        // gives; a scene name is built by the first builder registered under it.
+        const std::string number = std::to_string(++builds);
+        LoadTestScene([](World& w, engine::Scene&) { AddPlainView(w); }, "Loading" + number);
+        Frame();
+        LoadTestScene([=, this](World& w, engine::Scene&) {
+            AddPlainView(w);
+            Object& canvas = AddCanvas(w);
+            around.push_back(&AddButton(w, canvas, {0, 0}, {110, 110}, {150, 150}));
+            around.push_back(&AddButton(w, canvas, {1, 0}, {-110, 110}, {150, 150}));
+            panel = &AddRect(w, canvas, {0.5f, 0.5f}, {0, 0}, {600, 400});
+            panel->Add<engine::Image>().color = Color{0, 0, 0, 0.8f};
+            for (int i = 0; i < choices; ++i)
+                inside.push_back(&AddButton(w, *panel, {0.5f, 0.5f}, {0, 60.0f - 120 * i}, {260, 70}));
+            if (buttonAfter) around.push_back(&AddButton(w, canvas, {1, 0.5f}, {-100, 0}, {100, 100}));
+            panel->SetActive(panelShown);
+        }, "Panel" + number);
+        Frame();
+        Clicked();
+    }
+    static Counter& AddButton(World& w, Object& parent, Vec2 anchor, Vec2 position, Vec2 size) {
+        Object& o = AddRect(w, parent, anchor, position, size);
+        o.Add<engine::Image>();
+        auto& button = o.Add<engine::Button>();
+        auto& counter = o.Add<Counter>();
+        button.onClick.push_back({{&counter, counter.Type().Find("Clicked")}, {}});
+        return counter;
+    }
+    void Frame() { world->Frame(test::kFrame, window.get()); }
+    void Tap(SDL_Keycode key, bool shift = false) {
+        if (shift) PushKey(true, SDLK_LSHIFT);
+        PushKey(true, key);
+        PushKey(false, key);
+        if (shift) PushKey(false, SDLK_LSHIFT);
+        Frame();
+    }
+    static void PushPad(SDL_GameControllerButton button) {
+        for (Uint32 type : {SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLERBUTTONUP}) {
+            SDL_Event e{};
+            e.type = type;
+            e.cbutton.button = static_cast<Uint8>(button);
+            e.cbutton.state = type == SDL_CONTROLLERBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+            SDL_PushEvent(&e);
+        }
+    }
+    /// Which button was clicked since the last call: "panel N", "around N", "none" (or several, joined).
+    std::string Clicked() {
+        std::string names;
+        auto look = [&](const char* where, const std::vector<Counter*>& counters) {
+            for (size_t i = 0; i < counters.size(); ++i) {
+                int& seen = seenClicks[counters[i]];
+                for (; seen < counters[i]->clicks; ++seen)
+                    names += (names.empty() ? "" : ", ") + std::string(where) + " " + std::to_string(i);
+            }
+        };
+        look("panel", inside);
+        look("around", around);
+        return names.empty() ? "none" : names;
+    }
+    /// Tab (or Shift+Tab), then Enter: the button the focus went to, as its click tells.
+    std::string TabAndPress(bool back = false) {
+        Tap(SDLK_TAB, back);
+        Tap(SDLK_RETURN);
+        return Clicked();
+    }
+
+    std::vector<Counter*> around, inside;
+    std::map<const Counter*, int> seenClicks;
+    Object* panel = nullptr;
+    int builds = 0;
+};
+
+TEST_F(PanelFocusTest, EnterAlonePressesThePanelsOneChoice) {
+    struct Case {
+        const char* what;
+        int choices;
+        bool buttonAfter;
+        const char* pressed;
+    } cases[] = {
+        {"a help panel's RIDE over the heads-up buttons", 1, false, "panel 0"},
+        {"a pause menu: three choices, Enter alone picks none", 3, false, "none"},
+        {"a page's card with a button beside it drawn later is no panel", 1, true, "none"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Build(c.choices, true, c.buttonAfter);
+        Tap(SDLK_RETURN);
+        EXPECT_EQ(Clicked(), c.pressed);
+    }
+}
+
+TEST_F(PanelFocusTest, TabRunsThroughThePanelThenTheButtonsAroundIt) {
+    Build(2);
+    std::vector<std::string> order;
+    for (int i = 0; i < 5; ++i) order.push_back(TabAndPress());
+    EXPECT_EQ(order, (std::vector<std::string>{"panel 0", "panel 1", "around 0", "around 1", "panel 0"}));
+
+    Build(2);
+    order.clear();
+    for (int i = 0; i < 4; ++i) order.push_back(TabAndPress(true));
+    EXPECT_EQ(order, (std::vector<std::string>{"panel 1", "panel 0", "around 1", "around 0"}));
+
+    // A card followed by another button is no panel: the drawing order holds.
+    Build(1, true, true);
+    order.clear();
+    for (int i = 0; i < 4; ++i) order.push_back(TabAndPress());
+    EXPECT_EQ(order, (std::vector<std::string>{"around 0", "around 1", "panel 0", "around 2"}));
+}
+
+TEST_F(PanelFocusTest, APanelThatComesUpTakesTheFocusFromTheButtonsAround) {
+    Build(2, false);
+    EXPECT_EQ(TabAndPress(), "around 0");
+    panel->SetActive(true);
+    Frame();
+    // Enter alone now has two choices before it and presses none of them.
+    Tap(SDLK_RETURN);
+    EXPECT_EQ(Clicked(), "none");
+    EXPECT_EQ(TabAndPress(), "panel 0");
+    // A pointer still presses what it touches, panel or not.
+    PushMouse(true, 1170, 610);
+    PushMouse(false, 1170, 610);
+    Frame();
+    EXPECT_EQ(Clicked(), "around 1");
+}
+
+TEST_F(PanelFocusTest, ThePadStaysInThePanelItIsIn) {
+    Build(2);
+    auto padPress = [&](SDL_GameControllerButton move) {
+        PushPad(move);
+        PushPad(SDL_CONTROLLER_BUTTON_A);
+        Frame();
+        return Clicked();
+    };
+    EXPECT_EQ(padPress(SDL_CONTROLLER_BUTTON_DPAD_DOWN), "panel 0");  // nothing focused: the panel's first
+    EXPECT_EQ(padPress(SDL_CONTROLLER_BUTTON_DPAD_DOWN), "panel 1");
+    // The corner button to the right is not the panel's: the focus stays.
+    EXPECT_EQ(padPress(SDL_CONTROLLER_BUTTON_DPAD_RIGHT), "panel 1");
+    EXPECT_EQ(padPress(SDL_CONTROLLER_BUTTON_DPAD_UP), "panel 0");
+}
+
 // ---- devices ---------------------------------------------------------------------
 
 TEST_F(WindowTest, KeysArriveUnderTheirNames) {
@@ -733,9 +938,35 @@ TEST_F(WindowTest, KeysArriveUnderTheirNames) {
         PushKey(true, key);
         window->PollInput(*world);
         EXPECT_TRUE(input.Key(id)) << name << " not down";
+        input.EndFrame();
         PushKey(false, key);
         window->PollInput(*world);
         EXPECT_FALSE(input.Key(id)) << name << " still down";
+    }
+}
+
+TEST_F(WindowTest, KeyAndPadTapsQuickerThanAFrameAreDownForThatFrame) {
+    LoadTestScene([](World& w, engine::Scene&) { AddPlainView(w); });
+    engine::Input& input = world->GetInput();
+    const std::pair<const char*, std::function<void(bool)>> taps[] = {
+        {"space", [](bool down) { PushKey(down, SDLK_SPACE); }},
+        {"escape", [](bool down) { PushKey(down, SDLK_ESCAPE); }},
+        {"pad b", [](bool down) { PushPadButton(down, SDL_CONTROLLER_BUTTON_B); }},
+        // The pad's start stands in for escape.
+        {"escape", [](bool down) { PushPadButton(down, SDL_CONTROLLER_BUTTON_START); }},
+    };
+    for (const auto& [name, push] : taps) {
+        SCOPED_TRACE(name);
+        const int id = input.KeyId(name);
+        push(true);
+        push(false);
+        window->PollInput(*world);
+        EXPECT_TRUE(input.Key(id)) << "not down for the frame of the tap";
+        EXPECT_TRUE(input.KeyDown(id)) << "not pressed";
+        input.EndFrame();
+        window->PollInput(*world);
+        EXPECT_FALSE(input.Key(id)) << "still down a frame later";
+        EXPECT_FALSE(input.KeyDown(id)) << "pressed again";
     }
 }
 
@@ -1050,6 +1281,28 @@ TEST(ContentLibrary, RoadPiecesJoinEndToEndAndTheThreeSetsDiffer) {
         sizes.insert(road.vertices.size());
     }
     EXPECT_EQ(sizes.size(), 3u);
+}
+
+// The lanes run at x ±2 and ±6 and the bike starts at 0: between the edge
+// lines the road is flat, so no wheel rides over a kerb that has no collider
+// and no vehicle is drawn straddling one.
+TEST(ContentLibrary, TheCarriagewayIsFlatWhereverTheLanesRun) {
+    constexpr float kLanesHalfWidth = 7.25f;  // the outer lanes' widest vehicle, a truck 2.5 across
+    constexpr float kMarkingHeight = 0.05f, kVehicleHeight = 3.5f;
+    engine::ContentLibrary content;
+    for (const char* name : {"road_a", "road_b", "road_c", "road_c_far"}) {
+        const engine::MeshData& road = content.Mesh(content.FindMesh(name));
+        int standing = 0;
+        for (size_t i = 0; i < road.indices.size(); i += 3) {
+            float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
+            for (size_t k = 0; k < 3; ++k) {
+                const engine::Vec3 p = road.vertices[road.indices[i + k]].position;
+                x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+            }
+            if (x1 > -kLanesHalfWidth && x0 < kLanesHalfWidth && y1 > kMarkingHeight && y0 < kVehicleHeight) ++standing;
+        }
+        EXPECT_EQ(standing, 0) << name << ": faces standing in the lanes";
+    }
 }
 
 TEST(ContentLibrary, HasEverySoundAndTheLoopsLoop) {

@@ -36,6 +36,8 @@ public:
         type.Add("SetSpeed", &Recorder::SetSpeed).Range(-1, 1);
         type.Add("SetDrift", &Recorder::SetDrift);
         type.Add("OpenSlot", &Recorder::OpenSlot).Accepts(&Recorder::HasSlot, "a slot that exists");
+        // One body for a row of a table, as the level controller's story operations are.
+        type.Add<Recorder>("Knock", [](Recorder& r) { journal.push_back(r.tag + ".knock"); });
     }
     std::string tag = "r";
     int pings = 0;
@@ -500,7 +502,7 @@ TEST_F(WorldTest, OperationsResolveByNameWithTheirArgumentKind) {
     ASSERT_EQ(r->Type().Name(), "Recorder");
     struct Case { const char* name; engine::ArgKind kind; };
     for (Case c : {Case{"Ping", engine::ArgKind::None}, Case{"SetCount", engine::ArgKind::Int},
-                   Case{"Say", engine::ArgKind::Text}}) {
+                   Case{"Say", engine::ArgKind::Text}, Case{"Knock", engine::ArgKind::None}}) {
         const engine::Operation* op = type->Find(c.name);
         ASSERT_NE(op, nullptr) << c.name;
         EXPECT_EQ(op->arg, c.kind) << c.name;
@@ -511,6 +513,8 @@ TEST_F(WorldTest, OperationsResolveByNameWithTheirArgumentKind) {
     EXPECT_EQ(r->GetObject().SendMessage("Say", std::string("hi")), 1);
     EXPECT_EQ(journal.back(), "a.say hi");
     EXPECT_EQ(r->GetObject().SendMessage("Nothing"), 0);
+    EXPECT_EQ(r->GetObject().SendMessage("Knock"), 1);
+    EXPECT_EQ(journal.back(), "a.knock") << "a table row runs its body on the component called";
 }
 
 TEST_F(WorldTest, AnArgumentOutsideWhatTheOperationTakesIsRefusedWithOneErrorLine) {
@@ -541,6 +545,7 @@ TEST_F(WorldTest, AnArgumentOutsideWhatTheOperationTakesIsRefusedWithOneErrorLin
         {"OpenSlot", 1, false, "Recorder.OpenSlot: 1 is out of range, it takes a slot that exists; ignored"},
         {"OpenSlot", 9, false, "Recorder.OpenSlot: 9 is out of range"},
         {"Ping", 3, false, "Recorder.Ping takes none, got 3; ignored"},
+        {"Knock", 3, false, "Recorder.Knock takes none, got 3; ignored"},
         {"Say", true, false, "Recorder.Say takes text, got true; ignored"},
     };
     for (const Case& c : cases) {

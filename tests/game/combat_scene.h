@@ -14,9 +14,11 @@
 #include <game/combat/dummy_player.h>
 #include <game/combat/traffic_car.h>
 #include <game/level/game_manager.h>
+#include <game/level/hud_presenter.h>
 #include <game/level/level_data.h>
 #include <game/scenes/bike_builder.h>
 #include <game/scenes/traffic_builder.h>
+#include <game/story/story_boards.h>
 
 #include <engine/physics.h>
 #include <engine/render.h>
@@ -103,6 +105,11 @@ protected:
 
             engine::Object& controller = w.CreateObject("GameManager");
             auto& gm = controller.Add<game::GameManager>();
+            // No boards on screen, but the story operations still set time and control.
+            auto& boards = controller.Add<game::StoryBoards>();
+            boards.level = &gm;
+            gm.storyBoards = &boards;
+            gm.hud = &controller.Add<game::HudPresenter>();
             gm.LvlTargets = def_.targets;
             gm.BossLevelsList = def_.bossLevels;
             gm.BossHealthList = def_.bossHealth;

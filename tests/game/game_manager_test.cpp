@@ -6,6 +6,7 @@
 #include <game/combat/bike_camera.h>
 #include <game/combat/bike_control.h>
 #include <game/level/game_manager.h>
+#include <game/level/hud_presenter.h>
 #include <game/level/level_data.h>
 
 #include <engine/log.h>
@@ -37,10 +38,10 @@ TEST_F(GameSceneTest, ObjectiveDisplaysFollowTheLevelKind) {
         GameManager& gm = StartLevel(c.level);
         EXPECT_EQ(gm.SelLevel, c.level);
         EXPECT_EQ(gm.IsBossLevel, c.healthBars);
-        EXPECT_EQ(gm.killTarget->ActiveSelf(), c.killTarget);
-        EXPECT_EQ(gm.reachLine->ActiveSelf(), c.reachLine);
-        EXPECT_EQ(gm.PlayerHealthBar->ActiveSelf(), c.healthBars);
-        EXPECT_EQ(gm.BossHealthBar->ActiveSelf(), c.healthBars);
+        EXPECT_EQ(gm.hud->killTarget->ActiveSelf(), c.killTarget);
+        EXPECT_EQ(gm.hud->reachLine->ActiveSelf(), c.reachLine);
+        EXPECT_EQ(gm.hud->PlayerHealthBar->ActiveSelf(), c.healthBars);
+        EXPECT_EQ(gm.hud->BossHealthBar->ActiveSelf(), c.healthBars);
         for (size_t i = 0; i < gm.Levels.size(); ++i)
             EXPECT_EQ(gm.Levels[i]->ActiveSelf(), static_cast<int>(i) == c.level - 1);
         EXPECT_EQ(gm.TrafficPoolingObj->ActiveSelf(), c.level != 1);
@@ -77,7 +78,7 @@ TEST_F(GameSceneTest, NitroDrainsInFiftyBoostingFramesAndRefillsPerFrameEvenWhil
     gm.Pause(true);
     Step(100);
     EXPECT_NEAR(gm.Nitro, 0.1f, 1e-4) << "the meter refills while the pause menu is open";
-    EXPECT_NEAR(gm.NitroFillImage->fillAmount, gm.Nitro, 1e-6);
+    EXPECT_NEAR(gm.hud->NitroFillImage->fillAmount, gm.Nitro, 1e-6);
     EXPECT_EQ(world->GetTime().timeScale, 0);
     EXPECT_TRUE(gm.PausePanel->ActiveSelf());
     gm.Pause(false);
@@ -90,25 +91,25 @@ TEST_F(GameSceneTest, ProgressBarMarkersSitAtTheirShareOfTheTrack) {
     const game::LevelDef& def = data.levels.levels[2];
     ASSERT_EQ(gm.Checkpoints.size(), def.checkpoints.size());
     EXPECT_FLOAT_EQ(gm.TrackLength, def.finish);
-    EXPECT_FLOAT_EQ(gm.BarLength, data.hud.statusBarWidth);
-    for (size_t i = 0; i < gm.CheckPointImages.size(); ++i) {
+    EXPECT_FLOAT_EQ(gm.hud->BarLength, data.hud.statusBarWidth);
+    for (size_t i = 0; i < gm.hud->CheckPointImages.size(); ++i) {
         bool used = i < def.checkpoints.size();
-        EXPECT_EQ(gm.CheckPointImages[i]->GetObject().ActiveSelf(), used);
-        if (used) EXPECT_FLOAT_EQ(gm.CheckPointImages[i]->anchoredPosition.x, def.checkpoints[i] / def.finish * gm.BarLength);
+        EXPECT_EQ(gm.hud->CheckPointImages[i]->GetObject().ActiveSelf(), used);
+        if (used) EXPECT_FLOAT_EQ(gm.hud->CheckPointImages[i]->anchoredPosition.x, def.checkpoints[i] / def.finish * gm.hud->BarLength);
     }
     gm.PlayerBike->SetPosition({0, 1, def.finish});
     gm.SetStatusBar();
-    EXPECT_FLOAT_EQ(gm.bikeImage->anchoredPosition.x, gm.BarLength);
+    EXPECT_FLOAT_EQ(gm.hud->bikeImage->anchoredPosition.x, gm.hud->BarLength);
     gm.PlayerBike->SetPosition({0, 1, def.finish * 1.5f});
     gm.SetStatusBar();
-    EXPECT_GT(gm.bikeImage->anchoredPosition.x, gm.BarLength) << "the marker is not clamped";
+    EXPECT_GT(gm.hud->bikeImage->anchoredPosition.x, gm.hud->BarLength) << "the marker is not clamped";
 }
 
 TEST_F(GameSceneTest, KillCounterReadsKillsSlashTarget) {
     GameManager& gm = StartLevel(4);
     gm.KillsCount = 3;
     Step();
-    EXPECT_EQ(gm.targetText->text, std::to_string(3) + "/" + std::to_string(data.levels.levels[3].killTarget));
+    EXPECT_EQ(gm.hud->targetText->text, std::to_string(3) + "/" + std::to_string(data.levels.levels[3].killTarget));
 }
 
 TEST_F(GameSceneTest, LevelOneOpensTheHelpAfterOneAndAHalfSecondsAndGivesNoControlUntilClosed) {

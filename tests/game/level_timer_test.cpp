@@ -5,6 +5,7 @@
 
 #include <game/level/game_manager.h>
 #include <game/level/level_timer.h>
+#include <game/story/story_boards.h>
 
 #include <engine/ui.h>
 
@@ -34,6 +35,9 @@ protected:
                 Object& holder = w.CreateObject("Controller");
                 holder.SetActive(false);
                 gm = &holder.Add<GameManager>();
+                auto& boards = holder.Add<game::StoryBoards>();
+                boards.level = gm;
+                gm->storyBoards = &boards;
                 popup = &w.CreateObject("SavePop");
                 popup->SetActive(false);
                 gm->SavePop = popup;

@@ -6,6 +6,7 @@
 
 #include <game/combat/enemy_pooling.h>
 #include <game/level/autoplay.h>
+#include <game/level/hud_presenter.h>
 #include <game/scenes/scenes.h>
 
 #include <engine/ui.h>
@@ -320,7 +321,7 @@ TEST_F(PoolingGameSceneTest, ABossLevelPlacesItsBossWithTheHealthOfTheLevelData)
         EXPECT_EQ(boss.Health, data.levels.bossHealth[b]);
         EXPECT_TRUE(boss.GetObject().ActiveSelf());
         EXPECT_TRUE(boss.GetObject().Child(0)->ActiveSelf()) << "the boss marker";
-        EXPECT_FLOAT_EQ(gm.BossHealthFillBar->fillAmount, 1);
+        EXPECT_FLOAT_EQ(gm.hud->BossHealthFillBar->fillAmount, 1);
     }
 }
 
@@ -330,7 +331,8 @@ TEST_F(PoolingGameSceneTest, RidersAndTheirDoublesWearTheSkinOfTheLevelRange) {
     ASSERT_EQ(riders.size(), 3u);
     ASSERT_EQ(bikes.size(), 3u);
     struct Case { int level; int entry; };
-    for (Case c : {Case{3, -1}, Case{6, 1}, Case{9, 1}, Case{11, 2}, Case{14, 2}}) {
+    // Levels 1 to 5 keep the skin the riders are built with, entry 0.
+    for (Case c : {Case{3, 0}, Case{6, 1}, Case{9, 1}, Case{11, 2}, Case{14, 2}}) {
         SCOPED_TRACE(testing::Message() << "level " << c.level);
         game::GameManager& gm = StartLevel(c.level);
         EXPECT_EQ(gm.CurrentLevel, c.level);
@@ -339,11 +341,13 @@ TEST_F(PoolingGameSceneTest, RidersAndTheirDoublesWearTheSkinOfTheLevelRange) {
         for (const VX_TrafficCar* m : Pool(gm)->_trafficCars) {
             if (!m->isTrafficBike || !m->GetObject().ActiveSelf()) continue;
             ++dressed;
-            EXPECT_EQ(m->mainBodyBoss->texture, c.entry < 0 ? "" : riders[static_cast<size_t>(c.entry)]);
+            EXPECT_EQ(m->mainBodyBoss->texture, riders[static_cast<size_t>(c.entry)]);
         }
         EXPECT_GT(dressed, 0) << "riders on the road";
     }
-    EXPECT_NE(riders[1], riders[2]) << "the two level ranges look different";
+    EXPECT_NE(riders[0], riders[1]) << "the three level ranges look different";
+    EXPECT_NE(riders[1], riders[2]);
+    EXPECT_NE(bikes[0], bikes[1]);
     EXPECT_NE(bikes[1], bikes[2]);
 }
 

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <unordered_set>
 
 namespace {
 
@@ -23,13 +25,19 @@ uint64_t Mix(uint64_t h, const void* data, size_t size) {
 }
 
 // Every live object's pose and every body's velocity, in creation order.
+// An object counts once however many components it holds, so a component
+// added to an existing object (a presenter, say) leaves the hash of an
+// unchanged world as it was.
 uint64_t StateHash(const engine::World& world) {
     uint64_t h = 1469598103934665603ull;
+    std::unordered_set<const engine::Object*> seen;
     for (engine::Component* c : world.LiveComponents()) {
-        engine::Vec3 p = c->GetObject().Position();
-        engine::Quat q = c->GetObject().Rotation();
-        h = Mix(h, &p, sizeof p);
-        h = Mix(h, &q, sizeof q);
+        if (seen.insert(&c->GetObject()).second) {
+            engine::Vec3 p = c->GetObject().Position();
+            engine::Quat q = c->GetObject().Rotation();
+            h = Mix(h, &p, sizeof p);
+            h = Mix(h, &q, sizeof q);
+        }
         if (auto* body = dynamic_cast<engine::RigidBody*>(c)) {
             engine::Vec3 v = body->Velocity();
             h = Mix(h, &v, sizeof v);
@@ -86,6 +94,8 @@ TEST_F(RideTest, TheSameRideTwiceGivesTheSameWorld) {
     uint64_t first = ride(1);
     uint64_t second = ride(2);
     EXPECT_EQ(first, second);
+    // Printed so a change of structure can be checked against the build before it.
+    std::printf("state hash %016llx\n", static_cast<unsigned long long>(first));
 }
 
 }  // namespace

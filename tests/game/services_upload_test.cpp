@@ -15,10 +15,12 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <mutex>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -41,6 +43,9 @@ public:
         });
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
+        // A stop before the accept loop has started is lost, and the loop would
+        // then run for ever: let it start before anything can stop it.
+        while (port_ > 0 && !server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         // Bound and listening already: connections wait in the backlog until the loop accepts them.
     }
     ~EventServer() {

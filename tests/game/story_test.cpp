@@ -36,7 +36,7 @@ namespace {
 
 using game::GameManager;
 using game::kStoryBoardCount;
-using game::StoryBoardObjects;
+using StoryBoardObjects = game::StoryBoards::Board;
 
 class StoryTest : public test::SceneFixture {
 protected:
@@ -51,10 +51,11 @@ protected:
         return *GameManager::instance;
     }
     GameManager& gm() { return *GameManager::instance; }
-    StoryBoardObjects Board(int n) { return game::StoryBoardOf(gm(), n); }
+    game::StoryBoards& Boards() { return *dynamic_cast<game::StoryBoards*>(gm().storyBoards); }
+    StoryBoardObjects& Board(int n) { return Boards().Of(n); }
     bool Control() { return gm().Bike_Control->activeControl; }
     float TimeScale() { return world->GetTime().timeScale; }
-    int Mark(int board) { return store.GetInt(game::StorySeenMarkKey(board), -1); }
+    int Mark(int board) { return store.GetInt(game::StoryBoards::SeenMarkKey(board), -1); }
     static bool Shown(const engine::Object* o) { return o->ActiveSelf(); }
     static void SetShown(engine::Object* o, bool shown) { o->SetActive(shown); }
     void Call(const std::string& operation) {
@@ -72,11 +73,11 @@ protected:
     }
     /// Every seen mark 0, as the main menu leaves them.
     void ClearMarks() {
-        for (int n = 1; n <= kStoryBoardCount; ++n) store.SetInt(game::StorySeenMarkKey(n), 0);
+        for (int n = 1; n <= kStoryBoardCount; ++n) store.SetInt(game::StoryBoards::SeenMarkKey(n), 0);
     }
     bool AnyBoardUp() {
         for (int n = 1; n <= kStoryBoardCount; ++n)
-            if (game::IsStoryBoardUp(gm(), n)) return true;
+            if (Boards().IsUp(n)) return true;
         return false;
     }
     game::GameData data;
@@ -110,7 +111,7 @@ TEST_F(StoryTest, LevelsTwoAndFiveCloseTheFirstBoardsAtATenthOfASecondAndOpenThe
         EXPECT_FALSE(Shown(Board(c.opened).panel)) << "board " << c.opened << " opened too early";
         StepSeconds(0.2f);
         EXPECT_TRUE(Shown(Board(c.opened).panel)) << "board " << c.opened << " opens at 1 s";
-        EXPECT_FALSE(Shown(gm().storyBoard1));
+        EXPECT_FALSE(Shown(Board(1).panel));
         EXPECT_FALSE(Control());
         EXPECT_EQ(TimeScale(), 1);
     }
@@ -199,12 +200,12 @@ TEST_F(StoryTest, ShowingABoardDependsOnItsSeenMark) {
         StartLevel(4);
         ResetBoards(false);
         // Keys cannot be deleted: each board's absent case runs first, before its mark is written.
-        if (c.mark) store.SetInt(game::StorySeenMarkKey(c.board), *c.mark);
+        if (c.mark) store.SetInt(game::StoryBoards::SeenMarkKey(c.board), *c.mark);
         const bool notSeen = !c.mark || *c.mark == 0;
         const bool seen = c.mark && *c.mark == 1;
-        SetShown(gm().storyBoard1, true);
-        SetShown(gm().storyBoard4, true);
-        if (c.board == 5) SetShown(gm().storyBoard3, true);
+        SetShown(Board(1).panel, true);
+        SetShown(Board(4).panel, true);
+        if (c.board == 5) SetShown(Board(3).panel, true);
         // The opposite of what the operation should leave, so that any act shows.
         SetShown(Board(c.board).panel, !notSeen);
         world->GetTime().timeScale = 0.5f;
@@ -213,26 +214,26 @@ TEST_F(StoryTest, ShowingABoardDependsOnItsSeenMark) {
 
         if (notSeen) {
             EXPECT_TRUE(Shown(Board(c.board).panel));
-            EXPECT_FALSE(Shown(gm().storyBoard1));
-            EXPECT_EQ(Shown(gm().storyBoard4), c.board != 5) << "only board 5 also hides boards 3 and 4";
+            EXPECT_FALSE(Shown(Board(1).panel));
+            EXPECT_EQ(Shown(Board(4).panel), c.board != 5) << "only board 5 also hides boards 3 and 4";
             if (c.board == 5) {
-                EXPECT_FALSE(Shown(gm().storyBoard3));
+                EXPECT_FALSE(Shown(Board(3).panel));
             }
             EXPECT_EQ(TimeScale(), 1);
             EXPECT_FALSE(Control());
         } else if (seen) {
             EXPECT_FALSE(Shown(Board(c.board).panel));
-            EXPECT_TRUE(Shown(gm().storyBoard1));
+            EXPECT_TRUE(Shown(Board(1).panel));
             EXPECT_EQ(TimeScale(), 1);
             EXPECT_TRUE(Control());
         } else {
             EXPECT_TRUE(Shown(Board(c.board).panel));
-            EXPECT_TRUE(Shown(gm().storyBoard1));
-            EXPECT_TRUE(Shown(gm().storyBoard4));
+            EXPECT_TRUE(Shown(Board(1).panel));
+            EXPECT_TRUE(Shown(Board(4).panel));
             EXPECT_EQ(TimeScale(), 0.5f);
             EXPECT_FALSE(Control());
         }
-        EXPECT_EQ(store.HasKey(game::StorySeenMarkKey(c.board)), c.mark.has_value()) << "showing never writes the mark";
+        EXPECT_EQ(store.HasKey(game::StoryBoards::SeenMarkKey(c.board)), c.mark.has_value()) << "showing never writes the mark";
     }
 }
 
@@ -242,7 +243,7 @@ TEST_F(StoryTest, OkSwapsTheLinesAndButtonsAndHidesBoardOneExceptOnBoardOne) {
         SCOPED_TRACE("board " + std::to_string(n));
         ResetBoards(false);
         StoryBoardObjects b = Board(n);
-        SetShown(gm().storyBoard1, true);
+        SetShown(Board(1).panel, true);
         for (engine::Object* o : {b.panel, b.firstLine, b.okButton}) SetShown(o, true);
         Call(Name("disableLipTalk#", n));
         EXPECT_FALSE(Shown(b.firstLine));
@@ -250,7 +251,7 @@ TEST_F(StoryTest, OkSwapsTheLinesAndButtonsAndHidesBoardOneExceptOnBoardOne) {
         EXPECT_FALSE(Shown(b.okButton));
         EXPECT_TRUE(Shown(b.continueButton));
         EXPECT_TRUE(Shown(b.panel));
-        EXPECT_EQ(Shown(gm().storyBoard1), n == 1);
+        EXPECT_EQ(Shown(Board(1).panel), n == 1);
     }
 }
 
@@ -286,7 +287,7 @@ TEST_F(StoryTest, ClosingBoardsOneTwoAndFiveMarksThemSeenAndGivesControlBack) {
         EXPECT_EQ(Mark(n), 1);
         EXPECT_FALSE(Shown(b.storyObject));
         EXPECT_FALSE(Shown(b.panel));
-        EXPECT_FALSE(Shown(gm().storyBoard1));
+        EXPECT_FALSE(Shown(Board(1).panel));
         if (n != 1) {
             // Of the board's objects only its Continue button is left on, under a hidden panel.
             EXPECT_FALSE(Shown(b.firstLine));
@@ -328,7 +329,7 @@ TEST_F(StoryTest, BoardTwoPlaysThroughItsButtonsAndOnlyItsCloseGivesControlBack)
 TEST_F(StoryTest, BoardTwosFirstLineTypesOutACharacterAboutEveryTwoFrames) {
     // A fresh store: level 2 as a first-time player starts it.
     StartLevel(2);
-    engine::Object* line = gm().DialogText2;
+    engine::Object* line = Board(2).firstLine;
     ASSERT_NE(line, nullptr);
     ASSERT_TRUE(StepUntil([&] { return line->ActiveInHierarchy(); }, 3));
     const std::string& full = data.story.boards[1].first.text;
@@ -391,7 +392,7 @@ TEST_F(StoryTest, EveryLevelsBoardsEndWithTimeScaleOneAndControlWhereItBelongs) 
                     controlWhileUp = controlWhileUp || Control();
                 }
             if (closeHelp->IsPressable()) closeHelp->Click();
-            game::PressStoryButton(gm());
+            Boards().PressButton();
             return met.size() >= expected.size() && !AnyBoardUp();
         };
         ASSERT_TRUE(StepUntil(done, 40));
@@ -437,7 +438,7 @@ TEST_F(StoryTest, TheResultsWaitUntilEveryBoardAfterTheFinishIsAnswered) {
             if (world->ActiveScene()->name == "Result") return true;
             for (int n = 1; n <= kStoryBoardCount; ++n)
                 if (Shown(Board(n).panel) && (met.empty() || met.back() != n)) met.push_back(n);
-            game::PressStoryButton(gm());
+            Boards().PressButton();
             return false;
         };
         ASSERT_TRUE(StepUntil(inResults, 20));
@@ -448,7 +449,7 @@ TEST_F(StoryTest, TheResultsWaitUntilEveryBoardAfterTheFinishIsAnswered) {
 }
 
 TEST_F(StoryTest, ASeenBoardAtTheFinishLeavesTheResultsOnTime) {
-    store.SetInt(game::StorySeenMarkKey(3), 1);
+    store.SetInt(game::StoryBoards::SeenMarkKey(3), 1);
     StartLevel(3);
     Step();
     CrossTheFinish(gm());
@@ -466,7 +467,7 @@ TEST_F(StoryTest, ABoardSeenOrMarkedOddStaysAwayAndLeavesControlOn) {
         world = std::make_unique<engine::World>(store, platform);
         game::RegisterScenes(*world, data);
         ClearMarks();
-        store.SetInt(game::StorySeenMarkKey(c.board), c.mark);
+        store.SetInt(game::StoryBoards::SeenMarkKey(c.board), c.mark);
         StartLevel(c.level);
         const bool atFinish = BoardsComeAtTheFinish(c.level);
         if (atFinish) {
@@ -484,7 +485,7 @@ TEST_F(StoryTest, FlagsSurviveARetryFromTheResultsSoTheBoardStaysAway) {
     StartLevel(2);
     StepSeconds(1.1f);
     ASSERT_TRUE(Shown(Board(2).panel));
-    ASSERT_TRUE(StepUntil([&] { game::PressStoryButton(gm()); return Mark(2) == 1; }, 10));
+    ASSERT_TRUE(StepUntil([&] { Boards().PressButton(); return Mark(2) == 1; }, 10));
     gm().LevelFail();
     Step();
     ASSERT_EQ(world->ActiveScene()->name, "Result");
@@ -513,7 +514,7 @@ TEST_F(StoryTest, TheNextBoardDoesNotComeUpBehindThePauseMenu) {
     StartLevel(11);
     Step();
     WinAtTheFinish(gm());
-    ASSERT_TRUE(StepUntil([&] { game::PressStoryButton(gm()); return Mark(11) == 1; }, 15));
+    ASSERT_TRUE(StepUntil([&] { Boards().PressButton(); return Mark(11) == 1; }, 15));
     gm().Pause(true);
     Step(120);
     EXPECT_FALSE(Shown(Board(16).panel));
@@ -527,20 +528,20 @@ TEST_F(StoryTest, TheNextBoardDoesNotComeUpBehindThePauseMenu) {
 TEST_F(StoryTest, LevelOneBringsItsBoardUpOnceTheHelpIsClosed) {
     StartLevel(1);
     ASSERT_TRUE(StepUntil([&] { return Shown(gm().HelpPanel); }, 3));
-    EXPECT_FALSE(Shown(gm().storyBoard1)) << "nothing over the help";
+    EXPECT_FALSE(Shown(Board(1).panel)) << "nothing over the help";
     Step(60);
-    EXPECT_FALSE(Shown(gm().storyBoard1));
+    EXPECT_FALSE(Shown(Board(1).panel));
     gm().HelpPanel->FindDescendant("CloseHelpButton")->Get<engine::Button>()->Click();
     EXPECT_TRUE(Control());
     StepSeconds(0.6f);
-    EXPECT_TRUE(Shown(gm().storyBoard1));
+    EXPECT_TRUE(Shown(Board(1).panel));
     EXPECT_FALSE(Control());
     // Board 1's own OK button steps: hidden until the line is typed, then shown.
-    EXPECT_FALSE(Shown(gm().okBtn1));
-    ASSERT_TRUE(StepUntil([&] { return Shown(gm().okBtn1); }, 5));
-    EXPECT_EQ(gm().DialogText1->Get<engine::Text>()->text, data.story.boards[0].first.text);
-    ASSERT_TRUE(gm().okBtn1->Get<engine::Button>()->Click());
-    EXPECT_TRUE(Shown(gm().storyBoard1)) << "board 1's OK leaves board 1 up";
+    EXPECT_FALSE(Shown(Board(1).okButton));
+    ASSERT_TRUE(StepUntil([&] { return Shown(Board(1).okButton); }, 5));
+    EXPECT_EQ(Board(1).firstLine->Get<engine::Text>()->text, data.story.boards[0].first.text);
+    ASSERT_TRUE(Board(1).okButton->Get<engine::Button>()->Click());
+    EXPECT_TRUE(Shown(Board(1).panel)) << "board 1's OK leaves board 1 up";
 }
 
 // ---- assets/story.json ----------------------------------------------------------------------

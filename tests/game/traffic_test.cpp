@@ -390,7 +390,7 @@ TEST_F(TrafficTest, TheBossBarFollowsTheBossHealthAndKeepsTheLastValueOnceTheBos
                        boss.Health = 7;
                        boss.DefaultHealth = 10;
                        fill = &w.CreateObject("BossFill").Add<engine::Image>();
-                       gm.BossHealthFillBar = fill;
+                       gm.hud->BossHealthFillBar = fill;
                    }});
     VX_TrafficCar& boss = *Vehicle(0);
     PhysicsSteps(1);
@@ -402,6 +402,22 @@ TEST_F(TrafficTest, TheBossBarFollowsTheBossHealthAndKeepsTheLastValueOnceTheBos
     boss.GetObject().SetActive(false);
     PhysicsSteps(3);
     EXPECT_FLOAT_EQ(fill->fillAmount, 0.1f) << "only an active boss refreshes the bar";
+}
+
+TEST_F(TrafficTest, TheRidersHealthBarFollowsHisHealthInABossLevelOnly) {
+    struct Case { std::vector<int> bossLevels; float shown; };
+    for (const Case& c : {Case{{2}, 0.4f}, Case{{}, 1.0f}}) {
+        SCOPED_TRACE(c.bossLevels.empty() ? "no boss level" : "boss level");
+        engine::Image* fill = nullptr;
+        LoadMiniLevel({.level = 2, .targets = {0, 0}, .bossLevels = c.bossLevels, .bossHealth = {10},
+                       .extra = [&fill](World& w, game::GameManager& gm) {
+                           fill = &w.CreateObject("HealthFill").Add<engine::Image>();
+                           gm.hud->PlayerHealthFillBar = fill;
+                       }});
+        bike->PlayerHealth = 40;
+        PhysicsSteps(1);
+        EXPECT_FLOAT_EQ(fill->fillAmount, c.shown);
+    }
 }
 
 TEST_F(TrafficTest, SkinsFollowTheLevelRange) {

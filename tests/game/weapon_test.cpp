@@ -7,6 +7,7 @@
 #include <game/level/game_manager.h>
 #include <game/level/weapon_enabler.h>
 #include <game/scenes/scenes.h>
+#include <game/story/story_boards.h>
 
 #include <engine/log.h>
 #include <engine/ui.h>
@@ -51,6 +52,9 @@ protected:
                     gm->wepEnablers.push_back(&set.Add<WeaponEnabler>());
                     gm->wepEnablers.back()->level = gm;
                 }
+                auto& boards = holder.Add<game::StoryBoards>();
+                boards.level = gm;
+                gm->storyBoards = &boards;
             },
             "Rider" + std::to_string(++builds));
     }
@@ -122,7 +126,7 @@ TEST_F(WeaponGameSceneTest, TheRidersSetsShowTheChosenWeaponAndTheHudButtonSwitc
         ASSERT_EQ(gm.wepEnablers.size(), data.extras.weapons.holders.size());
         EXPECT_EQ(gm.wepEnablers, gm.Bike_Control->wepEnablers);
         EXPECT_FALSE(gm.isDefWeapon);
-        Object* back = gm.Bike_Control->bikeSetting.bikerMan->FindChild("WeaponBack");
+        Object* back = gm.Bike_Control->bikeSetting.bikerMan->FindDescendant("WeaponBack");
         ASSERT_NE(back, nullptr);
         EXPECT_EQ(ShownChild(*back), selWep);
         for (WeaponEnabler* set : gm.wepEnablers)

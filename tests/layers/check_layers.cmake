@@ -10,13 +10,9 @@ cmake_minimum_required(VERSION 3.25)
 
 set(order core combat level story frontend services promo scenes)
 
-# Reads that stay until the heads-up display has its own presenter and the
-# story boards their own component; each names the file and what it may
-# still do there.
-set(pending
-  "game/combat/(bike_control|traffic_car|game_manager_combat)\\.cpp: include <game/level/game_manager.h>"
-  "game/combat/(bike_control|traffic_car)\\.cpp: GameManager::instance"
-  "game/level/autoplay\\.cpp: include <game/story/story_boards.h>")
+# Reads allowed for a while, each naming the file and what it may still do
+# there; none are left.
+set(pending)
 
 set(problems "")
 

@@ -59,6 +59,10 @@ struct MeshData {
     /// `farDistance` world units from the camera.
     std::string farMesh;
     float farDistance = 0;
+    /// Not drawn while some point of the bounds is nearer than this many
+    /// world units to the camera (0: always drawn): a small prop the camera
+    /// is about to pass through would fill the view for a frame or two.
+    float nearDistance = 0;
 };
 
 /// An RGBA picture, rows from the top, 8 bits per channel.

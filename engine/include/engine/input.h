@@ -26,8 +26,9 @@ public:
 
     float Axis(int id) const { return axes_[id].value; }
     void SetAxis(int id, float value) { axes_[id].value = value; }
-    /// Held now.
-    bool Key(int id) const { return keys_[id].down; }
+    /// Down this frame: held now, or pressed since the previous frame and let
+    /// go already, so a tap quicker than a frame is held for one frame.
+    bool Key(int id) const { return keys_[id].down || keys_[id].pressed; }
     /// Went down since the previous frame, even when it is up again already
     /// (a tap quicker than a frame still counts once).
     bool KeyDown(int id) const { return keys_[id].pressed; }

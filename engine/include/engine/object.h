@@ -125,6 +125,9 @@ public:
     template <class T> OperationRules Add(std::string name, void (T::*fn)(int));
     template <class T> OperationRules Add(std::string name, void (T::*fn)(float));
     template <class T> OperationRules Add(std::string name, void (T::*fn)(const std::string&));
+    /// Registers `fn` under `name`, taking no argument: for rows of a table
+    /// that share one body. `T` is named by the caller (`Add<Type>(…)`).
+    template <class T> OperationRules Add(std::string name, std::function<void(T&)> fn);
 
 private:
     OperationRules Push(std::string name, ArgKind arg, std::function<void(Component&, const Arg&)> invoke);
@@ -420,6 +423,10 @@ template <class T> OperationRules ComponentType::Add(std::string name, void (T::
 template <class T> OperationRules ComponentType::Add(std::string name, void (T::*fn)(const std::string&)) {
     return Push(std::move(name), ArgKind::Text,
                 [fn](Component& c, const Arg& a) { (static_cast<T&>(c).*fn)(std::get<std::string>(a)); });
+}
+
+template <class T> OperationRules ComponentType::Add(std::string name, std::function<void(T&)> fn) {
+    return Push(std::move(name), ArgKind::None, [fn = std::move(fn)](Component& c, const Arg&) { fn(static_cast<T&>(c)); });
 }
 
 template <class T> OperationRules& OperationRules::Accepts(bool (T::*check)(int) const, std::string what) {

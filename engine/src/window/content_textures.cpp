@@ -260,10 +260,37 @@ void AddGround(std::vector<TextureData>& out) {
     }));
 }
 
+// Rider skins: the jackets and liveries the levels' riders wear over the
+// light parts of their mesh. A tile is one world unit, so a pattern repeats
+// two or three times over a rider.
+void AddRiderSkins(std::vector<TextureData>& out) {
+    out.push_back(Ground("rider_skin_grey", 128, [](float, float v, uint32_t h) {
+        // Grey leather, stitched in panels.
+        const float n = 0.62f + 0.06f * Noise(h);
+        const bool seam = std::fmod(v * 3, 1.0f) < 0.05f;
+        return seam ? Color{0.3f, 0.3f, 0.32f, 1} : Color{n, n, n * 1.03f, 1};
+    }));
+    out.push_back(Ground("rider_skin_hazard", 128, [](float u, float v, uint32_t h) {
+        // Yellow and black stripes on the slant, five to a unit.
+        const float n = 0.05f * Noise(h);
+        return std::fmod((u + v) * 5, 1.0f) < 0.5f ? Color{1 - n, 0.78f - n, 0.08f, 1} : Color{0.1f + n, 0.1f + n, 0.1f, 1};
+    }));
+    out.push_back(Ground("rider_skin_camo", 128, [](float u, float v, uint32_t) {
+        // Blue camouflage: whole waves across the tile, so it tiles without a seam.
+        auto wave = [](float a) { return std::sin(2 * kPi * a); };
+        const float f = 0.5f * wave(2 * u + 0.3f) + 0.5f * wave(3 * v + 0.7f) + 0.6f * wave(2 * u + 3 * v) +
+                        0.4f * wave(4 * u - 2 * v + 0.2f) + 0.3f * wave(5 * v - 3 * u);
+        if (f < -0.45f) return Color{0.04f, 0.16f, 0.45f, 1};
+        if (f < 0.45f) return Color{0.12f, 0.6f, 0.95f, 1};
+        return Color{0.88f, 0.96f, 1, 1};
+    }));
+}
+
 }  // namespace
 
 void BuildTextures(std::vector<TextureData>& out) {
     AddGround(out);
+    AddRiderSkins(out);
     AddSprites(out);
     AddWeaponIcons(out);
 }

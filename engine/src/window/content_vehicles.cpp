@@ -301,16 +301,19 @@ MeshData Truck(Detail detail) {
     return FinishVehicle(b, detail);
 }
 
+// The suit and the fairing are light, so the level's skin texture, which
+// multiplies the whole mesh, shows its colours there; wheels, engine and
+// gloves stay dark under any skin.
 MeshData EnemyRider(Detail detail) {
     MeshBuilder b(detail == Detail::Far ? "enemy_rider_far" : "enemy_rider", detail);
     const float ride = 0.48f;  // the bike's centre above the ground
     b.SetPlacement({0, ride, 0});
     BikeChassis(b, kBikeStyles[0], 0.18f, 0.4f, 0.3f);
-    b.TaperedBox({0, 0.15f, 0.35f}, {0.42f, 0.4f, 0.6f}, 0.7f, 0.6f, Rgb(0.15f, 0.15f, 0.17f));
+    b.TaperedBox({0, 0.15f, 0.35f}, {0.42f, 0.4f, 0.6f}, 0.7f, 0.6f, Rgb(0.6f, 0.6f, 0.62f));
     b.Box({0, 0.3f, -0.4f}, {0.26f, 0.08f, 0.5f}, Rgb(0.55f, 0.05f, 0.05f));
     for (float z : {-kAxleZ, kAxleZ}) b.Wheel({0, kAxleY, z}, 0.3f, 0.14f, kBlack, kSteel);
     b.SetPlacement({0, ride + 0.48f, -0.1f});
-    RiderParts(b, Rgb(0.12f, 0.12f, 0.12f), Rgb(0.7f, 0.08f, 0.06f), Rgb(0.05f, 0.05f, 0.05f));
+    RiderParts(b, Rgb(0.85f, 0.85f, 0.85f), Rgb(0.7f, 0.08f, 0.06f), Rgb(0.05f, 0.05f, 0.05f));
     b.Box({0, 0.45f, 0.0f}, {0.3f, 0.06f, 0.05f}, Rgb(0.8f, 0.1f, 0.05f));  // red band on the back
     return FinishVehicle(b, detail);
 }
@@ -324,6 +327,12 @@ MeshData BossMarker() {
     b.Sphere({0, 0.95f, 0}, {0.16f, 0.16f, 0.16f}, 4, 8, Rgb(1, 0.8f, 0.1f), 0.9f);
     return b.Finish();
 }
+
+// A collected coin rises through the chase camera's path as the camera comes
+// up behind the bike: at the lens it would flash across the whole view for a
+// frame. Nearer than this it already covers over half the view's height, and
+// is left out instead.
+constexpr float kCoinNearDistance = 1.5f;
 
 // `far`: the stand-in for coins a few pixels across: fewer sides, and of the
 // raised middle and mark only their faces, which stand out by under a pixel.
@@ -340,6 +349,7 @@ MeshData Coin(bool far) {
     }
     MeshData mesh = b.Finish();
     if (!far) mesh.farMesh = "coin_far", mesh.farDistance = 40;
+    mesh.nearDistance = kCoinNearDistance;
     return mesh;
 }
 

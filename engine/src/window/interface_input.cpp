@@ -20,6 +20,43 @@ bool Focusable(const UiNode& n, const UiLayout& layout) {
     return layout.ButtonAt(centre) == n.button;
 }
 
+bool Within(const Object* object, const Object* ancestor) {
+    for (; object; object = object->Parent())
+        if (object == ancestor) return true;
+    return false;
+}
+
+// A panel shown over the screen's other buttons (a help, a pause menu, a
+// pop-up) is drawn after them and holds its own: it is the outermost image
+// around the last button that could take the focus. Buttons drawn after a
+// page's card (arrows beside a picture) keep the card from counting as one.
+const Object* FrontPanel(const UiLayout& layout) {
+    const auto& nodes = layout.Nodes();
+    int last = static_cast<int>(nodes.size()) - 1;
+    while (last >= 0 && !Focusable(nodes[static_cast<size_t>(last)], layout)) --last;
+    if (last < 0) return nullptr;
+    const Object* button = nodes[static_cast<size_t>(last)].object;
+    const Object* panel = nullptr;
+    // An ancestor's node comes before its descendants', outer ones first.
+    for (int i = last - 1; i >= 0; --i) {
+        const UiNode& n = nodes[static_cast<size_t>(i)];
+        if (n.image && !n.button && Within(button, n.object)) panel = n.object;
+    }
+    return panel;
+}
+
+// The panel's button that could take the focus when it is the only one there
+// (the whole screen's without a panel), or null.
+Button* OnlyChoice(const UiLayout& layout, const Object* panel) {
+    Button* only = nullptr;
+    for (const UiNode& n : layout.Nodes()) {
+        if (n.button == only || (panel && !Within(n.object, panel)) || !Focusable(n, layout)) continue;
+        if (only) return nullptr;
+        only = n.button;
+    }
+    return only;
+}
+
 }  // namespace
 
 void RunClick(Button& button) {
@@ -30,12 +67,23 @@ void RunClick(Button& button) {
         if (b.op.IsValid()) b.op.Call(b.arg);
 }
 
+void InterfaceInput::BeginPoll() {
+    for (Press& p : presses_) {
+        if (p.letGo) {
+            Button* button = p.button;
+            p = {};
+            button->PointerUp();
+        }
+        p.fresh = false;
+    }
+}
+
 void InterfaceInput::PointerDown(int pointer, Vec2 pixel, const UiLayout& layout) {
     Button* button = layout.ButtonAt(pixel);
     if (!button) return;
     for (Press& p : presses_)
         if (p.pointer < 0) {
-            p = {pointer, button};
+            p = {pointer, button, /*fresh=*/true, /*letGo=*/false};
             button->PointerDown();
             return;
         }
@@ -43,11 +91,15 @@ void InterfaceInput::PointerDown(int pointer, Vec2 pixel, const UiLayout& layout
 
 void InterfaceInput::PointerUp(int pointer, Vec2 pixel, const UiLayout& layout) {
     for (Press& p : presses_) {
-        if (p.pointer != pointer) continue;
+        if (p.pointer != pointer || p.letGo) continue;
         Button* button = p.button;
-        p = {};
-        bool over = layout.ButtonAt(pixel) == button;
-        button->PointerUp();
+        const bool over = layout.ButtonAt(pixel) == button;
+        if (p.fresh) {
+            p.letGo = true;
+        } else {
+            p = {};
+            button->PointerUp();
+        }
         if (over) RunClick(*button);
     }
 }
@@ -58,13 +110,21 @@ void InterfaceInput::CycleFocus(int step, const UiLayout& layout) {
     const auto& nodes = layout.Nodes();
     const int count = static_cast<int>(nodes.size());
     if (count == 0) return;
-    int start = focused_ ? layout.Find(focused_) : (step > 0 ? -1 : count);
-    for (int k = 1; k <= count; ++k) {
-        int i = ((start + step * k) % count + count) % count;
-        if (Focusable(nodes[static_cast<size_t>(i)], layout)) {
-            focused_ = nodes[static_cast<size_t>(i)].button;
-            return;
-        }
+    const Object* panel = FrontPanel(layout);
+    auto inPanel = [&](int i) { return panel && Within(nodes[static_cast<size_t>(i)].object, panel); };
+    // The order runs through the front panel's buttons, then the others, each
+    // in drawing order: slot s < count stands for node s inside the panel,
+    // slot count + s for node s outside it. From nothing, either way starts
+    // in the panel: Shift+Tab at its last button.
+    const int slots = 2 * count;
+    int start = step > 0 ? -1 : count;
+    if (const int f = focused_ ? layout.Find(focused_) : -1; f >= 0) start = inPanel(f) ? f : count + f;
+    for (int k = 1; k <= slots; ++k) {
+        const int s = ((start + step * k) % slots + slots) % slots;
+        const int i = s % count;
+        if (inPanel(i) != (s < count) || !Focusable(nodes[static_cast<size_t>(i)], layout)) continue;
+        focused_ = nodes[static_cast<size_t>(i)].button;
+        return;
     }
 }
 
@@ -74,12 +134,16 @@ void InterfaceInput::MoveFocus(float dx, float dy, const UiLayout& layout) {
         CycleFocus(1, layout);
         return;
     }
-    const Vec2 origin = Centre(layout.Nodes()[static_cast<size_t>(from)]);
+    const UiNode& origin = layout.Nodes()[static_cast<size_t>(from)];
+    // A pad player in a panel stays in it: its edge does not lead to the buttons around it.
+    const Object* panel = FrontPanel(layout);
+    if (panel && !Within(origin.object, panel)) panel = nullptr;
+    const Vec2 centre = Centre(origin);
     Button* best = nullptr;
     float bestScore = 1e30f;
     for (const UiNode& n : layout.Nodes()) {
-        if (n.button == focused_ || !Focusable(n, layout)) continue;
-        Vec2 d = Centre(n) - origin;
+        if (n.button == focused_ || (panel && !Within(n.object, panel)) || !Focusable(n, layout)) continue;
+        Vec2 d = Centre(n) - centre;
         float along = d.x * dx + d.y * dy;
         if (along <= 1) continue;
         float across = std::fabs(d.x * dy - d.y * dx);
@@ -97,13 +161,7 @@ void InterfaceInput::ActivateFocus(const UiLayout& layout) {
     }
     // With nothing focused, a panel's one choice (OK, RIDE, CONTINUE) is what
     // Enter means; among several it presses none and the player picks with Tab.
-    Button* only = nullptr;
-    for (const UiNode& n : layout.Nodes()) {
-        if (n.button == only || !Focusable(n, layout)) continue;
-        if (only) return;
-        only = n.button;
-    }
-    if (only) only->Click();
+    if (Button* only = OnlyChoice(layout, FrontPanel(layout))) only->Click();
 }
 
 void InterfaceInput::Validate(const UiLayout& layout) {
@@ -118,6 +176,13 @@ void InterfaceInput::Validate(const UiLayout& layout) {
         const int i = layout.Find(focused_);
         if (i < 0 || !Focusable(layout.Nodes()[static_cast<size_t>(i)], layout)) focused_ = nullptr;
     }
+    // A panel that comes up takes the focus from the buttons it is shown over,
+    // so the next Tab starts in it (the pause button's focus moves into the pause menu).
+    const Object* panel = FrontPanel(layout);
+    if (panel == frontPanel_) return;
+    frontPanel_ = panel;
+    if (panel && focused_ && !Within(&focused_->GetObject(), panel))
+        focused_ = nullptr;
 }
 
 ButtonStates InterfaceInput::States() const {

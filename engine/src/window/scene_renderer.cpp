@@ -200,6 +200,7 @@ void SceneRenderer::CreateMesh(const ContentLibrary& content, int id, GpuMesh& m
     glBindVertexArray(0);
     m.indexCount = static_cast<GLsizei>(data.indices.size());
     Vec3 lo = data.boundsMin, hi = data.boundsMax;
+    m.nearDistance = data.nearDistance;
     if (!data.farMesh.empty()) {
         m.far = content.FindMesh(data.farMesh);
         m.farDistance = data.farDistance;
@@ -239,7 +240,8 @@ void SceneRenderer::AddInstance(int mesh, int texture, const Mat4& model, Color 
     // The bounds as a box turned with the object: long road pieces behind the
     // camera are left out, where a bounding sphere would still touch the
     // view, and so are those whose nearest point lies past the fog's end,
-    // though their sea reaches far to the sides.
+    // though their sea reaches far to the sides, or nearer than the mesh's
+    // near distance.
     const Vec3 toCentre = c - eye;
     const float halfSize[3] = {m.halfSize.x, m.halfSize.y, m.halfSize.z};
     Vec3 axes[3];  // from the centre to the middle of a face, one per pair of faces
@@ -252,7 +254,7 @@ void SceneRenderer::AddInstance(int mesh, int texture, const Mat4& model, Color 
         const float outside = std::fabs(Dot(toCentre, column)) / length - length * halfSize[i];
         if (outside > 0) nearest2 += outside * outside;
     }
-    bool outside = nearest2 > reach * reach;
+    bool outside = nearest2 > reach * reach || nearest2 < m.nearDistance * m.nearDistance;
     for (const auto& p : planes_) {
         if (outside) break;
         const Vec3 n{p[0], p[1], p[2]};

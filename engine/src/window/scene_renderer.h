@@ -40,6 +40,7 @@ private:
         Vec3 centre, halfSize;  // of the bounds, in the mesh's frame
         int far = -1;           // the stand-in seen from afar, or -1
         float farDistance = 0;
+        float nearDistance = 0;
         uint32_t place = 0;     // in drawOrder_
     };
     struct Instance {

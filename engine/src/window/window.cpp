@@ -284,6 +284,7 @@ void WindowLocal::PollInput(World& world) {
     gfx::CollectScene(world, types_, view_);
     layout_.Build(view_, types_, area_.width, area_.height);
     pointer_.Validate(layout_);
+    pointer_.BeginPoll();
 
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
