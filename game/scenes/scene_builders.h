@@ -7,13 +7,18 @@
 
 #include <engine/world.h>
 
+namespace game::promo {
+struct HouseAdNetworks;
+}
+
 namespace game {
 
 void BuildBootScene(engine::World& world, engine::Scene& scene, const GameData& data,
-                    const services::ServiceClients& clients);
-/// The boot scene's kept-alive object "AdManager" with the promotion shell and
-/// the platform services on it (one per world).
-void BuildShellObject(engine::World& world, const GameData& data, const services::ServiceClients& clients);
+                    const services::ServiceClients& clients, promo::HouseAdNetworks* ads);
+/// The boot scene's kept-alive object "AdManager" with the promotion shell,
+/// the advertising side and the platform services on it (one per world).
+void BuildShellObject(engine::World& world, const GameData& data, const services::ServiceClients& clients,
+                      promo::HouseAdNetworks* ads);
 /// The promotion manager and its companions and pages on `shell`. With
 /// `bootFlow` the manager runs the boot flow (welcome gift, menu after the
 /// picture or its wait) and the first start switches to full screen.

@@ -40,6 +40,9 @@
 #include <game/services/firebase_manager.h>
 #include <game/services/play_services_controller.h>
 #include <game/services/services_screens.h>
+#include <game/promo/ad_controller.h>
+#include <game/promo/banner_ad.h>
+#include <game/promo/house_ads_screen.h>
 
 #include <engine/audio.h>
 #include <engine/physics.h>
@@ -107,6 +110,9 @@ void RegisterGameTypes() {
     frontend::TextureTest::StaticType();
     frontend::Notice::StaticType();
     frontend::KeepAcrossScenes::StaticType();
+    promo::AdController::StaticType();
+    promo::bannerAd::StaticType();
+    promo::HouseAdsScreen::StaticType();
     services::FirebaseManager::StaticType();
     services::PlayServicesController::StaticType();
     services::GameServicesScreens::StaticType();
@@ -118,9 +124,11 @@ void RegisterGameTypes() {
     promo::ExitPopUp::StaticType();
 }
 
-void RegisterScenes(engine::World& world, const GameData& data, const services::ServiceClients& clients) {
+void RegisterScenes(engine::World& world, const GameData& data, const services::ServiceClients& clients,
+                    promo::HouseAdNetworks* ads) {
     const GameData* d = &data;
-    world.RegisterScene("Boot", [d, clients](engine::World& w, engine::Scene& s) { BuildBootScene(w, s, *d, clients); });
+    world.RegisterScene("Boot",
+                        [d, clients, ads](engine::World& w, engine::Scene& s) { BuildBootScene(w, s, *d, clients, ads); });
     world.RegisterScene("Menu", [d](engine::World& w, engine::Scene& s) { BuildMenuScene(w, s, *d); });
     world.RegisterScene("Loading", [d](engine::World& w, engine::Scene& s) { BuildLoadingScene(w, s, *d); });
     world.RegisterScene("Game", [d](engine::World& w, engine::Scene& s) { BuildGameScene(w, s, *d); });

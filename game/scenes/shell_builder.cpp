@@ -10,6 +10,7 @@
 #include <game/services/local_game_services.h>
 #include <game/services/play_services_controller.h>
 #include <game/services/services_screens.h>
+#include <game/scenes/promo_ads_builder.h>
 
 namespace game {
 
@@ -116,7 +117,8 @@ void BuildLocalScreens(World& world, Object& shell, services::LocalGameServices&
 
 }  // namespace
 
-void BuildShellObject(World& world, const GameData& data, const services::ServiceClients& clients) {
+void BuildShellObject(World& world, const GameData& data, const services::ServiceClients& clients,
+                      promo::HouseAdNetworks* ads) {
     // The boot scene is loaded once a run; a second load finds its object kept.
     if (world.Find(kShellObject)) return;
     Object& shell = world.CreateObject(kShellObject);
@@ -133,6 +135,7 @@ void BuildShellObject(World& world, const GameData& data, const services::Servic
         games.UnlockAchievementsInLvls = data.services.UnlockAchievementsInLvls;
     }
     if (clients.localScreens) BuildLocalScreens(world, shell, *clients.localScreens);
+    if (ads) BuildAdsOnShell(world, shell, *ads, {});
 }
 
 }  // namespace game
