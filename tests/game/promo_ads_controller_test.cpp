@@ -40,6 +40,9 @@ protected:
         });
         Step();
     }
+    // The networks are the fixture's and go before the base's world: the world,
+    // whose controller lets go of them as it goes, must go first.
+    ~AdControllerTest() override { world.reset(); }
     /// An AdMob interstitial requested and reported loaded.
     void LoadAdmob() {
         admob.loadFills = true;
