@@ -3,27 +3,40 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace app {
 
-FrameStats::FrameStats() { samples_.reserve(1 << 16); }
+int FrameStats::BinOf(double micros) {
+    if (!(micros > kFirstBinMicros)) return 0;
+    const double bin = std::log(micros / kFirstBinMicros) / std::log(kBinRatio);
+    return static_cast<int>(std::min(bin, static_cast<double>(kBins - 1)));
+}
 
 void FrameStats::Add(double frameSeconds, double renderSeconds) {
-    samples_.push_back(static_cast<float>(frameSeconds * 1e6));
+    const double micros = frameSeconds * 1e6;
+    ++bins_[static_cast<size_t>(BinOf(micros))];
+    recent_[frames_ % kRecent] = static_cast<float>(micros);
+    ++frames_;
     total_ += frameSeconds;
     render_ += std::min(renderSeconds, frameSeconds);
 }
 
-double FrameStats::MeanMicros() const { return samples_.empty() ? 0 : total_ * 1e6 / samples_.size(); }
+double FrameStats::MeanMicros() const { return frames_ ? total_ * 1e6 / frames_ : 0; }
 
 double FrameStats::PercentileMicros(double percent) const {
-    if (samples_.empty()) return 0;
-    std::vector<float> sorted = samples_;
-    const size_t rank =
-        std::min(sorted.size() - 1, static_cast<size_t>(std::clamp(percent, 0.0, 100.0) / 100 * sorted.size()));
-    std::nth_element(sorted.begin(), sorted.begin() + rank, sorted.end());
-    return sorted[rank];
+    if (!frames_) return 0;
+    // The frame of this rank (from 0) in the sorted times lies in the bin where the count passes it.
+    const uint64_t rank =
+        std::min(frames_ - 1, static_cast<uint64_t>(std::clamp(percent, 0.0, 100.0) / 100 * frames_));
+    uint64_t seen = 0;
+    int bin = 0;
+    for (; bin < kBins - 1; ++bin) {
+        seen += bins_[static_cast<size_t>(bin)];
+        if (seen > rank) break;
+    }
+    return kFirstBinMicros * std::pow(kBinRatio, bin + 0.5);
 }
 
 double FrameStats::SimulationShare() const { return total_ > 0 ? (total_ - render_) / total_ : 0; }
@@ -39,23 +52,24 @@ std::string FrameStats::Summary(bool rendered) const {
     char text[512];
     std::snprintf(text, sizeof text,
                   "stats: frames %llu\n"
-                  "stats: frame mean %.1f us, p50 %.1f us, p99 %.1f us\n"
+                  "stats: frame mean %.1f us, p50 %.1f us, p90 %.1f us, p99 %.1f us\n"
                   "stats: simulation %.0f%%, renderer %.0f%%\n"
                   "stats: last frame %d draw calls, %d triangles%s\n"
                   "stats: peak memory %.1f MiB\n",
                   static_cast<unsigned long long>(Frames()), MeanMicros(), PercentileMicros(50),
-                  PercentileMicros(99), 100 * SimulationShare(), 100 * RenderShare(), lastRender_.drawCalls,
-                  lastRender_.triangles, rendered ? "" : " (headless: nothing drawn)", PeakMemoryMiB());
+                  PercentileMicros(90), PercentileMicros(99), 100 * SimulationShare(), 100 * RenderShare(),
+                  lastRender_.drawCalls, lastRender_.triangles, rendered ? "" : " (headless: nothing drawn)",
+                  PeakMemoryMiB());
     return text;
 }
 
 std::string FrameStats::OverlayText() const {
     // The recent frames only: the overlay follows what is on screen now.
-    const size_t n = std::min(samples_.size(), kRecent);
+    const size_t n = static_cast<size_t>(std::min<uint64_t>(frames_, kRecent));
     double sum = 0, worst = 0;
-    for (size_t i = samples_.size() - n; i < samples_.size(); ++i) {
-        sum += samples_[i];
-        worst = std::max<double>(worst, samples_[i]);
+    for (size_t i = 0; i < n; ++i) {
+        sum += recent_[i];
+        worst = std::max<double>(worst, recent_[i]);
     }
     char text[256];
     std::snprintf(text, sizeof text, "FRAME %.0f US  WORST %.0f US\nSIM %.0f%%  DRAW %.0f%%\nCALLS %d  TRIS %d\nMEM %.0f MIB",

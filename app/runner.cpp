@@ -46,6 +46,10 @@ constexpr float kSaveNoticeSeconds = 8;
 // (real time) so the focus, a close or a quit is noticed.
 constexpr auto kFocusPoll = std::chrono::milliseconds(50);
 
+// Taken when the program starts, before main, so that the first frame's delay
+// counts the whole start-up.
+const std::chrono::steady_clock::time_point kStartedAt = std::chrono::steady_clock::now();
+
 // A window runs at most this many world frames to catch up after a slow pass;
 // a longer stall is dropped rather than raced through.
 constexpr int kMaxFramesPerPass = 4;
@@ -147,7 +151,10 @@ int Runner::Run(engine::Window* window) {
 
 int Runner::DueFrames() {
     if (!window_) return 1;
-    int frames = pacer_.Advance(window_->TakeFrameTime());
+    const double real = window_->TakeFrameTime();
+    // Until the first frame is drawn the window shows nothing: it runs at once.
+    if (framesRun_ == 0) return 1;
+    int frames = pacer_.Advance(real);
     if (frames == 0) {
         // The display is faster than the world: drawing the same world again
         // would show nothing new, so the pass waits for its frame instead.
@@ -248,7 +255,13 @@ void Runner::Render(engine::World& world) {
     UpdateStatsOverlay();
     const auto start = std::chrono::steady_clock::now();
     window_->Render(world);
-    renderSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const auto end = std::chrono::steady_clock::now();
+    renderSeconds_ = std::chrono::duration<double>(end - start).count();
+    if (!firstFrameShown_) {
+        firstFrameShown_ = true;
+        engine::LogDebug("window: first frame on screen {:.0f} ms after start",
+                         std::chrono::duration<double, std::milli>(end - kStartedAt).count());
+    }
     stats_.SetLastRender(window_->Stats());
     // A frame that broke before its end drew nothing, and wrote no picture.
     screenshotRendered_ = screenshotAsked_;

@@ -93,7 +93,8 @@ private:
     bool TrackFocus();
     void WaitForFocus();
     /// Frames due in this pass of the loop: 1 headless; in a window as many
-    /// as the real time since the last pass holds (waiting for the first).
+    /// as the real time since the last pass holds (waiting for one), except the
+    /// run's first frame, which runs at once: until it is drawn the window is empty.
     int DueFrames();
     /// The exit status when the run ends with this pass.
     std::optional<int> RunPass();
@@ -145,6 +146,8 @@ private:
     /// The screenshot was asked of the window, and a frame was drawn since.
     bool screenshotAsked_ = false;
     bool screenshotRendered_ = false;
+    /// The first frame was swapped onto the screen (the start-up's delay is logged once).
+    bool firstFrameShown_ = false;
     FrameStats stats_;
     double renderSeconds_ = 0;  // of the frame being run
     int statsKey_ = -1;         // F3 toggles the overlay

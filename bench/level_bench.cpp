@@ -3,7 +3,7 @@
 // level with the autoplay rider among the full traffic pool. And the busiest
 // level ridden whole by the bot, from the start to its end (or three minutes
 // of game time): how much faster than real time a level runs headless, the
-// frame's mean, p50 and p99, its first and last 20 s, and how many
+// frame's mean, p50, p90 and p99, its first and last 20 s, and how many
 // components and bodies are live a second in and at the end.
 
 #include <game/combat/bike_control.h>
@@ -188,6 +188,7 @@ void WholeBusiestLevelWithBot(benchmark::State& state) {
     const auto avg = benchmark::Counter::kAvgIterations;
     state.counters["frameMeanUs"] = 1e6 * wallSeconds / std::max<size_t>(1, frameMicros.size());
     state.counters["frameP50Us"] = Percentile(frameMicros, 50);
+    state.counters["frameP90Us"] = Percentile(frameMicros, 90);
     state.counters["frameP99Us"] = Percentile(frameMicros, 99);
     state.counters["first20sUs"] = benchmark::Counter(firstTwenty, avg);
     state.counters["last20sUs"] = benchmark::Counter(lastTwenty, avg);

@@ -95,7 +95,7 @@ void BM_RoadWithTraffic(benchmark::State& state) {
     for (auto _ : state) scene.Frame();
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_RoadWithTraffic)->Arg(10)->Arg(40);
+BENCHMARK(BM_RoadWithTraffic)->Arg(10)->Arg(20)->Arg(40)->Arg(80);
 
 void BM_RayCast(benchmark::State& state) {
     Scene scene(40);

@@ -525,7 +525,7 @@ TEST_F(CommandLineTest, StatsAtTheEndOfARunGiveTheFrameFigures) {
         {{"--scene", "Menu", "--frames", "10", "--no-vsync", "--gles", "--stats"}, true},
     };
     const std::regex frames(R"(stats: frames (\d+))");
-    const std::regex times(R"(stats: frame mean ([0-9.]+) us, p50 ([0-9.]+) us, p99 ([0-9.]+) us)");
+    const std::regex times(R"(stats: frame mean ([0-9.]+) us, p50 ([0-9.]+) us, p90 ([0-9.]+) us, p99 ([0-9.]+) us)");
     const std::regex shares(R"(stats: simulation (\d+)%, renderer (\d+)%)");
     const std::regex drawn(R"(stats: last frame (\d+) draw calls, (\d+) triangles( \(headless: nothing drawn\))?)");
     const std::regex memory(R"(stats: peak memory ([0-9.]+) MiB)");
@@ -541,12 +541,15 @@ TEST_F(CommandLineTest, StatsAtTheEndOfARunGiveTheFrameFigures) {
         ASSERT_TRUE(std::regex_match(lines[at], m, frames)) << r.out;
         EXPECT_EQ(m[1], c.drawn ? "10" : "30");
         ASSERT_TRUE(std::regex_match(lines[at + 1], m, times)) << r.out;
-        const double mean = std::stod(m[1]), p50 = std::stod(m[2]), p99 = std::stod(m[3]);
+        const double mean = std::stod(m[1]), p50 = std::stod(m[2]), p90 = std::stod(m[3]), p99 = std::stod(m[4]);
         EXPECT_GT(mean, 0);
-        EXPECT_LE(p50, p99);
+        EXPECT_LE(p50, p90);
+        EXPECT_LE(p90, p99);
         ASSERT_TRUE(std::regex_match(lines[at + 2], m, shares)) << r.out;
         EXPECT_NEAR(std::stoi(m[1]) + std::stoi(m[2]), 100, 1);
-        if (!c.drawn) EXPECT_EQ(m[2], "0");
+        if (!c.drawn) {
+            EXPECT_EQ(m[2], "0");
+        }
         ASSERT_TRUE(std::regex_match(lines[at + 3], m, drawn)) << r.out;
         EXPECT_EQ(std::stoi(m[1]) > 0, c.drawn);
         EXPECT_EQ(m[3].matched, !c.drawn);

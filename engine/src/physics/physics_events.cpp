@@ -47,7 +47,8 @@ uint64_t MakeKey(uint32_t a, uint32_t b) { return (uint64_t(a) << 32) | b; }
 
 // Separation of two boxes (half extents `ha`, `hb` placed at `ta`, `tb`)
 // along the axes that can part them: negative while they overlap, and never
-// more than their true distance when they do not.
+// more than their true distance when they do not. The first axis that parts
+// them ends the test: only overlaps are kept, and most pairs are apart.
 float BoxSeparation(const btTransform& ta, const btVector3& ha, const btTransform& tb, const btVector3& hb) {
     const btMatrix3x3& a = ta.getBasis();
     const btMatrix3x3& b = tb.getBasis();
@@ -55,20 +56,25 @@ float BoxSeparation(const btTransform& ta, const btVector3& ha, const btTransfor
     btVector3 axesA[3] = {a.getColumn(0), a.getColumn(1), a.getColumn(2)};
     btVector3 axesB[3] = {b.getColumn(0), b.getColumn(1), b.getColumn(2)};
     float worst = -BT_LARGE_FLOAT;
+    // True once the boxes are apart along `axis`.
     auto along = [&](const btVector3& axis) {
         const float ra = ha.x() * std::fabs(axesA[0].dot(axis)) + ha.y() * std::fabs(axesA[1].dot(axis)) +
                          ha.z() * std::fabs(axesA[2].dot(axis));
         const float rb = hb.x() * std::fabs(axesB[0].dot(axis)) + hb.y() * std::fabs(axesB[1].dot(axis)) +
                          hb.z() * std::fabs(axesB[2].dot(axis));
         worst = std::max(worst, std::fabs(d.dot(axis)) - ra - rb);
+        return worst > 0;
     };
-    for (const btVector3& axis : axesA) along(axis);
-    for (const btVector3& axis : axesB) along(axis);
+    for (const btVector3& axis : axesA)
+        if (along(axis)) return worst;
+    for (const btVector3& axis : axesB)
+        if (along(axis)) return worst;
     for (const btVector3& u : axesA)
         for (const btVector3& v : axesB) {
             const btVector3 cross = u.cross(v);
             const float length = cross.length();
-            if (length > 1e-5f) along(cross / length);  // parallel edges are covered by the face axes
+            // Parallel edges are covered by the face axes.
+            if (length > 1e-5f && along(cross / length)) return worst;
         }
     return worst;
 }

@@ -44,6 +44,10 @@ WorldImpl::WorldImpl() : dispatcher(&config, *this), world(&dispatcher, &broadph
     // Static objects sleep and keep their bounds until we move them; Bullet
     // would otherwise recompute every one of them each step.
     world.setForceUpdateAllAabbs(false);
+    // A moving object's bounds reach ahead of it by its own half size, so it
+    // is re-sorted into the broadphase tree (and tested against it) every few
+    // steps rather than every step; the exact tests downstream are unchanged.
+    broadphase.setVelocityPrediction(1);
 }
 
 WorldImpl::~WorldImpl() {

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -52,30 +54,74 @@ bool OpenMixer() {
     return Mix_OpenAudioDevice(kSoundRate, AUDIO_S16SYS, 2, 1024, nullptr, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE) == 0;
 }
 
-// Starts the audio subsystem with the driver the environment asks for, or
-// with the dummy driver when none of the drivers starts.
-bool StartAudio() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) return true;
-    // The driver is chosen by name through the environment; put it back after.
+// Starts SDL's audio subsystem with the drivers named by `drivers` (a comma
+// list as SDL_AUDIODRIVER takes it; empty: SDL's own choice). The drivers are
+// chosen through the environment, which is put back after.
+bool StartAudioWith(const std::string& drivers) {
+    if (drivers.empty()) return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     const char* asked = SDL_getenv("SDL_AUDIODRIVER");
     const std::string previous = asked ? asked : "";
-    SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+    SDL_setenv("SDL_AUDIODRIVER", drivers.c_str(), 1);
     const bool started = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     if (asked) SDL_setenv("SDL_AUDIODRIVER", previous.c_str(), 1);
     else unsetenv("SDL_AUDIODRIVER");
     return started;
 }
 
+#if defined(__linux__) && !defined(__ANDROID__)
+bool HasAlsaCard() {
+    std::FILE* cards = std::fopen("/proc/asound/cards", "r");
+    if (!cards) return false;
+    char line[128] = {};
+    const bool listed = std::fgets(line, sizeof line, cards) && !std::strstr(line, "no soundcards");
+    std::fclose(cards);
+    return listed;
+}
+#endif
+
+// The drivers SDL would try by itself, then the dummy one; empty when SDL's
+// own choice stands. On a machine without a sound card the drivers that play
+// through one (ALSA, and sndio, which plays through ALSA here) are left out:
+// they start but cannot open a device, sndio says so on stderr, and leaving
+// ALSA for the dummy driver waits a tenth of a second for its device watcher
+// to stop, all before the first frame. Sound servers stay in.
+std::string DriversToTry() {
+#if defined(__linux__) && !defined(__ANDROID__)
+    if (SDL_getenv("SDL_AUDIODRIVER") || HasAlsaCard()) return {};
+    std::string drivers;
+    for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i) {
+        const std::string_view name = SDL_GetAudioDriver(i);
+        // The disk and dummy drivers are never SDL's own choice.
+        if (name == "alsa" || name == "sndio" || name == "disk" || name == "dummy") continue;
+        drivers.append(name).append(",");
+    }
+    return drivers + "dummy";
+#else
+    return {};
+#endif
+}
+
+// Starts the audio subsystem with the driver the environment asks for, or
+// with the dummy driver when none of the drivers starts. `withoutCard` tells
+// whether the machine was found to have no sound card.
+bool StartAudio(bool& withoutCard) {
+    const std::string drivers = DriversToTry();
+    withoutCard = !drivers.empty();
+    return StartAudioWith(drivers) || StartAudioWith("dummy");
+}
+
 }  // namespace
 
 void AudioOutput::Open(const ContentLibrary&) {
     QuietAlsa quiet;
-    if (!StartAudio()) {
+    bool withoutCard = false;
+    if (!StartAudio(withoutCard)) {
         LogInfo("no sound ({}); the game runs silent", SDL_GetError());
         return;
     }
     const char* driver = SDL_GetCurrentAudioDriver();
     audible_ = driver && std::string_view(driver) != "dummy";
+    if (withoutCard && !audible_) LogInfo("no sound card; the game runs silent on the dummy driver");
     if (!OpenMixer()) {
         const std::string reason = SDL_GetError();
         // Switching drivers in place: shutting the audio subsystem down after

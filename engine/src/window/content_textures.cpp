@@ -5,6 +5,7 @@
 #include "mesh_builder.h"
 
 #include <cmath>
+#include <array>
 #include <functional>
 
 namespace engine::content {
@@ -29,8 +30,10 @@ void Put(TextureData& t, int x, int y, Color c) {
     p[0] = ToByte(c.r), p[1] = ToByte(c.g), p[2] = ToByte(c.b), p[3] = ToByte(c.a);
 }
 
-// A tiling texture from a colour function of (u, v) in 0 … 1.
-TextureData Ground(std::string name, int size, const std::function<Color(float, float, uint32_t)>& paint) {
+// A tiling texture from a colour function of (u, v) in 0 … 1. The painters
+// are templates, not std::function: they run for every sample, and painting
+// every texture is part of the wait for the first frame.
+template <class Paint> TextureData Ground(std::string name, int size, Paint&& paint) {
     TextureData t = Blank(std::move(name), size, true);
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
@@ -45,8 +48,8 @@ float Noise(uint32_t h) { return static_cast<float>(h & 0xFFFF) / 65535.0f; }
 
 // A white sprite whose alpha is the coverage of `inside(x, y)`, x and y in
 // −1 … 1 with y up; `color` gives other colours where wanted.
-TextureData Sprite(std::string name, const std::function<bool(float, float)>& inside,
-                   const std::function<Color(float, float)>& color = nullptr, int size = kSprite) {
+template <class Inside, class Tint>
+TextureData Sprite(std::string name, Inside&& inside, Tint&& color, int size = kSprite) {
     TextureData t = Blank(std::move(name), size, false);
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
@@ -58,11 +61,15 @@ TextureData Sprite(std::string name, const std::function<bool(float, float)>& in
                     hits += inside(fx, fy);
                 }
             float fx = (x + 0.5f) / size * 2 - 1, fy = 1 - (y + 0.5f) / size * 2;
-            Color c = color ? color(fx, fy) : Color::White();
+            Color c = color(fx, fy);
             c.a *= hits / 16.0f;
             Put(t, x, y, c);
         }
     return t;
+}
+
+template <class Inside> TextureData Sprite(std::string name, Inside&& inside) {
+    return Sprite(std::move(name), inside, [](float, float) { return Color::White(); });
 }
 
 bool InDisc(float x, float y, float r) { return x * x + y * y <= r * r; }
@@ -99,18 +106,29 @@ bool Note(float x, float y) {
            InTriangle(x, y, -0.14f, 0.65f, 0.57f, 0.6f, 0.57f, 0.8f);
 }
 
-// A five-pointed star, point up: ten triangles from the centre.
-bool Star(float x, float y, float outer, float inner) {
-    for (int i = 0; i < 5; ++i) {
-        float tip = kPi / 2 + i * 2 * kPi / 5;
-        float ox = outer * std::cos(tip), oy = outer * std::sin(tip);
-        for (float side : {-1.0f, 1.0f}) {
-            float notch = tip + side * kPi / 5;
-            if (InTriangle(x, y, 0, 0, ox, oy, inner * std::cos(notch), inner * std::sin(notch))) return true;
+// A five-pointed star, point up: ten triangles from the centre, each from a
+// tip to the notch beside it.
+struct Star {
+    Star(float outer, float inner) {
+        for (int i = 0; i < 5; ++i) {
+            const float tip = kPi / 2 + i * 2 * kPi / 5;
+            for (int side = 0; side < 2; ++side) {
+                const float notch = tip + (side ? 1 : -1) * kPi / 5;
+                Corners& c = triangles[2 * i + side];
+                c = {outer * std::cos(tip), outer * std::sin(tip), inner * std::cos(notch), inner * std::sin(notch)};
+            }
         }
     }
-    return false;
-}
+    bool operator()(float x, float y) const {
+        for (const Corners& c : triangles)
+            if (InTriangle(x, y, 0, 0, c.tipX, c.tipY, c.notchX, c.notchY)) return true;
+        return false;
+    }
+    struct Corners {
+        float tipX, tipY, notchX, notchY;
+    };
+    std::array<Corners, 10> triangles;
+};
 
 void AddSprites(std::vector<TextureData>& out) {
     out.push_back(Sprite("circle", [](float x, float y) { return InDisc(x, y, 0.98f); }));
@@ -153,7 +171,7 @@ void AddSprites(std::vector<TextureData>& out) {
         float r = std::sqrt(x * x + (y - 0.1f) * (y - 0.1f));
         return InBox(x, y, -0.55f, -0.75f, 0.55f, 0.1f) || (y > 0.1f && r > 0.28f && r < 0.45f);
     }));
-    out.push_back(Sprite("star", [](float x, float y) { return Star(x, y, 0.95f, 0.4f); }));
+    out.push_back(Sprite("star", Star(0.95f, 0.4f)));
     out.push_back(Sprite("heart", [](float x, float y) {
         return InDisc(x + 0.38f, y - 0.25f, 0.42f) || InDisc(x - 0.38f, y - 0.25f, 0.42f) ||
                InTriangle(x, y, -0.78f, 0.12f, 0.78f, 0.12f, 0, -0.85f);

@@ -20,8 +20,9 @@ constexpr std::array<int, 17> kExtraCodepoints = {0x2013, 0x2014, 0x2018, 0x2019
                                                   0x2193, 0x2605, 0x2665, 0x2713, 0x2715};
 constexpr int kAscii = 95, kLatin = 96;
 constexpr int kGlyphCount = kAscii + kLatin + static_cast<int>(kExtraCodepoints.size());
-// Fonts take the top of the atlas, sprites the strip below.
-constexpr int kFontRows = 1536;
+// Fonts take the top of the atlas (they fill some 440 rows), sprites the
+// strip below: a row of the small ones and the weapon pictures, and a second.
+constexpr int kFontRows = 640;
 // Up to the weapon pictures' size; bigger pictures get textures of their own.
 constexpr int kSpriteMax = 128;
 
@@ -33,8 +34,8 @@ int GlyphIndex(uint32_t cp) {
     return '?' - 32;
 }
 
-// One texel of the atlas in texture coordinates.
-constexpr float kTexel = 1.0f / UiAtlas::kSize;
+// One texel of the atlas in texture coordinates, across and down.
+constexpr float kTexelU = 1.0f / UiAtlas::kWidth, kTexelV = 1.0f / UiAtlas::kHeight;
 
 bool ReadFile(const char* path, std::vector<unsigned char>& out) {
     std::ifstream in(path, std::ios::binary);
@@ -70,14 +71,14 @@ uint32_t NextCodepoint(const std::string& text, size_t& i) {
 }
 
 void UiAtlas::Build(const ContentLibrary& content, std::string& error) {
-    pixels_.assign(static_cast<size_t>(kSize) * kSize * 4, 0);
+    pixels_.assign(static_cast<size_t>(kWidth) * kHeight * 4, 0);
     PackWhitePatch();
     PackSprites(content);
     PackFonts(error);
 }
 
 void UiAtlas::Put(int x, int y, const uint8_t* rgba) {
-    uint8_t* p = &pixels_[(static_cast<size_t>(y) * kSize + x) * 4];
+    uint8_t* p = &pixels_[(static_cast<size_t>(y) * kWidth + x) * 4];
     p[0] = rgba[0], p[1] = rgba[1], p[2] = rgba[2], p[3] = rgba[3];
 }
 
@@ -86,7 +87,7 @@ void UiAtlas::PackWhitePatch() {
     const uint8_t white[4] = {255, 255, 255, 255};
     for (int y = kFontRows; y < kFontRows + 8; ++y)
         for (int x = 0; x < 8; ++x) Put(x, y, white);
-    white_ = {4 * kTexel, (kFontRows + 4) * kTexel, 4 * kTexel, (kFontRows + 4) * kTexel};
+    white_ = {4 * kTexelU, (kFontRows + 4) * kTexelV, 4 * kTexelU, (kFontRows + 4) * kTexelV};
 }
 
 void UiAtlas::PackSprites(const ContentLibrary& content) {
@@ -96,11 +97,11 @@ void UiAtlas::PackSprites(const ContentLibrary& content) {
     for (int id = 0; id < content.TextureCount(); ++id) {
         const TextureData& t = content.Texture(id);
         if (t.repeat || t.width > kSpriteMax || t.height > kSpriteMax) continue;
-        if (x + t.width + 2 > kSize) x = 0, y += rowHeight + 2, rowHeight = 0;
-        if (y + t.height > kSize) break;
+        if (x + t.width + 2 > kWidth) x = 0, y += rowHeight + 2, rowHeight = 0;
+        if (y + t.height > kHeight) break;
         for (int ty = 0; ty < t.height; ++ty)
             for (int tx = 0; tx < t.width; ++tx) Put(x + tx, y + ty, &t.rgba[(static_cast<size_t>(ty) * t.width + tx) * 4]);
-        sprites_[static_cast<size_t>(id)] = {x * kTexel, y * kTexel, (x + t.width) * kTexel, (y + t.height) * kTexel};
+        sprites_[static_cast<size_t>(id)] = {x * kTexelU, y * kTexelV, (x + t.width) * kTexelU, (y + t.height) * kTexelV};
         x += t.width + 2;
         rowHeight = std::max(rowHeight, t.height);
     }
@@ -115,9 +116,9 @@ void UiAtlas::PackFonts(std::string& error) {
             error = std::string("cannot read font ") + paths[f] + "; texts are not drawn";
             return;
         }
-    std::vector<unsigned char> alpha(static_cast<size_t>(kSize) * kFontRows, 0);
+    std::vector<unsigned char> alpha(static_cast<size_t>(kWidth) * kFontRows, 0);
     stbtt_pack_context pack;
-    if (!stbtt_PackBegin(&pack, alpha.data(), kSize, kFontRows, kSize, 2, nullptr)) {
+    if (!stbtt_PackBegin(&pack, alpha.data(), kWidth, kFontRows, kWidth, 2, nullptr)) {
         error = "cannot start the glyph atlas; texts are not drawn";
         return;
     }
@@ -148,9 +149,9 @@ void UiAtlas::PackFonts(std::string& error) {
             for (int g = 0; g < kGlyphCount; ++g) {
                 float penX = 0, penY = 0;
                 stbtt_aligned_quad q;
-                stbtt_GetPackedQuad(packed.data(), kSize, kFontRows, g, &penX, &penY, &q, 0);
+                stbtt_GetPackedQuad(packed.data(), kWidth, kFontRows, g, &penX, &penY, &q, 0);
                 // stb measures y downwards from the baseline; the interface measures it upwards.
-                const float vScale = static_cast<float>(kFontRows) / kSize;
+                const float vScale = static_cast<float>(kFontRows) / kHeight;
                 glyphs[g] = {q.x0, -q.y1, q.x1, -q.y0, q.s0, q.t1 * vScale, q.s1, q.t0 * vScale, penX};
             }
         }

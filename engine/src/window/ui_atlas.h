@@ -28,7 +28,9 @@ enum class Face { Regular, Bold };
 
 class UiAtlas {
 public:
-    static constexpr int kSize = 2048;
+    /// Texels across and down: room for both faces at both sizes (about 440
+    /// rows of glyphs) with some to spare, and a strip of sprites below.
+    static constexpr int kWidth = 2048, kHeight = 1024;
     static constexpr int kBakes = 2;
     /// Pixel heights the faces are baked at; text picks the nearest above its size.
     static constexpr float kBakeSize[kBakes] = {32, 64};
@@ -37,8 +39,9 @@ public:
     /// is left out (with `error` set) when a font cannot be read.
     void Build(const ContentLibrary& content, std::string& error);
     const std::vector<uint8_t>& Pixels() const { return pixels_; }
-    /// Drops the CPU copy once it is uploaded.
-    void ReleasePixels() { pixels_ = {}; }
+    /// Drops the CPU copy once it is uploaded. (Assigning `{}` would only
+    /// empty the vector and keep its memory.)
+    void ReleasePixels() { std::vector<uint8_t>().swap(pixels_); }
 
     bool HasText() const { return hasText_; }
     UvRect White() const { return white_; }
