@@ -6,6 +6,7 @@
 #include <game/core/game_data.h>
 #include <game/frontend/notice.h>
 #include <game/level/level_query.h>
+#include <game/promo/house_ads.h>
 #include <game/scenes/scenes.h>
 #include <game/services/local_analytics.h>
 #include <game/services/local_game_services.h>
@@ -543,13 +544,16 @@ game::services::AnalyticsConfig AnalyticsConfigFor(const RunOptions& options, co
 struct Services {
     Services(const RunOptions& options, const game::Settings& settings, const game::GameData& data)
         : analytics(AnalyticsConfigFor(options, settings), [this] { return gameTime ? gameTime->time : 0.0; }),
-          gameServices(GameServicesPath(options.dataDir), game::services::SystemPlayerName(), data.services) {}
+          gameServices(GameServicesPath(options.dataDir), game::services::SystemPlayerName(), data.services),
+          ads(settings.ads, data, [this] { return gameTime ? gameTime->unscaledTime : 0.0; }) {}
     game::services::ServiceClients Clients() { return {&analytics, &gameServices, &gameServices}; }
 
     /// The world's clock, once there is a world: the analytics events carry its time.
     const engine::Time* gameTime = nullptr;
     game::services::LocalAnalytics analytics;
     game::services::LocalGameServices gameServices;
+    /// The three advertising networks, as house advertisements.
+    game::promo::HouseAdNetworks ads;
 };
 
 /// The build index of the scene the run starts with: --scene, or the first.
@@ -654,7 +658,7 @@ int RunGame(const RunOptions& options) {
 
     engine::World world(store, *platform);
     services.gameTime = &world.GetTime();
-    game::RegisterScenes(world, data, services.Clients());
+    game::RegisterScenes(world, data, services.Clients(), &services.ads);
     int firstScene = 0;
     if (std::optional<int> end = FirstScene(world, options, firstScene)) return *end;
     Script script;

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the fuzz preset and runs one fuzz target for a number of seconds:
-#   scripts/fuzz.sh scene_data|settings|script|store|picture SECONDS [libFuzzer options...]
+#   scripts/fuzz.sh scene_data|settings|script|store|picture|promo_config SECONDS [libFuzzer options...]
 # The seeds in tests/fuzz/<target>/ are read, never written; what the run
 # learns goes to build/fuzz/corpus/<target>/, and a crash leaves its input in
 # build/fuzz/findings/<target>/ (exit status 1). One job, one worker, unless
@@ -8,11 +8,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ $# -lt 2 ]; then
-  echo "usage: scripts/fuzz.sh scene_data|settings|script|store|picture SECONDS [libFuzzer options...]" >&2
+  echo "usage: scripts/fuzz.sh scene_data|settings|script|store|picture|promo_config SECONDS [libFuzzer options...]" >&2
   exit 2
 fi
 target="$1"; seconds="$2"; shift 2
-case "$target" in scene_data|settings|script|store|picture) ;; *) echo "fuzz.sh: unknown target \"$target\"" >&2; exit 2;; esac
+case "$target" in scene_data|settings|script|store|picture|promo_config) ;; *) echo "fuzz.sh: unknown target \"$target\"" >&2; exit 2;; esac
 case "$seconds" in ''|*[!0-9]*) echo "fuzz.sh: SECONDS must be a whole number, got \"$seconds\"" >&2; exit 2;; esac
 
 # Campaigns of several targets may start side by side: one build at a time.

@@ -542,6 +542,7 @@ GameData LoadGameData(const std::string& assetDir) {
     ReadFrontend(assetDir, data);
     data.traffic = ReadTraffic(assetDir, data.levels);
     data.services = services::LoadServicesData(assetDir);
+    data.promo = LoadPromoData(assetDir);
     return data;
 }
 

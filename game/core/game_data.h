@@ -10,6 +10,7 @@
 #include <game/core/control_mode.h>
 #include <game/core/data_error.h>
 #include <game/core/level_extras_data.h>
+#include <game/core/promo_data.h>
 #include <game/core/services_data.h>
 #include <game/core/story_data.h>
 #include <game/core/traffic_data.h>
@@ -163,6 +164,7 @@ struct GameData {
     StoryData story;                   ///< the story boards' dialogue
     TrafficData traffic;               ///< vehicles, level pools, the riders' ragdolls
     services::ServicesData services;   ///< game-services identifiers and achievement levels
+    PromoData promo;                   ///< the promotion shell's documents, networks, delays and rewards
 };
 
 /// Reads and checks every scene data file in `assetDir`; throws DataError.

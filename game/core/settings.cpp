@@ -20,6 +20,38 @@ const std::set<std::string>& Actions() {
     return actions;
 }
 
+constexpr std::pair<AdFill, const char*> kAdFills[] = {{AdFill::fills, "fills"},
+                                                       {AdFill::neverFills, "never_fills"},
+                                                       {AdFill::failsToLoad, "fails_to_load"},
+                                                       {AdFill::slowToLoad, "slow_to_load"}};
+
+const char* AdFillName(AdFill fill) {
+    for (const auto& [value, name] : kAdFills)
+        if (value == fill) return name;
+    return "fills";
+}
+
+AdSettings ReadAds(const JsonReader& r, const json& v) {
+    AdSettings ads;
+    if (!v.is_object()) r.Fail("ads", "must be an object, found " + JsonReader::Describe(v));
+    r.OnlyKnown(v, "ads", {"houseAds", "ironSource", "admob", "cobalt"}, "unknown ad setting");
+    if (const json* h = r.Optional(v, "houseAds")) ads.houseAds = r.Bool(*h, "ads.houseAds");
+    for (auto [key, field] : {std::pair{"ironSource", &ads.ironSource}, std::pair{"admob", &ads.admob},
+                              std::pair{"cobalt", &ads.cobalt}}) {
+        const json* f = r.Optional(v, key);
+        if (!f) continue;
+        const std::string where = std::string("ads.") + key;
+        const std::string text = r.Text(*f, where);
+        bool known = false;
+        for (const auto& [value, name] : kAdFills)
+            if (text == name) *field = value, known = true;
+        if (!known)
+            r.Fail(where, "must be \"fills\", \"never_fills\", \"fails_to_load\" or \"slow_to_load\", found " +
+                              JsonReader::Describe(*f));
+    }
+    return ads;
+}
+
 }  // namespace
 
 std::vector<KeyBinding> Settings::DefaultKeys() {
@@ -34,7 +66,7 @@ Settings LoadSettings(const std::string& path) {
     const JsonReader r(ReadDataFile(path, "settings.json"), "settings.json");
     const json& j = r.Root();
     r.OnlyKnown(j, "", {"windowWidth", "windowHeight", "fullscreen", "vsync", "gles", "controlMode", "tiltSensitivity",
-                        "tiltDeadZone", "keys", "analyticsEndpoint"},
+                        "tiltDeadZone", "keys", "analyticsEndpoint", "ads"},
                 "unknown setting");
 
     if (const json* v = r.Optional(j, "windowWidth")) s.windowWidth = r.Int(*v, "windowWidth", 320, 7680);
@@ -90,6 +122,7 @@ Settings LoadSettings(const std::string& path) {
             r.Fail("analyticsEndpoint", "must be an https:// address (http:// only to 127.0.0.1 or localhost), found " +
                                             JsonReader::Describe(*v));
     }
+    if (const json* v = r.Optional(j, "ads")) s.ads = ReadAds(r, *v);
     return s;
 }
 
@@ -100,7 +133,9 @@ bool SaveSettings(const Settings& s, const std::string& path) {
               {"fullscreen", s.fullscreen},     {"vsync", s.vsync},    {"gles", s.gles},
               {"controlMode", s.controlMode == ControlMode::touch ? "touch" : "simple"},
               {"tiltSensitivity", s.tiltSensitivity}, {"tiltDeadZone", s.tiltDeadZone},
-              {"keys", keys}, {"analyticsEndpoint", s.analyticsEndpoint}};
+              {"keys", keys}, {"analyticsEndpoint", s.analyticsEndpoint},
+              {"ads", {{"houseAds", s.ads.houseAds}, {"ironSource", AdFillName(s.ads.ironSource)},
+                       {"admob", AdFillName(s.ads.admob)}, {"cobalt", AdFillName(s.ads.cobalt)}}}};
     // Write a side file first so a crash mid-write never leaves half a file.
     std::string tmp = path + ".tmp";
     {

@@ -19,6 +19,20 @@ struct KeyBinding {
     std::string key;     ///< key name as the input layer knows it ("a", "left", "space", "left shift")
 };
 
+/// How one advertising network's house advertisements answer a load, so a
+/// tester can watch each fallback: an advertisement at once, no fill, a load
+/// error, or an advertisement after a few seconds.
+enum class AdFill { fills, neverFills, failsToLoad, slowToLoad };
+
+/// The house advertisements' behaviour for the three networks.
+struct AdSettings {
+    /// False switches them off: every network then never fills.
+    bool houseAds = true;
+    AdFill ironSource = AdFill::fills;
+    AdFill admob = AdFill::fills;
+    AdFill cobalt = AdFill::fills;
+};
+
 /// Every field's bounds; the file itself is read within those of game/core/json_reader.h.
 struct Settings {
     static constexpr size_t kMaxKeys = 64;      ///< bindings in `keys`
@@ -39,6 +53,9 @@ struct Settings {
     /// Where analytics events are uploaded: an "https://" address, or "http://"
     /// for a server on this machine (127.0.0.1, localhost); empty for no upload.
     std::string analyticsEndpoint;
+    /// "ads": {"houseAds": bool, "ironSource" | "admob" | "cobalt": "fills" |
+    /// "never_fills" | "fails_to_load" | "slow_to_load"}.
+    AdSettings ads;
 
     static std::vector<KeyBinding> DefaultKeys();
 };

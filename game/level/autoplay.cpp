@@ -1,5 +1,6 @@
 #include <game/level/autoplay.h>
 
+#include <game/core/seams/full_screen_ad.h>
 #include <game/combat/bike_control.h>
 #include <game/combat/traffic_car.h>
 #include <game/level/game_manager.h>
@@ -232,6 +233,17 @@ void Autoplay::Release() {
 
 void Autoplay::Update() {
     if (!enabled) return;
+    // An advertisement covers the game, in a level or not: close it with
+    // Escape once its close button shows, as a player would.
+    if (seams::FullScreenAdUp()) {
+        if (escapeKey_ < 0) escapeKey_ = world_.GetInput().KeyId("escape");
+        if (seams::FullScreenAdClosable()) {
+            // A tap within the frame: pressed now, up again before the next.
+            world_.GetInput().SetKey(escapeKey_, true);
+            world_.GetInput().SetKey(escapeKey_, false);
+        }
+        return;
+    }
     GameManager* gm = FindLiveLevel(world_);
     if (!gm) return;
     BindLevel(*gm);

@@ -1,8 +1,9 @@
 #pragma once
 // A bot that rides like a player: it tilts, presses the heads-up display's
-// buttons, closes the help panel, reads the story boards and takes the life
-// pop-up's offer. It hunts enemy riders: it rides alongside the nearest one
-// ahead, inside his strike zone but clear of his bike, taps the strike button
+// buttons, closes the help panel, reads the story boards, takes the life
+// pop-up's offer and closes a full-screen advertisement once its close button
+// shows (in a level or not). It hunts enemy riders: it rides alongside the
+// nearest one ahead, inside his strike zone but clear of his bike, taps the strike button
 // while a zone is in reach, and comes in slow enough to beat every rider on
 // its line before drawing level with him (a rider left standing strikes back
 // when the bike rides out of his zone ahead of him). It steers round traffic
@@ -103,6 +104,7 @@ private:
     void Hold(engine::Button* button, bool down, bool& held);
 
     engine::World& world_;
+    int escapeKey_ = -1;                    // resolved at the first Update
     const GameManager* boundTo_ = nullptr;  // the level the buttons below belong to
     unsigned version_ = ~0u;                // ComponentsVersion of the last scan
     engine::Button* closeHelp_ = nullptr;

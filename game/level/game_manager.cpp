@@ -275,7 +275,14 @@ void GameManager::ReleaseResults() {
     }
 }
 
-void GameManager::LevelFail() { GetWorld().LoadScene("Result"); }
+void GameManager::LevelFail() {
+    // A level won at the finish is decided: a failure that falls due after it
+    // (the clock running out behind the story board, a fall as the bike rolls
+    // out) must not open the results before the board is answered. The
+    // completion the finish scheduled opens them.
+    if (LevelCompleted) return;
+    GetWorld().LoadScene("Result");
+}
 
 void GameManager::Restart() {
     // Game time runs again first, or the delayed reload would wait forever
@@ -334,6 +341,8 @@ void GameManager::enableIK() {
 }
 
 void GameManager::ShowLifePopup() {
+    // A level already won needs no second chance; the pop-up would freeze its story board.
+    if (LevelCompleted) return;
     GetWorld().GetTime().timeScale = 0;
     if (SavePop) SavePop->SetActive(true);
 }

@@ -110,6 +110,7 @@ public:
     void TimeScale();
     /// Opens the results, unless story boards hold them: then once the last hold is released.
     void LevelComplete();
+    /// Opens the results of a failed run; nothing once the level has been won at the finish.
     void LevelFail();
     /// Story boards shown after the finish keep the results back until they are
     /// answered: each hold is released once; a completion that fell due while
@@ -132,7 +133,7 @@ public:
     /// Strike button.
     void HitAction(bool hit);
     void enableIK();
-    /// Life pop-up: the game stops under it.
+    /// Life pop-up: the game stops under it; nothing once the level has been won at the finish.
     void ShowLifePopup();
     /// Weapon switch button: every weapon set of the bike shows the default or the chosen weapon.
     void SwitchWeapon();

@@ -12,7 +12,9 @@ namespace game {
 void SavePopUp::RegisterOperations(engine::ComponentType& type) { type.Add("Respawn", &SavePopUp::Respawn); }
 
 void SavePopUp::OnFrameStep(float) {
-    if (Stop) return;
+    // A video on screen suspends the game, as the video's own activity does
+    // on a phone: the countdown counts only the frames the player can see it.
+    if (Stop || IsRewardVideoShowing()) return;
     Timer += kStepPerFrame;
     if (FillCircle) FillCircle->fillAmount = Timer;
     if (Timer >= 1) {

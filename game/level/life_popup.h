@@ -19,7 +19,7 @@ public:
     static void RegisterOperations(engine::ComponentType& type);
 
     /// Countdown progress per frame; the game is paused while the pop-up is
-    /// open, so the step counts frames, not time: full after 67 frames.
+    /// open, so the step counts frames, not time: full after 67 frames shown.
     static constexpr float kStepPerFrame = 0.015f;
 
     /// Countdown progress, 0 … 1 (past 1 on the failing frame); never reset while the scene lives.
@@ -38,7 +38,8 @@ public:
     /// Seconds given back to a run-out clock by a granted respawn.
     float respawnTimeBonus = 30;
 
-    /// The respawn button: asks for a rewarded video; the countdown keeps running meanwhile.
+    /// The respawn button: asks for a rewarded video. The countdown is not
+    /// stopped by the request; it stands still only while a video is on screen.
     void Respawn();
     /// The video's answer: true respawns (clears the checkpoint, resumes the game, hides the panel).
     void OnRewardVideo(bool rewarded);

@@ -1,5 +1,6 @@
 #include <game/level/player_keys.h>
 
+#include <game/core/seams/full_screen_ad.h>
 #include <game/combat/bike_control.h>
 #include <game/combat/bike_drive_rules.h>
 #include <game/level/game_manager.h>
@@ -144,6 +145,8 @@ void PlayerKeys::UpdateSteering(float dt) {
 }
 
 void PlayerKeys::Update(float dt) {
+    // A full-screen advertisement takes the keys while it covers the game.
+    if (seams::FullScreenAdUp()) return;
     UpdateSteering(dt);
 
     const float throttle = (Held(kBoost) ? 1.0f : 0.0f) - (Held(kBrake) ? 1.0f : 0.0f);

@@ -34,9 +34,10 @@ engine::Text& CreateResultRow(World& world, Object& panel, const char* name, con
 
 }  // namespace
 
-void BuildBootScene(World& world, engine::Scene&, const GameData& data, const services::ServiceClients& clients) {
+void BuildBootScene(World& world, engine::Scene&, const GameData& data, const services::ServiceClients& clients,
+                    promo::HouseAdNetworks* ads) {
     world.CreateObject("Boot").Add<frontend::BootFlow>();
-    BuildShellObject(world, data, clients);
+    BuildShellObject(world, data, clients, ads);
 }
 
 void BuildLoadingScene(World& world, engine::Scene&, const GameData&) {

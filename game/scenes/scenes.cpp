@@ -31,9 +31,18 @@
 #include <game/frontend/results.h>
 #include <game/frontend/sound_manager.h>
 #include <game/frontend/weapon_selection.h>
+#include <game/promo/ad_manager.h>
+#include <game/promo/callbacks_controller.h>
+#include <game/promo/coins_added_popup.h>
+#include <game/promo/exit_popup.h>
+#include <game/promo/full_screen_controller.h>
+#include <game/promo/welcome_gift_page.h>
 #include <game/services/firebase_manager.h>
 #include <game/services/play_services_controller.h>
 #include <game/services/services_screens.h>
+#include <game/promo/ad_controller.h>
+#include <game/promo/banner_ad.h>
+#include <game/promo/house_ads_screen.h>
 
 #include <engine/audio.h>
 #include <engine/physics.h>
@@ -101,14 +110,25 @@ void RegisterGameTypes() {
     frontend::TextureTest::StaticType();
     frontend::Notice::StaticType();
     frontend::KeepAcrossScenes::StaticType();
+    promo::AdController::StaticType();
+    promo::bannerAd::StaticType();
+    promo::HouseAdsScreen::StaticType();
     services::FirebaseManager::StaticType();
     services::PlayServicesController::StaticType();
     services::GameServicesScreens::StaticType();
+    promo::AdManager::StaticType();
+    promo::CallbacksController::StaticType();
+    promo::CoinsAddedPopUp::StaticType();
+    promo::WelcomeGiftPage::StaticType();
+    promo::FullScreenController::StaticType();
+    promo::ExitPopUp::StaticType();
 }
 
-void RegisterScenes(engine::World& world, const GameData& data, const services::ServiceClients& clients) {
+void RegisterScenes(engine::World& world, const GameData& data, const services::ServiceClients& clients,
+                    promo::HouseAdNetworks* ads) {
     const GameData* d = &data;
-    world.RegisterScene("Boot", [d, clients](engine::World& w, engine::Scene& s) { BuildBootScene(w, s, *d, clients); });
+    world.RegisterScene("Boot",
+                        [d, clients, ads](engine::World& w, engine::Scene& s) { BuildBootScene(w, s, *d, clients, ads); });
     world.RegisterScene("Menu", [d](engine::World& w, engine::Scene& s) { BuildMenuScene(w, s, *d); });
     world.RegisterScene("Loading", [d](engine::World& w, engine::Scene& s) { BuildLoadingScene(w, s, *d); });
     world.RegisterScene("Game", [d](engine::World& w, engine::Scene& s) { BuildGameScene(w, s, *d); });
@@ -116,6 +136,11 @@ void RegisterScenes(engine::World& world, const GameData& data, const services::
     // The gameplay holder of the running level hears of every finished load.
     world.OnSceneLoaded([](engine::Scene&, engine::LoadMode) {
         if (VX_GamePlayHandler* holder = VX_GamePlayHandler::_instance) holder->OnSceneLoaded();
+    });
+    // The promotion manager watches every load while it is active.
+    world.OnSceneLoaded([](engine::Scene& scene, engine::LoadMode mode) {
+        if (promo::AdManager* manager = promo::AdManager::instance; manager && manager->IsActiveAndEnabled())
+            manager->OnSceneLoaded(scene.buildIndex, mode);
     });
 }
 

@@ -1,5 +1,5 @@
-// The boot scene's kept-alive object: the platform services now, the
-// promotion shell's manager and companions later. With the local
+// The boot scene's kept-alive object "AdManager": the promotion shell's
+// manager and companions, and the platform services. With the local
 // game-services provider it also carries that provider's screens.
 
 #include <game/core/widgets.h>
@@ -10,6 +10,7 @@
 #include <game/services/local_game_services.h>
 #include <game/services/play_services_controller.h>
 #include <game/services/services_screens.h>
+#include <game/scenes/promo_ads_builder.h>
 
 namespace game {
 
@@ -20,7 +21,7 @@ using engine::World;
 
 namespace {
 
-constexpr const char* kShellObject = "PersistentShell";
+constexpr const char* kShellObject = "AdManager";
 // Above every scene's own interface.
 constexpr int kScreensDrawOrder = 100;
 constexpr Color kGreen{0.1f, 0.7f, 0.3f, 1};
@@ -116,12 +117,16 @@ void BuildLocalScreens(World& world, Object& shell, services::LocalGameServices&
 
 }  // namespace
 
-void BuildShellObject(World& world, const GameData& data, const services::ServiceClients& clients) {
+void BuildShellObject(World& world, const GameData& data, const services::ServiceClients& clients,
+                      promo::HouseAdNetworks* ads) {
     // The boot scene is loaded once a run; a second load finds its object kept.
     if (world.Find(kShellObject)) return;
-    if (!clients.analytics && !clients.gameServices) return;
     Object& shell = world.CreateObject(kShellObject);
     shell.Add<frontend::KeepAcrossScenes>();
+    // The boot scene's own step opens the menu at once for now: the boot flow
+    // would keep every start 8 s on its loading indicator until the menu
+    // advertisement picture can arrive.
+    BuildPromoShell(world, shell, promo::AdSettings{}, false);
     if (clients.analytics) shell.Add<services::FirebaseManager>().client = clients.analytics;
     if (clients.gameServices) {
         auto& games = shell.Add<services::PlayServicesController>();
@@ -130,6 +135,7 @@ void BuildShellObject(World& world, const GameData& data, const services::Servic
         games.UnlockAchievementsInLvls = data.services.UnlockAchievementsInLvls;
     }
     if (clients.localScreens) BuildLocalScreens(world, shell, *clients.localScreens);
+    if (ads) BuildAdsOnShell(world, shell, *ads, {});
 }
 
 }  // namespace game

@@ -221,16 +221,22 @@ void AddRiderCombat(World& world, Object& bike, const GameData& data) {
     }
     Object& player = CreateChild(world, rider, "Player", {});
     player.Add<Animator>();
-    BuildRagdoll(world, player, data.traffic.riderPartMass, riderColor);
+    const Ragdoll ragdoll = BuildRagdoll(world, player, data.traffic.riderPartMass, riderColor);
 
     // Just ahead of the body, so the probe never starts inside the bike's own box.
     Object& probe = CreateChild(world, bike, "EventPoint", {0, 0, halfLength + 0.05f});
 
+    // The weapons are held by the body: a fallen rider takes them down with
+    // the ragdoll instead of leaving them in the air where the seat was.
+    Object& chest = ragdoll.spine->GetObject();
     auto weapon = [&](const char* name, Vec3 position, bool shown) {
-        if (Object* found = rider.FindChild(name)) return found;
-        Object& place = CreateProp(world, &rider, name, "weapon_0", position, Vec3::One() * 0.6f, Color::White());
-        place.SetActive(shown);
-        return &place;
+        Object* place = rider.FindChild(name);
+        if (!place) {
+            place = &CreateProp(world, &rider, name, "weapon_0", position, Vec3::One() * 0.6f, Color::White());
+            place->SetActive(shown);
+        }
+        place->SetParent(&chest, true);
+        return place;
     };
 
     auto& animation = rider.Add<BikeAnimation>();

@@ -1,57 +1,15 @@
 #include <game/services/database.h>
 
+#include <engine/store.h>
+
 #include <fmt/format.h>
 #include <sqlite3.h>
 
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <ctime>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace game::services {
 
 namespace {
-
-bool FileExists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
-
-// Never replaces a file that is already there: an earlier broken file keeps its name.
-bool RenameNoReplace(const std::string& from, const std::string& to) {
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-    if (errno != EINVAL) return false;
-    if (FileExists(to)) {
-        errno = EEXIST;
-        return false;
-    }
-    return std::rename(from.c_str(), to.c_str()) == 0;
-}
-
-std::string MoveAside(const std::string& path, std::string& error) {
-    char stamp[32];
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    const std::string base = path + ".corrupt-" + stamp;
-    for (int n = 0; n < 1000; ++n) {
-        std::string target = n == 0 ? base : fmt::format("{}-{}", base, n);
-        if (FileExists(target + "-wal") || FileExists(target + "-journal")) continue;
-        if (!RenameNoReplace(path, target)) {
-            if (errno == EEXIST) continue;
-            error = std::strerror(errno);
-            return {};
-        }
-        // The WAL holds pages of the broken file: it goes with it, so the
-        // fresh file does not pick it up.
-        for (const char* side : {"-wal", "-journal"})
-            if (FileExists(path + side)) RenameNoReplace(path + side, target + side);
-        std::remove((path + "-shm").c_str());
-        return target;
-    }
-    error = "no free name to move it to";
-    return {};
-}
 
 enum class Outcome { Ok, Broken, Failed };
 
@@ -153,7 +111,7 @@ Database Database::Open(const std::string& path, const char* schema, std::string
     Outcome outcome = TryOpen(path, schema, db, error);
     if (outcome == Outcome::Broken) {
         std::string moveError;
-        movedAside = MoveAside(path, moveError);
+        movedAside = engine::MoveAside(path, moveError);
         if (movedAside.empty()) {
             error = fmt::format("{}; it could not be moved aside: {}", error, moveError);
             return {};

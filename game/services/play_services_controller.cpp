@@ -32,13 +32,11 @@ void PlayServicesController::RegisterOperations(engine::ComponentType& type) {
 
 void PlayServicesController::OnCreate() {
     instance = this;
-    seams::RegisterPageActions(*this);
     IsCheckedSignIn = false;
 }
 
 void PlayServicesController::OnDestroy() {
     if (instance == this) instance = nullptr;
-    seams::UnregisterPageActions(*this);
 }
 
 void PlayServicesController::OnStart() {
@@ -55,14 +53,6 @@ void PlayServicesController::OnStart() {
 
 void PlayServicesController::OnFrameStep(float) {
     if (client) client->DispatchCompletions();
-}
-
-void PlayServicesController::PageShown(seams::PageType page, int level, int score) {
-    if (page == seams::PageType::Menu) CheckAutoSignIn();
-    if (page == seams::PageType::LC) {
-        Check_UnlockAchievement(level);
-        if (score > 0) SubmitScoreToLB(score);
-    }
 }
 
 void PlayServicesController::CheckAutoSignIn() {

@@ -3,7 +3,6 @@
 // first time, silent once a sign-in has succeeded), one leaderboard and ten
 // achievements unlocked by level. It lives on the boot scene's kept-alive object.
 
-#include <game/core/seams/promo_hooks.h>
 #include <game/core/services_data.h>
 #include <game/services/game_services_client.h>
 
@@ -15,8 +14,8 @@
 
 namespace game::services {
 
-/// Takes the pages' actions (seams::PageActions) until the promotion manager exists.
-class PlayServicesController : public engine::ComponentOf<PlayServicesController>, public seams::PageActions {
+/// The promotion manager's page actions call its checks.
+class PlayServicesController : public engine::ComponentOf<PlayServicesController> {
 public:
     static constexpr const char* kTypeName = "PlayServicesController";
     static void RegisterOperations(engine::ComponentType& type);
@@ -43,17 +42,14 @@ public:
     /// Completion of a sign-in: success remembers it in "IsGoogleAuthenticate".
     void SignInCallback(bool success);
     /// The screens; signed out, a sign-in starts instead.
-    void ShowLeaderBoards() override;
-    void ShowAchievements() override;
+    void ShowLeaderBoards();
+    void ShowAchievements();
     /// Unlocks the slot of the first position of `level` in UnlockAchievementsInLvls.
     void Check_UnlockAchievement(int level);
     /// Reports `score` to the leaderboard when signed in; dropped otherwise.
     void SubmitScoreToLB(int score);
-    /// The promotion manager's page action: `Menu` runs CheckAutoSignIn; `LC`
-    /// runs Check_UnlockAchievement(level) and SubmitScoreToLB(score) when `score` is above 0.
-    void PageShown(seams::PageType page, int level, int score) override;
 
-    /// Takes `instance` and the page actions.
+    /// Takes `instance`.
     void OnCreate() override;
     /// Configures and activates the client, sets the default leaderboard, fills AchievementIds.
     void OnStart() override;

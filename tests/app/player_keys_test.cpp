@@ -4,6 +4,7 @@
 // defaults; and a player's run of the first two levels on the keys alone.
 
 #include <game/combat/bike_control.h>
+#include <game/core/seams/full_screen_ad.h>
 #include <game/core/settings.h>
 #include <game/level/game_manager.h>
 #include <game/level/player_keys.h>
@@ -300,6 +301,21 @@ TEST_F(PlayerKeysTest, PauseKeyOpensAndClosesThePausePanel) {
     Tap("escape");
     EXPECT_FALSE(level->PausePanel->ActiveSelf());
     EXPECT_EQ(world->GetTime().timeScale, 1);
+}
+
+// A full-screen advertisement over the level takes Escape: the level does not pause under it.
+TEST_F(PlayerKeysTest, PauseKeyBelongsToAnAdvertisementWhileOneIsUp) {
+    struct Ad : game::seams::FullScreenAd {
+        bool AdUp() const override { return true; }
+        bool AdClosable() const override { return true; }
+    } ad;
+    LoadLevel();
+    game::seams::RegisterFullScreenAd(ad);
+    Tap("escape", 10);
+    EXPECT_FALSE(level->PausePanel->ActiveSelf());
+    game::seams::UnregisterFullScreenAd(ad);
+    Tap("escape", 10);
+    EXPECT_TRUE(level->PausePanel->ActiveSelf());
 }
 
 TEST_F(PlayerKeysTest, WeaponKeyClicksTheSwitchOncePerPress) {

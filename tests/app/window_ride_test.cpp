@@ -39,15 +39,20 @@ struct TempDir {
     fs::path path;
 };
 
+/// The game's environment with its home under `root`. No X display: SDL's
+/// window-less driver, asked for by name, stands in.
+std::map<std::string, std::string> WindowLessEnv(const fs::path& root) {
+    return {{"PATH", "/usr/bin:/bin"},
+            {"HOME", (root / "home").string()},
+            {"SDL_VIDEODRIVER", "offscreen"},
+            {"SDL_AUDIODRIVER", "dummy"}};
+}
+
 TEST(WindowRide, LevelThreeShowsTheRoadAndTheNitroMeter) {
     TempDir temp;
     const fs::path& root = temp.path;
     const fs::path shot = root / "ride.png";
-    // No X display: SDL's window-less driver, asked for by name, stands in.
-    const std::map<std::string, std::string> env{{"PATH", "/usr/bin:/bin"},
-                                                 {"HOME", (root / "home").string()},
-                                                 {"SDL_VIDEODRIVER", "offscreen"},
-                                                 {"SDL_AUDIODRIVER", "dummy"}};
+    const auto env = WindowLessEnv(root);
     const test::RunResult run = test::RunProgram(MOTOBRAWL_BINARY,
                                                  {"--data-dir", (root / "data").string(), "--scene", "Game", "--level",
                                                   "3", "--seconds", "3", "--no-vsync", "--screenshot", shot.string()},
@@ -114,10 +119,7 @@ TEST(WindowRide, EnterAloneAnswersTheLevelOneHelp) {
                "at 3 key return down\n"
                "at 3.1 key return up\n";
     }
-    const std::map<std::string, std::string> env{{"PATH", "/usr/bin:/bin"},
-                                                 {"HOME", (root / "home").string()},
-                                                 {"SDL_VIDEODRIVER", "offscreen"},
-                                                 {"SDL_AUDIODRIVER", "dummy"}};
+    const auto env = WindowLessEnv(root);
     const test::RunResult run = test::RunProgram(MOTOBRAWL_BINARY,
                                                  {"--data-dir", (root / "data").string(), "--scene", "Game", "--level",
                                                   "1", "--seconds", "5.5", "--no-vsync", "--script", script.string()},
@@ -142,10 +144,7 @@ struct Pace {
 Pace RunMenuInAWindow(int frames, const std::vector<std::string>& display) {
     TempDir temp;
     const fs::path& root = temp.path;
-    const std::map<std::string, std::string> env{{"PATH", "/usr/bin:/bin"},
-                                                 {"HOME", (root / "home").string()},
-                                                 {"SDL_VIDEODRIVER", "offscreen"},
-                                                 {"SDL_AUDIODRIVER", "dummy"}};
+    const auto env = WindowLessEnv(root);
     std::vector<std::string> args{"--data-dir", (root / "data").string(), "--scene", "Menu", "--frames",
                                   std::to_string(frames), "--log-level", "debug"};
     args.insert(args.end(), display.begin(), display.end());

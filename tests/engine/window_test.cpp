@@ -999,6 +999,20 @@ TEST(WindowOpen, WithoutADisplayItSaysSoAndReturnsNothing) {
     EXPECT_EQ(error, "no display available, try --headless");
 }
 
+// A window whose mix SDL's "disk" driver writes to `file`, from an empty file.
+// Only this window hears the driver: later windows use the default one again.
+std::unique_ptr<engine::Window> OpenWindowWritingSoundTo(const std::string& file, std::string& error) {
+    std::filesystem::remove(file);
+    if (!std::getenv("DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+    engine::WindowConfig config;
+    config.vsync = false;
+    auto window = engine::Window::Open(config, error);
+    unsetenv("SDL_AUDIODRIVER");
+    return window;
+}
+
 // What the "disk" audio driver wrote to `file` from byte `from` on, over
 // `bytes`, stepping `world`'s frames until that much has been written.
 struct DiskSound {
@@ -1029,18 +1043,11 @@ DiskSound ListenToDisk(engine::World& world, engine::Window& window, const std::
 // and falls silent at master volume 0.
 TEST(WindowSound, PlayingSourcesReachTheOutputAtTheMasterVolume) {
     const std::string file = testing::TempDir() + "window_test_audio_" + std::to_string(::getpid()) + ".raw";
-    std::filesystem::remove(file);
-    if (!std::getenv("DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
     engine::Store store;
     engine::Platform platform;
     engine::World world(store, platform);
-    engine::WindowConfig config;
-    config.vsync = false;
     std::string error;
-    auto window = engine::Window::Open(config, error);
-    unsetenv("SDL_AUDIODRIVER");
+    auto window = OpenWindowWritingSoundTo(file, error);
     ASSERT_TRUE(window) << error;
     KeepGraphicsDriverLoaded();
     ReadDevicesEachFrame(world, window);
@@ -1075,18 +1082,11 @@ TEST(WindowSound, PlayingSourcesReachTheOutputAtTheMasterVolume) {
 // scale; engines out of earshot are not heard at all.
 TEST(WindowSound, EnginesAroundTheCameraMixWithoutClipping) {
     const std::string file = testing::TempDir() + "window_test_engines_" + std::to_string(::getpid()) + ".raw";
-    std::filesystem::remove(file);
-    if (!std::getenv("DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
     engine::Store store;
     engine::Platform platform;
     engine::World world(store, platform);
-    engine::WindowConfig config;
-    config.vsync = false;
     std::string error;
-    auto window = engine::Window::Open(config, error);
-    unsetenv("SDL_AUDIODRIVER");
+    auto window = OpenWindowWritingSoundTo(file, error);
     ASSERT_TRUE(window) << error;
     KeepGraphicsDriverLoaded();
     ReadDevicesEachFrame(world, window);
@@ -1135,18 +1135,11 @@ TEST(WindowSound, EnginesAroundTheCameraMixWithoutClipping) {
 // under full scale.
 TEST(WindowSound, TheMusicKeepsItsLevelAfterEffectsHavePlayedOut) {
     const std::string file = testing::TempDir() + "window_test_effects_" + std::to_string(::getpid()) + ".raw";
-    std::filesystem::remove(file);
-    if (!std::getenv("DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
     engine::Store store;
     engine::Platform platform;
     engine::World world(store, platform);
-    engine::WindowConfig config;
-    config.vsync = false;
     std::string error;
-    auto window = engine::Window::Open(config, error);
-    unsetenv("SDL_AUDIODRIVER");
+    auto window = OpenWindowWritingSoundTo(file, error);
     ASSERT_TRUE(window) << error;
     KeepGraphicsDriverLoaded();
     std::vector<engine::AudioSource*> effects;
@@ -1281,6 +1274,28 @@ TEST(ContentLibrary, RoadPiecesJoinEndToEndAndTheThreeSetsDiffer) {
         sizes.insert(road.vertices.size());
     }
     EXPECT_EQ(sizes.size(), 3u);
+}
+
+// The lanes run at x ±2 and ±6 and the bike starts at 0: between the edge
+// lines the road is flat, so no wheel rides over a kerb that has no collider
+// and no vehicle is drawn straddling one.
+TEST(ContentLibrary, TheCarriagewayIsFlatWhereverTheLanesRun) {
+    constexpr float kLanesHalfWidth = 7.25f;  // the outer lanes' widest vehicle, a truck 2.5 across
+    constexpr float kMarkingHeight = 0.05f, kVehicleHeight = 3.5f;
+    engine::ContentLibrary content;
+    for (const char* name : {"road_a", "road_b", "road_c", "road_c_far"}) {
+        const engine::MeshData& road = content.Mesh(content.FindMesh(name));
+        int standing = 0;
+        for (size_t i = 0; i < road.indices.size(); i += 3) {
+            float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
+            for (size_t k = 0; k < 3; ++k) {
+                const engine::Vec3 p = road.vertices[road.indices[i + k]].position;
+                x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+            }
+            if (x1 > -kLanesHalfWidth && x0 < kLanesHalfWidth && y1 > kMarkingHeight && y0 < kVehicleHeight) ++standing;
+        }
+        EXPECT_EQ(standing, 0) << name << ": faces standing in the lanes";
+    }
 }
 
 TEST(ContentLibrary, HasEverySoundAndTheLoopsLoop) {

@@ -382,6 +382,42 @@ TEST_F(CombatTest, AfterTheRestTimeTheRiderIsBackOnTheBikeAtTheLastCheckpoint) {
     for (engine::RigidBody* part : parts) EXPECT_TRUE(part->isKinematic);
 }
 
+TEST_F(CombatTest, TheWeaponsGoDownWithTheFallenRiderAndComeBackToTheSeatWithHim) {
+    LoadMiniLevel({.restTime = 3});
+    PhysicsSteps(2);
+    body->SetVelocity({0, 0, 25});
+    PhysicsSteps(30);
+    std::vector<engine::RigidBody*> parts;
+    rider->player->GetAllInChildren(parts);
+    ASSERT_FALSE(parts.empty());
+    const engine::Object& hips = parts.front()->GetObject();
+    const std::vector<engine::Object*> weapons = {rider->WeaponLeft, rider->WeaponRight, rider->WeaponBack};
+    std::vector<Vec3> onHips, onBike;
+    for (engine::Object* w : weapons) {
+        ASSERT_NE(w, nullptr);
+        onHips.push_back(hips.InverseTransformPoint(w->Position()));
+        onBike.push_back(bikeObject->InverseTransformPoint(w->Position()));
+    }
+    const Vec3 fellAt = hips.Position();
+
+    gm->prevSavePos = 120;
+    rider->DestroyPlayer();
+    PhysicsSeconds(1);
+    ASSERT_GT(engine::Length(hips.Position() - fellAt), 3) << "the fall has thrown the body away from the seat";
+    for (size_t i = 0; i < weapons.size(); ++i) {
+        SCOPED_TRACE(weapons[i]->Name());
+        EXPECT_LT(engine::Length(hips.InverseTransformPoint(weapons[i]->Position()) - onHips[i]), 0.05f)
+            << "held where the body holds it, not left in the air";
+    }
+    EXPECT_TRUE(rider->WeaponBack->ActiveInHierarchy()) << "the slung weapon is seen going down";
+
+    PhysicsSeconds(2.1f);
+    ASSERT_TRUE(rider->IsAttached());
+    for (size_t i = 0; i < weapons.size(); ++i)
+        EXPECT_LT(engine::Length(bikeObject->InverseTransformPoint(weapons[i]->Position()) - onBike[i]), 0.05f)
+            << weapons[i]->Name() << ": back on the bike with the rider";
+}
+
 TEST_F(CombatTest, ASecondChanceBoughtAfterAFallPutsTheRiderBackAtTheCheckpointAndTheNextFallIsFinal) {
     game::SavePopUp* save = nullptr;
     LoadMiniLevel({.level = 2, .targets = {0, 3}, .finishZ = 600, .checkpoints = {100}, .restTime = 5,

@@ -13,7 +13,9 @@
 #include <game/combat/dummy_player.h>
 #include <game/level/autoplay.h>
 #include <game/level/game_manager.h>
+#include <game/level/level_timer.h>
 #include <game/level/road_pooling.h>
+#include <game/story/story_boards.h>
 
 #include <engine/input.h>
 #include <engine/physics.h>
@@ -132,6 +134,48 @@ TEST_F(E2eRideTest, EveryKillsDebrisIsAtRestOrSwitchedOffAFewSecondsLater) {
         },
         120));
     EXPECT_GE(checked, data.levels.levels[1].killTarget - 1) << "kills checked before the level ended";
+}
+
+TEST_F(E2eRideTest, AFailureFallingDueBehindTheFinishesBoardLeavesTheLevelWonAndWaitingForTheBoard) {
+    // What can still go wrong once the bike has rolled over the finish with
+    // the target met: the clock runs out, or the rider falls as it rolls out.
+    enum class After { ClockRunsOut, RiderFalls };
+    for (After after : {After::ClockRunsOut, After::RiderFalls}) {
+        SCOPED_TRACE(after == After::ClockRunsOut ? "the clock runs out" : "the rider falls");
+        store.SetInt(game::StoryBoards::SeenMarkKey(3), 0);
+        GameManager& gm = StartLevel(3);
+        auto& boards = *dynamic_cast<game::StoryBoards*>(gm.storyBoards);
+        const float finish = gm.FinishPoint->Position().z;
+        ASSERT_TRUE(RideUntil([&] { return Bike() && Bike()->GetObject().Position().z > finish - 40; }, 120));
+        ASSERT_GE(gm.KillsCount, data.levels.levels[2].killTarget) << "the bot met the target on its way";
+        ASSERT_NE(gm.prevSavePos, 0) << "past a checkpoint: the failure would offer the life pop-up";
+        // Hands off before the finish: from here on nobody presses anything.
+        bot.Release();
+        auto* clock = world->FindComponent<game::TimerScript>();
+        ASSERT_NE(clock, nullptr);
+        if (after == After::ClockRunsOut) clock->TimerTimeInSec = 2;
+        ASSERT_TRUE(StepUntil([&] { return gm.LevelCompleted; }, 3)) << "the bike rolls over the finish by itself";
+        if (after == After::ClockRunsOut)
+            ASSERT_TRUE(StepUntil([&] { return clock->HasExpired(); }, 3)) << "the clock runs out after the finish";
+        else
+            gm.Bike_Animation->DestroyPlayer();
+
+        StepSeconds(15);
+        ASSERT_FALSE(InResults()) << "the results wait for the board";
+        EXPECT_TRUE(boards.IsUp(3));
+        EXPECT_FALSE(gm.SavePop->ActiveSelf()) << "no second chance offered for a level already won";
+        EXPECT_EQ(world->GetTime().timeScale, 1);
+
+        ASSERT_TRUE(StepUntil(
+            [&] {
+                if (InResults()) return true;
+                boards.PressButton();
+                return false;
+            },
+            20));
+        EXPECT_TRUE(GameManager::lastRun.LevelCompleted);
+        EXPECT_EQ(GameManager::lastRun.SelLevel, 3);
+    }
 }
 
 TEST_F(E2eRideTest, ACrashIntoTheEdgeOfTheRoadBeforeTheFirstCheckpointFailsTheLevel) {

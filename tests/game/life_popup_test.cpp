@@ -1,6 +1,8 @@
 // The life pop-up: it freezes the game, fails the level on its 67th frame
 // unless a rewarded video is watched, and a granted respawn resumes the ride
 // with the checkpoint cleared (and time back on a clock that had run out).
+// While a video is on screen the game behind it is suspended: the countdown
+// stands still, and goes on when a video ends without its reward.
 
 #include "scene_fixture.h"
 
@@ -157,17 +159,120 @@ TEST_F(LifePopUpTest, ARefusedVideoLeavesTheCountdownRunningToFailure) {
     EXPECT_TRUE(Failed());
 }
 
-TEST_F(LifePopUpTest, TheStandInVideoGrantsTheRespawnAfterOneSecondWhileTheGameIsPaused) {
+// ---- the video on screen -----------------------------------------------------------------------
+
+TEST_F(LifePopUpTest, WatchVideoPressedAtAHumansPaceStillWinsTheRideWithTheStandIn) {
+    // Half a second to read the offer and press: the video takes longer than
+    // the countdown has left, yet the game behind it waits.
+    struct Case { float pressAfter; };
+    for (Case c : {Case{0.3f}, Case{0.5f}, Case{1.0f}}) {
+        SCOPED_TRACE(testing::Message() << "pressed after " << c.pressAfter << " s");
+        Build();
+        gm->ShowLifePopup();
+        StepSeconds(c.pressAfter);
+        ASSERT_FALSE(Failed());
+        ASSERT_TRUE(button->Click());
+        const float progress = save->Timer;
+        StepSeconds(game::kSimulatedRewardVideoSeconds - 0.1f);
+        EXPECT_FALSE(Failed()) << "the countdown does not run out behind the video";
+        EXPECT_FLOAT_EQ(save->Timer, progress) << "the countdown stands still while the video is on screen";
+        EXPECT_TRUE(popup->ActiveSelf()) << "the video is still playing";
+        EXPECT_TRUE(StepUntil([&] { return !popup->ActiveSelf(); }, 0.2f)) << "paused game time does not hold the video";
+        EXPECT_EQ(gm->prevSavePos, 0);
+        EXPECT_EQ(TimeScale(), 1);
+        EXPECT_FALSE(game::IsRewardVideoShowing());
+        StepSeconds(2);
+        EXPECT_FALSE(Failed());
+    }
+}
+
+TEST_F(LifePopUpTest, TheStandInVideoCoversTheScreenCountsItsSecondsDownAndSilencesTheGame) {
     Build();
     gm->ShowLifePopup();
-    button->Click();
-    StepSeconds(0.9f);
-    EXPECT_TRUE(popup->ActiveSelf()) << "the video is still playing";
-    EXPECT_TRUE(StepUntil([&] { return !popup->ActiveSelf(); }, 0.2f)) << "paused game time does not hold the video";
-    EXPECT_EQ(gm->prevSavePos, 0);
-    EXPECT_EQ(TimeScale(), 1);
-    StepSeconds(2);
+    Step(10);
+    ASSERT_TRUE(button->Click());
+    Step();
+    Object* screen = world->Find("RewardVideoScreen");
+    ASSERT_NE(screen, nullptr) << "the player sees the video";
+    auto* rect = screen->Get<engine::RectTransform>();
+    ASSERT_NE(rect, nullptr);
+    EXPECT_EQ(rect->size.x, engine::kReferenceResolution.x);
+    EXPECT_EQ(rect->size.y, engine::kReferenceResolution.y);
+    auto* backdrop = screen->FindChild("Backdrop")->Get<engine::Image>();
+    EXPECT_EQ(backdrop->color.a, 1) << "opaque: the game behind it is not seen";
+    auto* seconds = screen->FindChild("SecondsLeft")->Get<engine::Text>();
+    EXPECT_EQ(seconds->text, "Reward in 3");
+    EXPECT_TRUE(world->GetAudio().pause) << "the game is silent behind the video";
+    EXPECT_TRUE(game::IsRewardVideoShowing());
+
+    ASSERT_TRUE(button->Click()) << "a press that reaches the button behind the video";
+    StepSeconds(1);
+    EXPECT_EQ(seconds->text, "Reward in 2");
+    StepSeconds(1);
+    EXPECT_EQ(seconds->text, "Reward in 1");
+    EXPECT_TRUE(StepUntil([&] { return world->Find("RewardVideoScreen") == nullptr; }, 1.1f));
+    EXPECT_FALSE(world->GetAudio().pause) << "the game's sound comes back with it";
+    EXPECT_FALSE(game::IsRewardVideoShowing());
+    EXPECT_FALSE(popup->ActiveSelf()) << "one video, one respawn: the second press was refused";
+    StepSeconds(4);
+    EXPECT_EQ(world->Find("RewardVideoScreen"), nullptr) << "no second video after the first";
+}
+
+TEST_F(LifePopUpTest, AVideoOnScreenThatEndsUnrewardedLetsTheCountdownGoOnAndThePlayerPressAgain) {
+    Build();
+    // A video that plays for 40 frames and then is closed without its reward.
+    int framesLeft = -1;
+    game::RewardVideoCallback answer;
+    game::SetRewardVideoProvider([&](Object&, game::RewardVideoCallback callback) {
+        ++requests;
+        game::SetRewardVideoShowing(true);
+        framesLeft = 40;
+        answer = std::move(callback);
+    });
+    auto stepWatching = [&](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            Step();
+            if (framesLeft > 0 && --framesLeft == 0) {
+                game::SetRewardVideoShowing(false);
+                answer(false);
+            }
+        }
+    };
+    gm->ShowLifePopup();
+    stepWatching(30);
+    ASSERT_TRUE(button->Click());
+    stepWatching(40);
+    EXPECT_NEAR(save->Timer, 30 * SavePopUp::kStepPerFrame, 1e-4) << "no countdown while the video showed";
+    EXPECT_TRUE(popup->ActiveSelf());
+    stepWatching(20);
+    EXPECT_NEAR(save->Timer, 50 * SavePopUp::kStepPerFrame, 1e-4) << "the countdown goes on after a refused video";
+    ASSERT_TRUE(button->Click()) << "the player may ask again";
+    EXPECT_EQ(requests, 2);
+    stepWatching(40);
     EXPECT_FALSE(Failed());
+    stepWatching(16);
+    EXPECT_FALSE(Failed());
+    stepWatching(1);
+    EXPECT_TRUE(Failed()) << "67 frames of countdown seen in all";
+}
+
+TEST_F(LifePopUpTest, AVideoCutOffByLeavingTheSceneLeavesTheNextPopUpCountingAndTheSoundOn) {
+    Build();
+    gm->ShowLifePopup();
+    ASSERT_TRUE(button->Click());
+    Step(5);
+    ASSERT_TRUE(game::IsRewardVideoShowing());
+    world->LoadScene("Result");
+    Step(2);
+    EXPECT_FALSE(game::IsRewardVideoShowing());
+    EXPECT_FALSE(world->GetAudio().pause);
+    StepSeconds(game::kSimulatedRewardVideoSeconds);
+    EXPECT_EQ(world->Find("RewardVideoScreen"), nullptr);
+
+    Build();
+    gm->ShowLifePopup();
+    Step(67);
+    EXPECT_TRUE(Failed()) << "the new pop-up counts down as usual";
 }
 
 TEST_F(LifePopUpTest, APopUpShownAgainAfterARespawnWaitsWithoutACountdown) {

@@ -45,6 +45,17 @@ protected:
         return *page;
     }
 
+    // A page with one element in each of the tweener's entrance lists.
+    void BuildPageWithOneElementPerList() {
+        BuildPage({"Drop", "Left", "Pop", "Rise", "Right"}, [this](Trackstweener& t) {
+            t.movefrom_obj = {parts["Drop"]};
+            t.fromLeft_obj = {parts["Left"]};
+            t.scalefrom_obj = {parts["Pop"]};
+            t.fromDown_obj = {parts["Rise"]};
+            t.fromRight_obj = {parts["Right"]};
+        });
+    }
+
     struct Track { int leaves = -1; int rests = -1; };
     // Steps `frames` frames and notes, per part, the first frame it is away
     // from where the entrance put it and the frame from which it stays at rest.
@@ -87,13 +98,7 @@ protected:
 // ---- page entrance ------------------------------------------------------------------------
 
 TEST_F(MotionTest, OneElementPerListEntersFromItsSideOnItsOwnDelay) {
-    BuildPage({"Drop", "Left", "Pop", "Rise", "Right"}, [this](Trackstweener& t) {
-        t.movefrom_obj = {parts["Drop"]};
-        t.fromLeft_obj = {parts["Left"]};
-        t.scalefrom_obj = {parts["Pop"]};
-        t.fromDown_obj = {parts["Rise"]};
-        t.fromRight_obj = {parts["Right"]};
-    });
+    BuildPageWithOneElementPerList();
     page->SetActive(true);
     EXPECT_EQ(parts["Drop"]->LocalPosition(), (Vec3{10, 520, 0}));
     EXPECT_EQ(parts["Left"]->LocalPosition(), (Vec3{-490, 20, 0}));
@@ -171,13 +176,7 @@ TEST_F(MotionTest, TheEntranceReplaysEveryTimeThePageIsShown) {
 }
 
 TEST_F(MotionTest, APageHiddenMidEntranceComesBackToItsRestPlaces) {
-    BuildPage({"Drop", "Left", "Pop", "Rise", "Right"}, [this](Trackstweener& t) {
-        t.movefrom_obj = {parts["Drop"]};
-        t.fromLeft_obj = {parts["Left"]};
-        t.scalefrom_obj = {parts["Pop"]};
-        t.fromDown_obj = {parts["Rise"]};
-        t.fromRight_obj = {parts["Right"]};
-    });
+    BuildPageWithOneElementPerList();
     // Hidden and shown again at several moments of the entrance, the last at its very start.
     for (float shownFor : {0.45f, 0.1f, 0.7f, 0.0f}) {
         SCOPED_TRACE(shownFor);

@@ -228,7 +228,7 @@ TEST_F(AnalyticsTest, NumbersThatAreNoLevelOfTheGameLogNoEvent) {
     EXPECT_EQ(EventNames(), (std::vector<std::string>{"Levelstart_1", "LevelFailed_15"}));
 }
 
-// The game without the analytics component: no shell object, every call site skips.
+// The game without the analytics component: every call site skips.
 using NoAnalyticsTest = test::FrontendFixture;
 
 TEST_F(NoAnalyticsTest, LevelsAndResultsRunAndNothingIsLogged) {
@@ -236,7 +236,9 @@ TEST_F(NoAnalyticsTest, LevelsAndResultsRunAndNothingIsLogged) {
     world->ApplyPendingSceneChange();
     Step(2);
     EXPECT_EQ(FirebaseManager::instance, nullptr);
-    EXPECT_EQ(world->Find("PersistentShell"), nullptr);
+    // The kept object carries the promotion shell alone.
+    ASSERT_NE(world->Find("AdManager"), nullptr);
+    EXPECT_EQ(world->Find("AdManager")->Get<FirebaseManager>(), nullptr);
     store.SetInt("SelectedLevel", 1);
     world->LoadScene("Game");
     world->ApplyPendingSceneChange();

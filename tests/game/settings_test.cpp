@@ -49,6 +49,8 @@ TEST_F(SettingsTest, SavedSettingsReadBackTheSame) {
     s.tiltSensitivity = 1.5f;
     s.tiltDeadZone = 0.2f;
     s.keys = {{"brake", "x"}, {"strike", "return"}};
+    s.ads = {.houseAds = false, .ironSource = game::AdFill::neverFills, .admob = game::AdFill::failsToLoad,
+             .cobalt = game::AdFill::slowToLoad};
     ASSERT_TRUE(game::SaveSettings(s, path.string()));
     game::Settings r = game::LoadSettings(path.string());
     EXPECT_EQ(r.windowWidth, 1920);
@@ -62,6 +64,10 @@ TEST_F(SettingsTest, SavedSettingsReadBackTheSame) {
     ASSERT_EQ(r.keys.size(), 2u);
     EXPECT_EQ(r.keys[1].action, "strike");
     EXPECT_EQ(r.keys[1].key, "return");
+    EXPECT_FALSE(r.ads.houseAds);
+    EXPECT_EQ(r.ads.ironSource, game::AdFill::neverFills);
+    EXPECT_EQ(r.ads.admob, game::AdFill::failsToLoad);
+    EXPECT_EQ(r.ads.cobalt, game::AdFill::slowToLoad);
 }
 
 TEST_F(SettingsTest, MistakesNameTheField) {
@@ -76,6 +82,12 @@ TEST_F(SettingsTest, MistakesNameTheField) {
         {"{\"keys\": [{\"action\": \"fly\", \"key\": \"f\"}]}", "settings.json: keys[0].action: unknown action \"fly\""},
         {"{\"keys\": [{\"action\": \"brake\"}]}", "settings.json: keys[0]: must be {\"action\": text, \"key\": text}"},
         {"{\"volume\": 3}", "settings.json: volume: unknown setting"},
+        {"{\"ads\": true}", "settings.json: ads: must be an object, found true"},
+        {"{\"ads\": {\"houseAds\": \"no\"}}", "settings.json: ads.houseAds: must be true or false"},
+        {"{\"ads\": {\"admob\": \"always\"}}",
+         "settings.json: ads.admob: must be \"fills\", \"never_fills\", \"fails_to_load\" or \"slow_to_load\", found \"always\""},
+        {"{\"ads\": {\"cobalt\": 1}}", "settings.json: ads.cobalt: must be"},
+        {"{\"ads\": {\"unity\": \"fills\"}}", "settings.json: ads.unity: unknown ad setting"},
         {"{\"vsync\": tru", "settings.json: not valid JSON"},
     };
     for (const Case& c : cases) {

@@ -126,7 +126,7 @@ TEST_F(WeaponGameSceneTest, TheRidersSetsShowTheChosenWeaponAndTheHudButtonSwitc
         ASSERT_EQ(gm.wepEnablers.size(), data.extras.weapons.holders.size());
         EXPECT_EQ(gm.wepEnablers, gm.Bike_Control->wepEnablers);
         EXPECT_FALSE(gm.isDefWeapon);
-        Object* back = gm.Bike_Control->bikeSetting.bikerMan->FindChild("WeaponBack");
+        Object* back = gm.Bike_Control->bikeSetting.bikerMan->FindDescendant("WeaponBack");
         ASSERT_NE(back, nullptr);
         EXPECT_EQ(ShownChild(*back), selWep);
         for (WeaponEnabler* set : gm.wepEnablers)

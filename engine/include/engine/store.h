@@ -29,6 +29,13 @@ struct IntRange {
 /// `a + b`, held at the 32-bit limits instead of wrapping around.
 int32_t SaturatingAdd(int32_t a, int32_t b);
 
+/// Moves the broken SQLite file at `path` and its journal to
+/// "<path>.corrupt-YYYYMMDD-HHMMSS" (local time; "-N" added when that name is
+/// taken); never replaces an existing file. Returns the new name, or an empty
+/// string with `error` set when the file stays put. A journal that could not
+/// follow leaves the new name returned and `error` set.
+std::string MoveAside(const std::string& path, std::string& error);
+
 /// Keys are compared exactly (byte for byte, letter case included); each key
 /// holds one value, an integer or a text. Keys are never deleted.
 class Store {

@@ -169,9 +169,10 @@ MeshData CountryRoad() {
 MeshData SeaBridge(bool far) {
     MeshBuilder b(far ? "road_c_far" : "road_c");
     Ground(b, -kHalfWidth, kHalfWidth, 0, Rgb(0.25f, 0.26f, 0.29f));
-    for (float x : {-4.0f, 4.0f}) DashedLine(b, x, 4, 4, kWhiteLine);
+    // Four lanes one way: the middle line is a lane line like the others,
+    // flat, since the bike starts on it and traffic changes lanes across it.
+    for (float x : {-4.0f, 0.0f, 4.0f}) DashedLine(b, x, 4, 4, kWhiteLine);
     for (float x : {-7.7f, 7.7f}) Marking(b, x, 0.2f, -kHalfLength, kHalfLength, kWhiteLine);
-    b.TaperedBox({0, 0.25f, 0}, {0.7f, 0.5f, 2 * kHalfLength}, 0.5f, 1, Rgb(0.75f, 0.75f, 0.72f));  // median
     const Color white = Rgb(0.93f, 0.93f, 0.95f), concrete = Rgb(0.62f, 0.62f, 0.6f);
     // The deck's sides and underside; its top is the road and walkways.
     for (float side : {-1.0f, 1.0f})

@@ -2,16 +2,15 @@
 // Where the level and the pages meet the promotion shell, the banners and the
 // platform services, which live in later layers: each registers the interface
 // it implements when it is created and withdraws it when destroyed, and a call
-// with nothing registered is skipped. Until the promotion manager exists, the
-// game-services adapter takes the page actions as the manager will, and the
-// analytics adapter takes the level events.
+// with nothing registered is skipped. The promotion manager takes the page
+// actions, the analytics adapter the level events.
 
 #include <engine/world.h>
 
 namespace game::seams {
 
 /// Page kinds of the promotion manager's page action.
-enum class PageType { Menu = 0, LvlSelection = 1, Upgrade = 2, InGame = 3, AdRequest = 4, LC = 5, LF = 6 };
+enum class PageType { Menu = 0, LvlSelection = 1, Upgrade = 2, InGame = 3, AdRequest = 4, LC = 5, LF = 6, PreLF = 7 };
 
 /// What the promotion manager does for the pages.
 class PageActions {
@@ -44,9 +43,7 @@ void UnregisterPageActions(PageActions& actions);
 void RegisterLevelAnalytics(LevelAnalytics& analytics);
 void UnregisterLevelAnalytics(LevelAnalytics& analytics);
 
-/// The promotion manager's page action for a page that has just been shown:
-/// `Menu` runs the automatic sign-in check; `LC` checks the achievement of
-/// level `level` and submits `score` when it is above 0.
+/// The promotion manager's page action for a page that has just been shown.
 void ReportPage(engine::World& world, PageType page, int level, int score);
 /// The standard and the medium-rectangle banner.
 inline void ShowBanner(engine::World&) {}

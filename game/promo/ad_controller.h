@@ -1,0 +1,101 @@
+#pragma once
+// The adapter between the promotion manager and the three advertising
+// networks (ironSource, AdMob, Cobalt): it loads interstitials, and when the
+// network asked for has nothing ready it shows another one's, each show in
+// its own fixed order. It lives on the boot scene's kept-alive object.
+
+#include <game/promo/ad_network.h>
+#include <game/promo/ad_network_client.h>
+
+#include <engine/object.h>
+
+#include <string>
+
+namespace game::promo {
+
+/// Reached by the promotion manager as its AdNetwork (the six operations and
+/// the two Cobalt flags, which only ever go from false to true).
+class AdController : public engine::ComponentOf<AdController>, public AdNetwork {
+public:
+    static constexpr const char* kTypeName = "AdController";
+    static void RegisterOperations(engine::ComponentType& type);
+
+    /// The adapter; set when it is created, null while there is none.
+    static inline AdController* instance = nullptr;
+
+    /// Identifiers the networks gave the game (scene values).
+    std::string AdmobAdUnitID;
+    std::string AdmobRewardID;
+    std::string IronSourceID;
+    std::string CobaltGameID;
+    std::string CobaltPlacementId = "rewardedVideo";
+
+    /// A Cobalt interstitial is on screen; cleared by its result.
+    bool IsCobaltAdRequested = false;
+    /// An AdMob rewarded video is loading or loaded.
+    bool IsRequestedAdmobRewardBasedVideo = false;
+
+    /// The three clients, set when the boot scene is built; they outlive the
+    /// world. A missing one counts as never ready.
+    AdNetworkClient* ironSource = nullptr;
+    AdNetworkClient* admob = nullptr;
+    AdNetworkClient* cobalt = nullptr;
+    /// The device can run Cobalt (initialised only then).
+    bool CobaltSupported = true;
+
+    /// Loads an AdMob interstitial unless one exists.
+    void RequestAdmobInterstitial() override;
+    /// Asks ironSource for an interstitial unless one is ready.
+    void LoadIronSourceInterstitial() override;
+    /// Shows ironSource's interstitial, else AdMob's, else Cobalt's.
+    void ShowIronSourceInterstitial() override;
+    /// Shows AdMob's interstitial, else ironSource's, else Cobalt's.
+    void ShowAdmobInterstitial() override;
+    /// Shows a Cobalt interstitial when none is on screen and Cobalt has one ready.
+    void ShowCobaltAd() override;
+    /// Loads the AdMob rewarded-video unit unless a load is under way.
+    void RequestAdmobRewardBasedVideo() override;
+
+    /// An AdMob interstitial exists and is loaded.
+    bool AdmobInterstitialLoaded() const;
+    bool IronSourceInterstitialReady() const;
+
+    /// Takes `instance` (both), clears the request flags.
+    void OnCreate() override;
+    /// Initialises the networks and attaches their event handlers.
+    void OnStart() override;
+    /// Delivers the networks' events on the main thread.
+    void OnFrameStep(float dt) override;
+    void OnDestroy() override;
+
+
+private:
+    /// One network's events, told apart by which network sent them.
+    class Events : public AdNetworkListener {
+    public:
+        Events(AdController& owner, AdNetworkClient* AdController::*network) : owner_(&owner), network_(network) {}
+        void Rebind(AdController& owner) { owner_ = &owner; }
+        void OnAdLoaded(AdFormat format) override;
+        void OnAdFailedToLoad(AdFormat format, std::string_view message) override;
+        void OnAdOpened(AdFormat format) override;
+        void OnAdShowFailed(AdFormat format, std::string_view message) override;
+        void OnAdRewarded(AdFormat format, std::string_view type, double amount) override;
+        void OnAdClosed(AdFormat format, AdEnd end) override;
+
+    private:
+        AdController* owner_;
+        AdNetworkClient* AdController::*network_;
+    };
+    Events ironSourceEvents_{*this, &AdController::ironSource};
+    Events admobEvents_{*this, &AdController::admob};
+    Events cobaltEvents_{*this, &AdController::cobalt};
+    /// An AdMob interstitial object exists: created by a load request,
+    /// dropped when it closes or fails to load.
+    bool admobInterstitial_ = false;
+
+    /// Cobalt's interstitial result: finished, skipped, or failed (`end` empty).
+    void CobaltAdCallbackHandler(const AdEnd* end);
+    void ShowAdmobInterstitialNow();
+};
+
+}  // namespace game::promo

@@ -1,0 +1,108 @@
+#pragma once
+// The promotion manager on the boot scene's kept-alive object "AdManager":
+// the boot flow (welcome gift on the first start, then the menu), the pages'
+// page action, the interstitial and rewarded-video rotations and the pacing
+// of interstitials on the game clock. It lives for the whole run.
+
+#include <game/core/seams/promo_hooks.h>
+#include <game/promo/ad_settings.h>
+
+#include <engine/object.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace game::promo {
+
+class WelcomeGiftPage;
+
+/// Reward kinds of the coin-adding operation.
+enum class RewardType { WelcomeGift = 0, Coins = 1, DoubleCoins = 2, Resume = 3, WatchVideoAgain = 4 };
+/// Which thanks the coin confirmation pop-up shows.
+enum class RewardDescType { WelcomeGift = 0, WatchVideo = 1, Sharing = 2, Rating = 3, Notification = 4, Other = 5 };
+
+class AdManager : public engine::ComponentOf<AdManager>, public seams::PageActions {
+public:
+    static constexpr const char* kTypeName = "AdManager";
+    static void RegisterOperations(engine::ComponentType& type);
+
+    /// The manager; set when it is created.
+    static inline AdManager* instance = nullptr;
+
+    using PageType = seams::PageType;
+
+    // Boot flow --------------------------------------------------------------
+    /// The boot scene's loading indicator; set when the scene is built.
+    engine::Object* Loading = nullptr;
+    /// The first start's gift page; set when the scene is built.
+    WelcomeGiftPage* welcomeGift = nullptr;
+    bool IsMenuLoaded = false;
+    bool IsMenuAdOpened = false;
+    /// Earlier starts, read at start.
+    int32_t SessionCount = 0;
+    /// The menu advertisement picture has arrived.
+    bool menuAdImg = false;
+    /// The manager runs the boot flow when it starts. The game's boot scene
+    /// still opens the menu at once, so that no start waits for a picture that
+    /// nothing fetches yet; it sets this false.
+    bool RunsBootFlow = true;
+
+    // Rotation and pacing ----------------------------------------------------
+    std::array<int32_t, 6> AdInPages{};
+    std::vector<int32_t> RotationAdsList;
+    std::vector<int32_t> RotationVideoAdsList;
+    int32_t AdIndexAtRAdsList = -1;
+    int32_t AdIndexAtVideoRAdsList = -1;
+    int32_t RotationAdCheckCount = 0;
+    int32_t RotationVideoAdCheckCount = 0;
+    int32_t AdDelay = 90;
+    float LastAdShownTime = -90;
+    float LsAdDelay = 0, LcAdDelay = 0, LfAdDelay = 0, PreLfAdDelay = 0;
+    int32_t WelcomeGiftReward = 0;
+    int32_t RewardToWatchAnotherVideo = 0;
+    std::string PrivacyUrl;
+
+    /// Takes every value of `settings`; called when the boot scene is built.
+    void Configure(const AdSettings& settings);
+
+    /// Gift or menu: the first start opens the welcome gift page, later ones the menu.
+    void LoadFirstScene();
+    /// After `waitTime` seconds of game clock, the menu scene once.
+    void OpenMenuScene(float waitTime, bool IsFromXml);
+    /// Every scene load: the menu's first arrival opens the menu advertisement page.
+    void OnSceneLoaded(int buildIndex, engine::LoadMode mode);
+    /// The menu advertisement picture has arrived: the menu opens at once
+    /// unless the welcome gift page is up.
+    void MenuAdPictureArrived();
+
+    // Page actions -----------------------------------------------------------
+    /// The page action of a page that has just been shown.
+    void RunActions(PageType CurrentPage, int LvlNo, int score);
+    void PageShown(PageType page, int level, int score) override { RunActions(page, level, score); }
+    void ShowAchievements() override;
+    void ShowLeaderBoards() override;
+    /// Slot `slot` of AdInPages is on.
+    bool PageOn(int slot) const;
+
+    void SetInitialAdIndex();
+    void setNextInterstitialAdIndex();
+    void setNextVideoAdIndex();
+    /// Paced pre-load of the next interstitial.
+    void RequestAd();
+    void RequestAdWithDelay();
+    void RequestRewardVideo();
+    /// Paced show of the next interstitial.
+    void ShowAd();
+    bool isWifi_OR_Data_Availble() const;
+    /// The game clock in seconds: stands still at time scale 0.
+    float Clock() const;
+
+    void OnCreate() override;
+    void OnStart() override;
+    void OnDestroy() override;
+    unsigned StepHooks() const override { return 0; }
+};
+
+}  // namespace game::promo

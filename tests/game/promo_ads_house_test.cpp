@@ -1,0 +1,171 @@
+// The house advertisements as a network: how each fill setting answers a
+// load, what a full-screen show reports as it opens and closes, and banners
+// that appear only once loaded.
+
+#include <game/promo/house_ads.h>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using game::AdFill;
+using game::promo::AdEnd;
+using game::promo::AdFormat;
+using game::promo::BannerPosition;
+using game::promo::HouseAd;
+using game::promo::HouseAdNetwork;
+
+// Writes each event as a short line.
+struct Recorder : game::promo::AdNetworkListener {
+    std::vector<std::string> events;
+    void OnAdLoaded(AdFormat) override { events.push_back("loaded"); }
+    void OnAdFailedToLoad(AdFormat, std::string_view m) override { events.push_back("failed " + std::string(m)); }
+    void OnAdOpened(AdFormat) override { events.push_back("opened"); }
+    void OnAdShowFailed(AdFormat, std::string_view) override { events.push_back("show failed"); }
+    void OnAdRewarded(AdFormat, std::string_view, double) override { events.push_back("rewarded"); }
+    void OnAdClosed(AdFormat, AdEnd end) override {
+        events.push_back(end == AdEnd::Finished ? "closed finished" : "closed skipped");
+    }
+};
+
+struct Screen : game::promo::HouseAdScreen {
+    std::vector<std::string> shown;
+    bool banner = false, medium = false;
+    BannerPosition mediumAt = BannerPosition::Top;
+    void ShowFullScreen(HouseAdNetwork&, const HouseAd& ad, bool rewarded) override {
+        shown.push_back(ad.title + (rewarded ? " (rewarded)" : ""));
+    }
+    void SetBanner(AdFormat f, BannerPosition p, bool visible) override {
+        (f == AdFormat::Banner ? banner : medium) = visible;
+        if (f == AdFormat::MediumBanner) mediumAt = p;
+    }
+};
+
+class HouseAdTest : public ::testing::Test {
+protected:
+    void Make(AdFill fill) {
+        network = std::make_unique<HouseAdNetwork>(
+            "admob", fill, [this] { return now; },
+            std::vector<HouseAd>{{HouseAd::Kind::Bike, "Bike Falcon", "Ride it"},
+                                 {HouseAd::Kind::BossLevel, "Boss level 10", "Beat him"}});
+        network->SetListener(&recorder);
+        network->SetScreen(&screen);
+    }
+    double now = 0;
+    Recorder recorder;
+    Screen screen;
+    std::unique_ptr<HouseAdNetwork> network;
+};
+
+struct FillCase {
+    const char* name;
+    AdFill fill;
+    double answerAfter;  // real seconds until the answer comes
+    bool ready;
+    const char* event;
+};
+
+void PrintTo(const FillCase& c, std::ostream* os) { *os << c.name; }
+
+class FillTest : public HouseAdTest, public ::testing::WithParamInterface<FillCase> {};
+
+TEST_P(FillTest, ALoadIsAnsweredAsTheSettingSays) {
+    const FillCase& c = GetParam();
+    Make(c.fill);
+    network->Load(AdFormat::Interstitial, "unit", BannerPosition::Top);
+    EXPECT_TRUE(recorder.events.empty()) << "nothing inside the call";
+    if (c.answerAfter > 0) {
+        now = c.answerAfter - 0.1;
+        network->DispatchEvents();
+        EXPECT_TRUE(recorder.events.empty());
+        EXPECT_FALSE(network->IsReady(AdFormat::Interstitial));
+    }
+    now = c.answerAfter;
+    network->DispatchEvents();
+    EXPECT_EQ(network->IsReady(AdFormat::Interstitial), c.ready);
+    EXPECT_EQ(recorder.events, std::vector<std::string>{c.event});
+}
+
+INSTANTIATE_TEST_SUITE_P(Fills, FillTest,
+                         ::testing::Values(FillCase{"Fills", AdFill::fills, 0, true, "loaded"},
+                                           FillCase{"Slow", AdFill::slowToLoad, HouseAdNetwork::kSlowLoadSeconds, true,
+                                                    "loaded"},
+                                           FillCase{"NeverFills", AdFill::neverFills, 0, false, "failed No fill"},
+                                           FillCase{"Fails", AdFill::failsToLoad, 0, false, "failed Network error"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HouseAdTest, SwitchedOffEveryNetworkNeverFills) {
+    game::AdSettings ads{.houseAds = false};
+    EXPECT_EQ(game::promo::HouseAdFill(ads, AdFill::fills), AdFill::neverFills);
+    ads.houseAds = true;
+    EXPECT_EQ(game::promo::HouseAdFill(ads, AdFill::slowToLoad), AdFill::slowToLoad);
+}
+
+TEST_F(HouseAdTest, AFullScreenAdvertisementOpensClosesAndIsUsedUp) {
+    Make(AdFill::fills);
+    network->Load(AdFormat::Interstitial, "unit", BannerPosition::Top);
+    network->DispatchEvents();
+    network->Show(AdFormat::Interstitial);
+    EXPECT_TRUE(network->FullScreenUp());
+    EXPECT_FALSE(network->IsReady(AdFormat::Interstitial));
+    EXPECT_EQ(screen.shown, std::vector<std::string>{"Bike Falcon"});
+    network->CloseFullScreen(true);
+    network->DispatchEvents();
+    EXPECT_FALSE(network->FullScreenUp());
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"loaded", "opened", "closed finished"}));
+
+    // Shown again without a new load: refused.
+    network->Show(AdFormat::Interstitial);
+    network->DispatchEvents();
+    EXPECT_EQ(recorder.events.back(), "show failed");
+    EXPECT_EQ(screen.shown.size(), 1u);
+}
+
+TEST_F(HouseAdTest, ARewardedVideoPaysOnlyWhenWatched) {
+    Make(AdFill::fills);
+    for (bool watched : {true, false}) {
+        recorder.events.clear();
+        network->Load(AdFormat::RewardedVideo, "unit", BannerPosition::Top);
+        network->DispatchEvents();
+        network->Show(AdFormat::RewardedVideo);
+        network->CloseFullScreen(watched);
+        network->DispatchEvents();
+        const std::vector<std::string> expected =
+            watched ? std::vector<std::string>{"loaded", "opened", "rewarded", "closed finished"}
+                    : std::vector<std::string>{"loaded", "opened", "closed skipped"};
+        EXPECT_EQ(recorder.events, expected);
+    }
+    // Advertisements take turns.
+    EXPECT_EQ(screen.shown, (std::vector<std::string>{"Bike Falcon (rewarded)", "Boss level 10 (rewarded)"}));
+}
+
+TEST_F(HouseAdTest, ASlowBannerAppearsWhenItArrivesIfStillWanted) {
+    Make(AdFill::slowToLoad);
+    network->Load(AdFormat::MediumBanner, "unit", BannerPosition::TopLeft);
+    network->Show(AdFormat::MediumBanner);
+    network->DispatchEvents();
+    EXPECT_FALSE(screen.medium);
+    now = HouseAdNetwork::kSlowLoadSeconds;
+    network->DispatchEvents();
+    EXPECT_TRUE(screen.medium);
+    EXPECT_EQ(screen.mediumAt, BannerPosition::TopLeft);
+    network->Hide(AdFormat::MediumBanner);
+    EXPECT_FALSE(screen.medium);
+}
+
+TEST_F(HouseAdTest, APausedApplicationHearsNothingUntilItResumes) {
+    Make(AdFill::fills);
+    network->Load(AdFormat::Interstitial, "unit", BannerPosition::Top);
+    network->OnPause(true);
+    network->DispatchEvents();
+    EXPECT_TRUE(recorder.events.empty());
+    network->OnPause(false);
+    network->DispatchEvents();
+    EXPECT_EQ(recorder.events, std::vector<std::string>{"loaded"});
+}
+
+}  // namespace

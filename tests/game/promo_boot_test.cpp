@@ -1,0 +1,252 @@
+// The promotion manager's boot flow on a boot scene built by the game's own
+// promotion builder: the first start's welcome gift, the menu after the
+// picture wait or as soon as the picture arrives, the start count; and the
+// coin-adding operation the gift pays through.
+
+#include "scene_fixture.h"
+
+#include <game/frontend/boot_flow.h>
+#include <game/promo/ad_manager.h>
+#include <game/promo/callbacks_controller.h>
+#include <game/promo/coins_added_popup.h>
+#include <game/promo/exit_popup.h>
+#include <game/promo/welcome_gift_page.h>
+#include <game/scenes/scene_builders.h>
+#include <game/scenes/scenes.h>
+
+#include <engine/log.h>
+#include <engine/ui.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using game::promo::AdManager;
+using game::promo::CallbacksController;
+using game::promo::CoinsAddedPopUp;
+using game::promo::RewardDescType;
+using game::promo::RewardType;
+using game::promo::WelcomeGiftPage;
+
+class PromoBootTest : public test::SceneFixture {
+protected:
+    PromoBootTest() { game::RegisterGameTypes(); }
+
+    /// A new start of the application on the same store: the boot scene at
+    /// position 0 with the promotion shell, the menu at 1, its first frame run.
+    void Launch() {
+        world = std::make_unique<engine::World>(store, platform);
+        world->RegisterScene("Boot", [this](engine::World& w, engine::Scene&) {
+            engine::Object& shell = w.CreateObject("Shell");
+            shell.Add<game::frontend::KeepAcrossScenes>();
+            game::BuildPromoShell(w, shell, settings, true);
+        });
+        world->RegisterScene("Menu", [](engine::World& w, engine::Scene&) { w.CreateObject("MenuRoot"); });
+        world->RegisterScene("Result", [](engine::World& w, engine::Scene&) { w.CreateObject("ResultRoot"); });
+        world->OnSceneLoaded([this](engine::Scene& s, engine::LoadMode mode) {
+            loads.push_back(s.name);
+            if (AdManager::instance) AdManager::instance->OnSceneLoaded(s.buildIndex, mode);
+        });
+        loads.clear();
+        world->LoadScene("Boot");
+        world->ApplyPendingSceneChange();
+        Step();
+    }
+
+    AdManager& Manager() { return *AdManager::instance; }
+    bool Shown(const char* name) {
+        engine::Object* o = world->Find(name);
+        return o && o->ActiveInHierarchy();
+    }
+    /// Seconds of frames until the menu has loaded, at most `limit`.
+    float SecondsToMenu(float limit) {
+        float seconds = 0;
+        while (loads.back() != "Menu" && seconds < limit) {
+            Step();
+            seconds += test::kFrame;
+        }
+        return seconds;
+    }
+
+    game::promo::AdSettings settings;
+    std::vector<std::string> loads;
+};
+
+TEST_F(PromoBootTest, AFreshStartOffersTheGiftAndTheClaimPaysItAndOpensTheMenuAfterThePictureWait) {
+    settings.WelcomeGiftReward = 750;
+    store.SetInt("TotalMoney", 40);
+    engine::LogCapture log;
+    Launch();
+    EXPECT_EQ(log.Count("------Give welcome gift"), 1);
+    EXPECT_TRUE(Shown("WelcomeGiftPage"));
+    EXPECT_FALSE(Shown("Loading"));
+    // Stored before the player claims, so a start that ends here offers no second gift.
+    EXPECT_EQ(store.GetString("IsGotWelcomeGift"), "true");
+    EXPECT_EQ(Manager().SessionCount, 0);
+    EXPECT_EQ(store.GetInt("SessionCount"), 1);
+    // The page waits for its button.
+    StepSeconds(20);
+    EXPECT_EQ(loads, std::vector<std::string>{"Boot"});
+
+    ASSERT_TRUE(world->Find("ClaimBtn")->Get<engine::Button>()->Click());
+    EXPECT_EQ(store.GetInt("TotalMoney"), 790);
+    EXPECT_FALSE(Shown("WelcomeGiftPage"));
+    EXPECT_FALSE(Shown("CoinsAddedPopUp"));
+    EXPECT_TRUE(Shown("Loading"));
+    EXPECT_EQ(log.Count("------OpenMenuScene"), 1);
+    const float seconds = SecondsToMenu(20);
+    EXPECT_NEAR(seconds, 8, 2 * test::kFrame);
+    EXPECT_EQ(log.Count("-------- CallToOpenMenuScene IsFromXml=False"), 1);
+    Step();
+    EXPECT_FALSE(Shown("Loading"));
+    EXPECT_TRUE(Manager().IsMenuLoaded);
+}
+
+TEST_F(PromoBootTest, LaterStartsGoToTheMenuWithoutAGiftAndCountTheStarts) {
+    Launch();
+    ASSERT_TRUE(world->Find("ClaimBtn")->Get<engine::Button>()->Click());
+    SecondsToMenu(20);
+    const int32_t paid = store.GetInt("TotalMoney");
+    for (int start = 1; start <= 3; ++start) {
+        engine::LogCapture log;
+        Launch();
+        EXPECT_EQ(Manager().SessionCount, start);
+        EXPECT_EQ(store.GetInt("SessionCount"), start + 1);
+        EXPECT_EQ(log.Count("------Give welcome gift"), 0);
+        EXPECT_FALSE(Shown("WelcomeGiftPage"));
+        EXPECT_TRUE(Shown("Loading"));
+        EXPECT_NEAR(SecondsToMenu(20), 8, 2 * test::kFrame);
+    }
+    EXPECT_EQ(store.GetInt("TotalMoney"), paid);
+}
+
+TEST_F(PromoBootTest, ThePictureOpensTheMenuAtOnceAndTheWaitThenFindsItOpen) {
+    store.SetString("IsGotWelcomeGift", "true");
+    engine::LogCapture log;
+    Launch();
+    StepSeconds(3);
+    Manager().MenuAdPictureArrived();
+    Step();
+    EXPECT_EQ(loads.back(), "Menu");
+    EXPECT_EQ(log.Count("-------- CallToOpenMenuScene IsFromXml=True"), 1);
+    StepSeconds(10);
+    EXPECT_EQ(loads, (std::vector<std::string>{"Boot", "Menu"}));
+    EXPECT_EQ(log.Count("-------- CallToOpenMenuScene"), 1);
+}
+
+TEST_F(PromoBootTest, ThePictureDoesNotSkipTheGiftPage) {
+    Launch();
+    Manager().MenuAdPictureArrived();
+    StepSeconds(10);
+    EXPECT_EQ(loads, std::vector<std::string>{"Boot"});
+    EXPECT_TRUE(Shown("WelcomeGiftPage"));
+    // With the picture there, the claim opens the menu without the wait.
+    ASSERT_TRUE(world->Find("ClaimBtn")->Get<engine::Button>()->Click());
+    EXPECT_LE(SecondsToMenu(20), 2 * test::kFrame);
+}
+
+TEST_F(PromoBootTest, ComingBackToTheMenuHidesTheLoadingIndicatorAndLoadsNothingMore) {
+    store.SetString("IsGotWelcomeGift", "true");
+    Launch();
+    SecondsToMenu(20);
+    world->LoadScene("Result");
+    Step();
+    Manager().Loading->SetActive(true);
+    world->LoadScene("Menu");
+    Step(2);
+    EXPECT_FALSE(Shown("Loading"));
+    EXPECT_EQ(loads, (std::vector<std::string>{"Boot", "Menu", "Result", "Menu"}));
+    // Claims by name: the first pays, the button is then off and a second pays nothing.
+    const int32_t balance = store.GetInt("TotalMoney");
+    WelcomeGiftPage::instance->claimBtnClick();
+    WelcomeGiftPage::instance->claimBtnClick();
+    EXPECT_EQ(store.GetInt("TotalMoney"), balance + settings.WelcomeGiftReward);
+}
+
+TEST_F(PromoBootTest, ThePrivacyLinkOpensThePolicyPage) {
+    settings.PrivacyUrl = "https://example.org/privacy";
+    Launch();
+    ASSERT_TRUE(world->Find("PrivacyButton")->Get<engine::Button>()->Click());
+    EXPECT_EQ(platform.OpenedURLs(), std::vector<std::string>{"https://example.org/privacy"});
+    EXPECT_TRUE(Shown("WelcomeGiftPage"));
+}
+
+TEST_F(PromoBootTest, AddCoinsPaysTheBalanceAndConfirmsByKind) {
+    store.SetString("IsGotWelcomeGift", "true");
+    Launch();
+    CoinsAddedPopUp& popUp = *CoinsAddedPopUp::instance;
+    struct Case {
+        RewardDescType desc;
+        RewardType type;
+        bool confirmed;
+        const char* thanks;
+    };
+    const Case cases[] = {
+        {RewardDescType::WelcomeGift, RewardType::WelcomeGift, false, ""},
+        {RewardDescType::WatchVideo, RewardType::WatchVideoAgain, false, ""},
+        {RewardDescType::WatchVideo, RewardType::Coins, true, "Thank you for Watching!"},
+        {RewardDescType::Sharing, RewardType::Coins, true, "Thank you for Sharing!"},
+        {RewardDescType::Rating, RewardType::Coins, true, "Thank you for Rating!"},
+        {RewardDescType::Notification, RewardType::Coins, true, ""},
+        {RewardDescType::Other, RewardType::DoubleCoins, true, ""},
+    };
+    int32_t balance = 0;
+    for (const Case& c : cases) {
+        popUp.Close();
+        popUp.Desc->text = "before";
+        ASSERT_TRUE(CallbacksController::instance->AddCoins(120, c.desc, c.type));
+        balance += 120;
+        EXPECT_EQ(store.GetInt("TotalMoney"), balance);
+        EXPECT_EQ(Shown("CoinsAddedPopUp"), c.confirmed) << static_cast<int>(c.type);
+        if (c.confirmed) {
+            EXPECT_EQ(popUp.Desc->text, c.thanks);
+            EXPECT_EQ(popUp.RewardDesc->text, "Your reward 120 Coins");
+        }
+    }
+    // The welcome-gift kind leaves the thanks line as it was.
+    popUp.Desc->text = "kept";
+    CallbacksController::instance->AddCoins(5, RewardDescType::WelcomeGift, RewardType::Coins);
+    EXPECT_EQ(popUp.Desc->text, "kept");
+    // A negative amount pays nothing; the balance is held at the 32-bit limit.
+    engine::LogCapture log;
+    EXPECT_FALSE(CallbacksController::instance->AddCoins(-50, RewardDescType::Other, RewardType::Coins));
+    EXPECT_EQ(store.GetInt("TotalMoney"), balance + 5);
+    EXPECT_EQ(log.Count("AddCoins refuses -50 coins"), 1);
+    store.SetInt("TotalMoney", INT32_MAX - 10);
+    CallbacksController::instance->AddCoins(100, RewardDescType::Other, RewardType::WelcomeGift);
+    EXPECT_EQ(store.GetInt("TotalMoney"), INT32_MAX);
+}
+
+TEST_F(PromoBootTest, TheFirstStartLeavesFullScreenAndEntersItASecondLaterOnce) {
+    platform.SetFullScreen(true);
+    Launch();
+    EXPECT_FALSE(platform.FullScreen());
+    StepSeconds(0.9f);
+    EXPECT_FALSE(platform.FullScreen());
+    StepSeconds(0.2f);
+    EXPECT_TRUE(platform.FullScreen());
+    EXPECT_EQ(store.GetInt("EnableFullScreen"), 1);
+    // From the second start on the window stays as the player left it.
+    platform.SetFullScreen(false);
+    Launch();
+    StepSeconds(2);
+    EXPECT_FALSE(platform.FullScreen());
+}
+
+TEST_F(PromoBootTest, TheNoNetworkExitStartsHiddenNoHidesItAndYesQuits) {
+    Launch();
+    EXPECT_FALSE(Shown("ExitInNoNet"));
+    game::promo::ExitPopUp& exit = *game::promo::ExitPopUp::instance;
+    exit.ExitInNoNet->SetActive(true);
+    ASSERT_TRUE(world->Find("NoBtn")->Get<engine::Button>()->Click());
+    EXPECT_FALSE(Shown("ExitInNoNet"));
+    EXPECT_FALSE(platform.QuitRequested());
+    exit.ExitInNoNet->SetActive(true);
+    ASSERT_TRUE(world->Find("YesBtn")->Get<engine::Button>()->Click());
+    EXPECT_TRUE(platform.QuitRequested());
+}
+
+}  // namespace
