@@ -4,9 +4,8 @@
 #include "content_builders.h"
 #include "mesh_builder.h"
 
-#include <cmath>
 #include <array>
-#include <functional>
+#include <cmath>
 
 namespace engine::content {
 
@@ -194,57 +193,66 @@ void AddWeaponIcons(std::vector<TextureData>& out) {
     auto along = [](float x, float y) { return (x + y) * 0.7071f; };
     auto across = [](float x, float y) { return (y - x) * 0.7071f; };
     const Color grip = Rgb(0.25f, 0.16f, 0.1f), wood = Rgb(0.7f, 0.48f, 0.25f), steel = Rgb(0.78f, 0.8f, 0.84f);
-    using Shape = std::function<bool(float, float)>;
-    using Paint = std::function<Color(float, float)>;
-    const std::pair<Shape, Paint> icons[] = {
-        {[](float u, float v) {  // baton with a side handle
-             return (std::fabs(v) < 0.07f && std::fabs(u) < 0.88f) || (InBox(u, v, -0.5f, 0, -0.4f, 0.3f));
-         },
-         // Rubber with a sheen along its top edge, light enough to stand out on the dark page.
-         [=](float u, float v) { return u < -0.3f ? grip : v > 0.02f ? Rgb(0.62f, 0.64f, 0.7f) : Rgb(0.42f, 0.44f, 0.5f); }},
-        {[](float u, float v) {  // chain on a grip
-             if (u < -0.45f) return std::fabs(v) < 0.08f && u > -0.9f;
-             for (int i = 0; i < 7; ++i) {
-                 const float c = -0.35f + i * 0.2f, r = std::sqrt((u - c) * (u - c) + v * v);
-                 if (r < 0.13f && r > 0.06f) return true;
-             }
-             return false;
-         },
-         [=](float u, float) { return u < -0.45f ? grip : steel; }},
-        {[](float u, float v) {  // crowbar with its hook at the tip
-             const float r = std::sqrt((u - 0.55f) * (u - 0.55f) + (v - 0.2f) * (v - 0.2f));
-             return (std::fabs(v) < 0.055f && u > -0.85f && u < 0.55f) || (u > 0.55f && r > 0.14f && r < 0.26f);
-         },
-         [=](float, float) { return Rgb(0.75f, 0.15f, 0.12f); }},
-        {[](float u, float v) {  // hockey stick with its blade
-             return (std::fabs(v) < 0.055f && u > -0.9f && u < 0.6f) || InBox(u, v, 0.4f, -0.06f, 0.65f, 0.45f);
-         },
-         [=](float u, float) { return u < -0.6f ? grip : wood; }},
-        {[](float u, float v) {  // machete: grip, guard, a blade that widens to the tip
-             return InBox(u, v, -0.88f, -0.07f, -0.42f, 0.07f) || InBox(u, v, -0.42f, -0.15f, -0.36f, 0.15f) ||
-                    (u > -0.36f && u < 0.7f && v > -0.08f && v < 0.1f + 0.1f * (u + 0.36f)) ||
-                    InTriangle(u, v, 0.7f, -0.08f, 0.7f, 0.2f, 0.9f, -0.08f);
-         },
-         [=](float u, float) { return u < -0.36f ? grip : steel; }},
-        {[](float u, float v) {  // sledgehammer
-             return (std::fabs(v) < 0.055f && u > -0.9f && u < 0.5f) || InBox(u, v, 0.42f, -0.32f, 0.78f, 0.32f);
-         },
-         [=](float u, float) { return u < 0.42f ? wood : Rgb(0.35f, 0.36f, 0.4f); }},
-        {[](float u, float v) {  // katana: long grip, round guard, a curved blade
-             const float bend = 0.08f * (u + 0.4f) * (u + 0.4f);
-             return InBox(u, v, -0.9f, -0.055f, -0.46f, 0.055f) || InDisc(u + 0.42f, v, 0.13f) ||
-                    (u > -0.4f && u < 0.78f && std::fabs(v - bend) < 0.05f) ||
-                    InTriangle(u, v, 0.78f, 0.15f, 0.78f, 0.05f, 0.92f, 0.2f);
-         },
-         [=](float u, float) { return u < -0.46f ? grip : u < -0.3f ? Rgb(0.8f, 0.65f, 0.2f) : steel; }},
-    };
-    for (size_t i = 0; i < std::size(icons); ++i) {
-        const auto& [shape, paint] = icons[i];
+    // One call per icon, so that every sample goes straight to its shape and
+    // paint rather than through a std::function.
+    int number = 0;
+    auto icon = [&](auto&& shape, auto&& paint) {
         out.push_back(Sprite(
-            "weapon_icon_" + std::to_string(i + 1),
+            "weapon_icon_" + std::to_string(++number),
             [&](float x, float y) { return shape(along(x, y), across(x, y)); },
             [&](float x, float y) { return paint(along(x, y), across(x, y)); }, kIcon));
-    }
+    };
+    icon(
+        [](float u, float v) {  // baton with a side handle
+            return (std::fabs(v) < 0.07f && std::fabs(u) < 0.88f) || (InBox(u, v, -0.5f, 0, -0.4f, 0.3f));
+        },
+        // Rubber with a sheen along its top edge, light enough to stand out on the dark page.
+        [=](float u, float v) {
+            return u < -0.3f ? grip : v > 0.02f ? Rgb(0.62f, 0.64f, 0.7f) : Rgb(0.42f, 0.44f, 0.5f);
+        });
+    icon(
+        [](float u, float v) {  // chain on a grip
+            if (u < -0.45f) return std::fabs(v) < 0.08f && u > -0.9f;
+            for (int i = 0; i < 7; ++i) {
+                const float c = -0.35f + i * 0.2f, r = std::sqrt((u - c) * (u - c) + v * v);
+                if (r < 0.13f && r > 0.06f) return true;
+            }
+            return false;
+        },
+        [=](float u, float) { return u < -0.45f ? grip : steel; });
+    icon(
+        [](float u, float v) {  // crowbar with its hook at the tip
+            const float r = std::sqrt((u - 0.55f) * (u - 0.55f) + (v - 0.2f) * (v - 0.2f));
+            return (std::fabs(v) < 0.055f && u > -0.85f && u < 0.55f) || (u > 0.55f && r > 0.14f && r < 0.26f);
+        },
+        [=](float, float) { return Rgb(0.75f, 0.15f, 0.12f); });
+    icon(
+        [](float u, float v) {  // hockey stick with its blade
+            return (std::fabs(v) < 0.055f && u > -0.9f && u < 0.6f) || InBox(u, v, 0.4f, -0.06f, 0.65f, 0.45f);
+        },
+        [=](float u, float) { return u < -0.6f ? grip : wood; });
+    icon(
+        [](float u, float v) {  // machete: grip, guard, a blade that widens to the tip
+            return InBox(u, v, -0.88f, -0.07f, -0.42f, 0.07f) || InBox(u, v, -0.42f, -0.15f, -0.36f, 0.15f) ||
+                   (u > -0.36f && u < 0.7f && v > -0.08f && v < 0.1f + 0.1f * (u + 0.36f)) ||
+                   InTriangle(u, v, 0.7f, -0.08f, 0.7f, 0.2f, 0.9f, -0.08f);
+        },
+        [=](float u, float) { return u < -0.36f ? grip : steel; });
+    icon(
+        [](float u, float v) {  // sledgehammer
+            return (std::fabs(v) < 0.055f && u > -0.9f && u < 0.5f) || InBox(u, v, 0.42f, -0.32f, 0.78f, 0.32f);
+        },
+        [=](float u, float) { return u < 0.42f ? wood : Rgb(0.35f, 0.36f, 0.4f); });
+    icon(
+        [](float u, float v) {  // katana: long grip, round guard, a curved blade
+            const float bend = 0.08f * (u + 0.4f) * (u + 0.4f);
+            return InBox(u, v, -0.9f, -0.055f, -0.46f, 0.055f) || InDisc(u + 0.42f, v, 0.13f) ||
+                   (u > -0.4f && u < 0.78f && std::fabs(v - bend) < 0.05f) ||
+                   InTriangle(u, v, 0.78f, 0.15f, 0.78f, 0.05f, 0.92f, 0.2f);
+        },
+        [=](float u, float) { return u < -0.46f  ? grip
+                                     : u < -0.3f ? Rgb(0.8f, 0.65f, 0.2f)
+                                                 : steel; });
 }
 
 void AddGround(std::vector<TextureData>& out) {
