@@ -1,6 +1,7 @@
 #include <game/promo/ad_manager.h>
 
 #include <game/promo/ad_network.h>
+#include <game/promo/web_view_controller.h>
 #include <game/promo/welcome_gift_page.h>
 #include <game/services/play_services_controller.h>
 
@@ -60,6 +61,7 @@ void AdManager::RegisterOperations(engine::ComponentType& type) {
     type.Add("RequestAdWithDelay", &AdManager::RequestAdWithDelay);
     type.Add("RequestRewardVideo", &AdManager::RequestRewardVideo);
     type.Add("ShowAd", &AdManager::ShowAd);
+    type.Add("ShowToast", &AdManager::ShowToast);
 }
 
 void AdManager::Configure(const AdSettings& s) {
@@ -284,6 +286,14 @@ void AdManager::ShowAd() {
     LastAdShownTime = clock;
     RotationAdCheckCount = 0;
     setNextInterstitialAdIndex();
+}
+
+}  // namespace game::promo
+
+namespace game::promo {
+
+void AdManager::ShowToast(const std::string& msg) {
+    if (WebViewController::instance) WebViewController::instance->ShowToastMsg(msg);
 }
 
 }  // namespace game::promo

@@ -96,6 +96,8 @@ public:
     /// Paced show of the next interstitial.
     void ShowAd();
     bool isWifi_OR_Data_Availble() const;
+    /// A short message over the game, through the web-view bridge.
+    void ShowToast(const std::string& msg);
     /// The game clock in seconds: stands still at time scale 0.
     float Clock() const;
 

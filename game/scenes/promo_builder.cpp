@@ -10,6 +10,7 @@
 #include <game/promo/coins_added_popup.h>
 #include <game/promo/exit_popup.h>
 #include <game/promo/full_screen_controller.h>
+#include <game/promo/web_view_controller.h>
 #include <game/promo/welcome_gift_page.h>
 
 #include <string>
@@ -98,6 +99,7 @@ promo::AdManager& BuildPromoShell(World& world, Object& shell, const promo::AdSe
     manager.RunsBootFlow = bootFlow;
     if (bootFlow) shell.Add<promo::FullScreenController>();
     shell.Add<promo::CallbacksController>();
+    shell.Add<promo::WebViewController>();
     Object& canvas = CreatePromoCanvas(world, shell);
     Object& loading = CreateImage(world, &canvas, "Loading", {0.5f, 0.5f}, {0, 0}, engine::kReferenceResolution,
                                   Color{0.06f, 0.07f, 0.1f, 1})
