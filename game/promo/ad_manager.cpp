@@ -1,6 +1,7 @@
 #include <game/promo/ad_manager.h>
 
 #include <game/promo/ad_network.h>
+#include <game/promo/promo_documents.h>
 #include <game/promo/web_view_controller.h>
 #include <game/promo/welcome_gift_page.h>
 #include <game/services/play_services_controller.h>
@@ -64,23 +65,16 @@ void AdManager::RegisterOperations(engine::ComponentType& type) {
     type.Add("ShowToast", &AdManager::ShowToast);
 }
 
-void AdManager::Configure(const AdSettings& s) {
-    AdInPages = s.AdInPages;
-    RotationAdsList = s.RotationAdsList;
-    RotationVideoAdsList = s.RotationVideoAdsList;
-    AdDelay = s.AdDelay;
-    LsAdDelay = s.LsAdDelay;
-    LcAdDelay = s.LcAdDelay;
-    LfAdDelay = s.LfAdDelay;
-    PreLfAdDelay = s.PreLfAdDelay;
-    WelcomeGiftReward = s.WelcomeGiftReward;
-    RewardToWatchAnotherVideo = s.RewardToWatchAnotherVideo;
-    PrivacyUrl = s.PrivacyUrl;
+void AdManager::Configure(const PromoData& data) {
+    config = InitialPromoConfig(data);
+    WelcomeGiftReward = data.WelcomeGiftReward;
+    RewardToWatchAnotherVideo = data.RewardToWatchAnotherVideo;
+    PrivacyUrl = data.PrivacyPolicyUrl;
 }
 
 void AdManager::OnCreate() {
     instance = this;
-    LastAdShownTime = -static_cast<float>(AdDelay);
+    LastAdShownTime = -static_cast<float>(config.AdDelay);
     seams::RegisterPageActions(*this);
 }
 
@@ -143,7 +137,7 @@ void AdManager::OnSceneLoaded(int buildIndex, engine::LoadMode mode) {
 }
 
 bool AdManager::PageOn(int slot) const {
-    return slot >= 0 && slot < static_cast<int>(AdInPages.size()) && AdInPages[static_cast<size_t>(slot)] == slot + 1;
+    return slot >= 0 && slot < static_cast<int>(config.AdInPages.size()) && config.AdInPages[static_cast<size_t>(slot)] == slot + 1;
 }
 
 void AdManager::RunActions(PageType CurrentPage, int LvlNo, int score) {
@@ -158,11 +152,11 @@ void AdManager::RunActions(PageType CurrentPage, int LvlNo, int score) {
             break;
         case PageType::LvlSelection:
             RequestRewardVideo();
-            if (PageOn(1)) Invoke(&AdManager::ShowAd, "ShowAd", LsAdDelay);
+            if (PageOn(1)) Invoke(&AdManager::ShowAd, "ShowAd", config.LsAdDelay);
             break;
         case PageType::Upgrade:
             RequestRewardVideo();
-            if (PageOn(2)) Invoke(&AdManager::ShowAd, "ShowAd", LsAdDelay);
+            if (PageOn(2)) Invoke(&AdManager::ShowAd, "ShowAd", config.LsAdDelay);
             break;
         case PageType::InGame:
             RequestRewardVideo();
@@ -170,17 +164,17 @@ void AdManager::RunActions(PageType CurrentPage, int LvlNo, int score) {
             break;
         case PageType::AdRequest: RequestAd(); break;
         case PageType::LC:
-            if (PageOn(3)) Invoke(&AdManager::ShowAd, "ShowAd", LcAdDelay);
+            if (PageOn(3)) Invoke(&AdManager::ShowAd, "ShowAd", config.LcAdDelay);
             if (services) {
                 services->Check_UnlockAchievement(LvlNo);
                 if (score >= 1) services->SubmitScoreToLB(score);
             }
             break;
         case PageType::LF:
-            if (PageOn(5)) Invoke(&AdManager::ShowAd, "ShowAd", LfAdDelay);
+            if (PageOn(5)) Invoke(&AdManager::ShowAd, "ShowAd", config.LfAdDelay);
             break;
         case PageType::PreLF:
-            if (PageOn(4)) Invoke(&AdManager::ShowAd, "ShowAd", PreLfAdDelay);
+            if (PageOn(4)) Invoke(&AdManager::ShowAd, "ShowAd", config.PreLfAdDelay);
             break;
     }
 }
@@ -203,10 +197,10 @@ void AdManager::SetInitialAdIndex() {
     setNextVideoAdIndex();
 }
 
-void AdManager::setNextInterstitialAdIndex() { Advance(RotationAdsList, AdIndexAtRAdsList, RotationAdCheckCount); }
+void AdManager::setNextInterstitialAdIndex() { Advance(config.RotationAdsList, AdIndexAtRAdsList, RotationAdCheckCount); }
 
 void AdManager::setNextVideoAdIndex() {
-    Advance(RotationVideoAdsList, AdIndexAtVideoRAdsList, RotationVideoAdCheckCount);
+    Advance(config.RotationVideoAdsList, AdIndexAtVideoRAdsList, RotationVideoAdCheckCount);
 }
 
 float AdManager::Clock() const { return static_cast<float>(GetWorld().GetTime().time); }
@@ -217,7 +211,7 @@ void AdManager::RequestAd() {
     engine::LogDebug("-------Gameconcontroller RequestAd");
     if (!isWifi_OR_Data_Availble()) return;
     CancelInvoke("RequestAdWithDelay");
-    const float due = LastAdShownTime + static_cast<float>(AdDelay);
+    const float due = LastAdShownTime + static_cast<float>(config.AdDelay);
     const float clock = Clock();
     if (clock < due) Invoke(&AdManager::RequestAdWithDelay, "RequestAdWithDelay", (due - clock) * 0.5f);
     else RequestAdWithDelay();
@@ -227,7 +221,7 @@ void AdManager::RequestAd() {
 
 void AdManager::RequestAdWithDelay() {
     AdNetwork* ads = AdNetwork::instance;
-    const std::vector<int32_t>& list = RotationAdsList;
+    const std::vector<int32_t>& list = config.RotationAdsList;
     const bool inList = AdIndexAtRAdsList >= 0 && AdIndexAtRAdsList < static_cast<int32_t>(list.size());
     const int32_t code = inList ? list[static_cast<size_t>(AdIndexAtRAdsList)] : 0;
     if (ads) {
@@ -242,9 +236,9 @@ void AdManager::RequestAdWithDelay() {
 void AdManager::RequestRewardVideo() {
     AdNetwork* ads = AdNetwork::instance;
     if (!ads) return;
-    for (int32_t c : RotationVideoAdsList)
+    for (int32_t c : config.RotationVideoAdsList)
         if (c == kAdmob) ads->RequestAdmobRewardBasedVideo();
-    for (int32_t c : RotationVideoAdsList) {
+    for (int32_t c : config.RotationVideoAdsList) {
         if (c == kCobalt) {
             ads->IsEnableCobaltReward = true;
             break;
@@ -254,10 +248,10 @@ void AdManager::RequestRewardVideo() {
 }
 
 void AdManager::ShowAd() {
-    const std::vector<int32_t>& list = RotationAdsList;
+    const std::vector<int32_t>& list = config.RotationAdsList;
     const bool inList = AdIndexAtRAdsList >= 0 && AdIndexAtRAdsList < static_cast<int32_t>(list.size());
     const int32_t code = inList ? list[static_cast<size_t>(AdIndexAtRAdsList)] : 0;
-    const float clock = Clock(), due = LastAdShownTime + static_cast<float>(AdDelay);
+    const float clock = Clock(), due = LastAdShownTime + static_cast<float>(config.AdDelay);
     engine::LogDebug("------------ Show Ad ----------- AdIndexAtRAdsList={}", AdIndexAtRAdsList);
     engine::LogDebug("ShowAd time={}ReqTime To AdDisplay={}:::Adindex={}:::AdType={}:::count={}", clock, due,
                      AdIndexAtRAdsList, code, list.size());

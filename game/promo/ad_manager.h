@@ -5,7 +5,8 @@
 // of interstitials on the game clock. It lives for the whole run.
 
 #include <game/core/seams/promo_hooks.h>
-#include <game/promo/ad_settings.h>
+#include <game/core/promo_data.h>
+#include <game/promo/xml_reader.h>
 
 #include <engine/object.h>
 
@@ -50,22 +51,22 @@ public:
     bool RunsBootFlow = true;
 
     // Rotation and pacing ----------------------------------------------------
-    std::array<int32_t, 6> AdInPages{};
-    std::vector<int32_t> RotationAdsList;
-    std::vector<int32_t> RotationVideoAdsList;
+    /// The values the configuration documents set (page slots, rotation
+    /// lists, delays, rate and share offers, links and pictures); the
+    /// packaged defaults until a document arrives.
+    PromoConfig config;
     int32_t AdIndexAtRAdsList = -1;
     int32_t AdIndexAtVideoRAdsList = -1;
     int32_t RotationAdCheckCount = 0;
     int32_t RotationVideoAdCheckCount = 0;
-    int32_t AdDelay = 90;
     float LastAdShownTime = -90;
-    float LsAdDelay = 0, LcAdDelay = 0, LfAdDelay = 0, PreLfAdDelay = 0;
     int32_t WelcomeGiftReward = 0;
     int32_t RewardToWatchAnotherVideo = 0;
     std::string PrivacyUrl;
 
-    /// Takes every value of `settings`; called when the boot scene is built.
-    void Configure(const AdSettings& settings);
+    /// Takes the scene values of promo.json and the configuration in force
+    /// before any document arrives; called when the boot scene is built.
+    void Configure(const PromoData& data);
 
     /// Gift or menu: the first start opens the welcome gift page, later ones the menu.
     void LoadFirstScene();

@@ -93,9 +93,9 @@ void BuildExitPopUp(World& world, Object& canvas) {
 
 }  // namespace
 
-promo::AdManager& BuildPromoShell(World& world, Object& shell, const promo::AdSettings& settings, bool bootFlow) {
+promo::AdManager& BuildPromoShell(World& world, Object& shell, const PromoData& data, bool bootFlow) {
     auto& manager = shell.Add<promo::AdManager>();
-    manager.Configure(settings);
+    manager.Configure(data);
     manager.RunsBootFlow = bootFlow;
     if (bootFlow) shell.Add<promo::FullScreenController>();
     shell.Add<promo::CallbacksController>();

@@ -22,7 +22,7 @@ void BuildShellObject(engine::World& world, const GameData& data, const services
 /// The promotion manager and its companions and pages on `shell`. With
 /// `bootFlow` the manager runs the boot flow (welcome gift, menu after the
 /// picture or its wait) and the first start switches to full screen.
-promo::AdManager& BuildPromoShell(engine::World& world, engine::Object& shell, const promo::AdSettings& settings,
+promo::AdManager& BuildPromoShell(engine::World& world, engine::Object& shell, const PromoData& data,
                                   bool bootFlow);
 void BuildMenuScene(engine::World& world, engine::Scene& scene, const GameData& data);
 void BuildLoadingScene(engine::World& world, engine::Scene& scene, const GameData& data);

@@ -126,7 +126,7 @@ void BuildShellObject(World& world, const GameData& data, const services::Servic
     // The boot scene's own step opens the menu at once for now: the boot flow
     // would keep every start 8 s on its loading indicator until the menu
     // advertisement picture can arrive.
-    BuildPromoShell(world, shell, promo::AdSettings{}, false);
+    BuildPromoShell(world, shell, data.promo, false);
     if (clients.analytics) shell.Add<services::FirebaseManager>().client = clients.analytics;
     if (clients.gameServices) {
         auto& games = shell.Add<services::PlayServicesController>();

@@ -42,7 +42,7 @@ protected:
         world->RegisterScene("Boot", [this](engine::World& w, engine::Scene&) {
             engine::Object& shell = w.CreateObject("Shell");
             shell.Add<game::frontend::KeepAcrossScenes>();
-            game::BuildPromoShell(w, shell, settings, true);
+            game::BuildPromoShell(w, shell, data, true).config = config;
         });
         world->RegisterScene("Menu", [](engine::World& w, engine::Scene&) { w.CreateObject("MenuRoot"); });
         world->RegisterScene("Result", [](engine::World& w, engine::Scene&) { w.CreateObject("ResultRoot"); });
@@ -71,12 +71,13 @@ protected:
         return seconds;
     }
 
-    game::promo::AdSettings settings;
+    game::PromoData data;
+    game::promo::PromoConfig config;
     std::vector<std::string> loads;
 };
 
 TEST_F(PromoBootTest, AFreshStartOffersTheGiftAndTheClaimPaysItAndOpensTheMenuAfterThePictureWait) {
-    settings.WelcomeGiftReward = 750;
+    data.WelcomeGiftReward = 750;
     store.SetInt("TotalMoney", 40);
     engine::LogCapture log;
     Launch();
@@ -163,11 +164,11 @@ TEST_F(PromoBootTest, ComingBackToTheMenuHidesTheLoadingIndicatorAndLoadsNothing
     const int32_t balance = store.GetInt("TotalMoney");
     WelcomeGiftPage::instance->claimBtnClick();
     WelcomeGiftPage::instance->claimBtnClick();
-    EXPECT_EQ(store.GetInt("TotalMoney"), balance + settings.WelcomeGiftReward);
+    EXPECT_EQ(store.GetInt("TotalMoney"), balance + data.WelcomeGiftReward);
 }
 
 TEST_F(PromoBootTest, ThePrivacyLinkOpensThePolicyPage) {
-    settings.PrivacyUrl = "https://example.org/privacy";
+    data.PrivacyPolicyUrl = "https://example.org/privacy";
     Launch();
     ASSERT_TRUE(world->Find("PrivacyButton")->Get<engine::Button>()->Click());
     EXPECT_EQ(platform.OpenedURLs(), std::vector<std::string>{"https://example.org/privacy"});

@@ -42,13 +42,14 @@ protected:
         platform.SetInternetReachable(true);
         LoadTestScene([this](engine::World& w, engine::Scene&) {
             engine::Object& shell = w.CreateObject("Shell");
-            game::BuildPromoShell(w, shell, settings, false);
+            game::BuildPromoShell(w, shell, data, false).config = config;
         });
         Step();
         return *AdManager::instance;
     }
 
-    game::promo::AdSettings settings;
+    game::PromoData data;
+    game::promo::PromoConfig config;
     RecordingAds ads;
 };
 
@@ -77,8 +78,8 @@ TEST_F(PageActionsTest, TheDefaultSwitchesScheduleInterstitialsOnlyAtTheLevelsEn
 }
 
 TEST_F(PageActionsTest, EverySwitchSchedulesItsPageWhenItHoldsItsOwnNumber) {
-    settings.AdInPages = {1, 2, 3, 4, 5, 6};
-    settings.LsAdDelay = 2;
+    config.AdInPages = {1, 2, 3, 4, 5, 6};
+    config.LsAdDelay = 2;
     AdManager& m = Start();
     for (PageType page : {PageType::LvlSelection, PageType::Upgrade, PageType::LC, PageType::LF, PageType::PreLF}) {
         m.CancelAllInvokes();
@@ -86,7 +87,7 @@ TEST_F(PageActionsTest, EverySwitchSchedulesItsPageWhenItHoldsItsOwnNumber) {
         EXPECT_TRUE(m.IsInvoking("ShowAd")) << static_cast<int>(page);
     }
     // Any other value switches a slot off, also the number of another slot.
-    m.AdInPages = {1, 3, 2, 5, 4, 0};
+    m.config.AdInPages = {1, 3, 2, 5, 4, 0};
     for (int slot = 1; slot < 6; ++slot) EXPECT_FALSE(m.PageOn(slot)) << slot;
     EXPECT_TRUE(m.PageOn(0));
     EXPECT_FALSE(m.PageOn(-1));
@@ -107,8 +108,8 @@ TEST_F(PageActionsTest, RotationAdvancesLookAtThreeSlotsAtMost) {
     };
     AdManager& m = Start();
     for (const Case& c : cases) {
-        m.RotationAdsList = c.list;
-        m.RotationVideoAdsList = c.list;
+        m.config.RotationAdsList = c.list;
+        m.config.RotationVideoAdsList = c.list;
         m.SetInitialAdIndex();
         std::vector<int32_t> seen{m.AdIndexAtRAdsList}, seenVideo{m.AdIndexAtVideoRAdsList};
         while (seen.size() < c.positions.size()) {
@@ -123,14 +124,14 @@ TEST_F(PageActionsTest, RotationAdvancesLookAtThreeSlotsAtMost) {
         EXPECT_EQ(seenVideo, c.positions) << ::testing::PrintToString(c.list);
     }
     // An empty list is never advanced.
-    m.RotationAdsList.clear();
+    m.config.RotationAdsList.clear();
     m.SetInitialAdIndex();
     EXPECT_EQ(m.AdIndexAtRAdsList, -1);
 }
 
 TEST_F(PageActionsTest, AllowedAttemptsAreAnAdDelayApartOnTheGameClockAndMoveTheRotation) {
-    settings.RotationAdsList = {1, 2, 3, 9};
-    settings.AdDelay = 90;
+    config.RotationAdsList = {1, 2, 3, 9};
+    config.AdDelay = 90;
     AdManager& m = Start();
     engine::LogCapture log;
     // The first attempt of a run is allowed at once.
@@ -175,7 +176,7 @@ TEST_F(PageActionsTest, APositionOutsideItsListShowsNothing) {
 }
 
 TEST_F(PageActionsTest, ThePreLoadWaitsHalfWayThroughThePacingWaitAndOnlyOneIsPending) {
-    settings.RotationAdsList = {2, 2, 3};
+    config.RotationAdsList = {2, 2, 3};
     AdManager& m = Start();
     // As at clock 40 with the last attempt at 0.
     m.LastAdShownTime = m.Clock() - 40;
@@ -216,7 +217,7 @@ TEST_F(PageActionsTest, ThePreLoadAsksOnlyTheNetworkAtThePosition) {
     for (const Case& c : cases) {
         ads.calls.clear();
         ads.IsEnableCobaltInterstital = false;
-        m.RotationAdsList = c.list;
+        m.config.RotationAdsList = c.list;
         m.AdIndexAtRAdsList = c.position;
         m.RequestAdWithDelay();
         EXPECT_EQ(ads.calls, c.calls) << ::testing::PrintToString(c.list);
@@ -227,13 +228,13 @@ TEST_F(PageActionsTest, ThePreLoadAsksOnlyTheNetworkAtThePosition) {
 TEST_F(PageActionsTest, TheRewardedPreLoadAsksAdmobPerEntryAndEnablesCobaltAtItsFirstEntry) {
     AdManager& m = Start();
     engine::LogCapture log;
-    m.RotationVideoAdsList = {1, 2, 0, 2, 3, 1};
+    m.config.RotationVideoAdsList = {1, 2, 0, 2, 3, 1};
     m.RequestRewardVideo();
     EXPECT_EQ(ads.calls, (std::vector<std::string>{"RequestAdmobRewardBasedVideo", "RequestAdmobRewardBasedVideo"}));
     EXPECT_TRUE(ads.IsEnableCobaltReward);
     EXPECT_EQ(log.Count("------- Request Ad IsEnableCobaltReward=False"), 4);
     ads.IsEnableCobaltReward = false;
-    m.RotationVideoAdsList = {1};
+    m.config.RotationVideoAdsList = {1};
     m.RequestRewardVideo();
     EXPECT_FALSE(ads.IsEnableCobaltReward);
 }
