@@ -36,6 +36,7 @@
 #include <game/promo/coins_added_popup.h>
 #include <game/promo/exit_popup.h>
 #include <game/promo/full_screen_controller.h>
+#include <game/promo/lc_more_games.h>
 #include <game/promo/web_view_controller.h>
 #include <game/promo/welcome_gift_page.h>
 #include <game/services/firebase_manager.h>
@@ -124,6 +125,7 @@ void RegisterGameTypes() {
     promo::FullScreenController::StaticType();
     promo::ExitPopUp::StaticType();
     promo::WebViewController::StaticType();
+    promo::LCMoreGames::StaticType();
 }
 
 void RegisterScenes(engine::World& world, const GameData& data, const services::ServiceClients& clients,
