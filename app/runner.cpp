@@ -400,9 +400,13 @@ std::optional<int> Runner::RunStep(const ScriptStep& step) {
                 return kExitExpectationFailed;
             },
             [&](const ExpectActiveAction& a) -> std::optional<int> {
-                if (world_.Find(a.name)) return std::nullopt;
-                std::fprintf(stderr, "%s:%d: expected an active object named %s, but none is active\n",
-                             script_.fileName.c_str(), step.line, a.name.c_str());
+                if ((world_.Find(a.name) != nullptr) == a.shown) return std::nullopt;
+                if (a.shown)
+                    std::fprintf(stderr, "%s:%d: expected an active object named %s, but none is active\n",
+                                 script_.fileName.c_str(), step.line, a.name.c_str());
+                else
+                    std::fprintf(stderr, "%s:%d: expected no active object named %s, but one is active\n",
+                                 script_.fileName.c_str(), step.line, a.name.c_str());
                 return kExitExpectationFailed;
             },
             [&](const QuitAction&) -> std::optional<int> {
