@@ -153,6 +153,16 @@ at 11 quit
         << r.err;
 }
 
+TEST_F(PromoStartTest, TheSettingsFileChoosesReachabilityAndTheCommandLineWinsForOneRun) {
+    fs::create_directories(dataDir);
+    std::ofstream(dataDir / "settings.json") << R"({"reachability": "off"})";
+    ASSERT_EQ(RunScript("at 0.5 press ClaimBtn\nat 1 quit\n", {}).status, 0);
+    EXPECT_EQ(Count(log, "No Internet Connection to get XML data"), 2);
+    ASSERT_EQ(RunScript("at 0.2 expect scene Menu\nat 0.3 quit\n", {"--reachability", "on"}).status, 0);
+    EXPECT_EQ(Count(log, "No Internet Connection to get XML data"), 0);
+    EXPECT_EQ(Count(log, "-------- CallToOpenMenuScene IsFromXml=True"), 1);
+}
+
 // ---- Documents over HTTP ----------------------------------------------------
 
 // Serves a folder's files on 127.0.0.1, counting the requests per path.
