@@ -63,6 +63,7 @@ void Advance(const std::vector<int32_t>& list, int32_t& position, int32_t& count
 
 void AdManager::RegisterOperations(engine::ComponentType& type) {
     type.Add("LoadFirstScene", &AdManager::LoadFirstScene);
+    type.Add("GoToPush", &AdManager::GoToPush);
     type.Add("SetInitialAdIndex", &AdManager::SetInitialAdIndex);
     type.Add("setNextInterstitialAdIndex", &AdManager::setNextInterstitialAdIndex);
     type.Add("setNextVideoAdIndex", &AdManager::setNextVideoAdIndex);
@@ -157,6 +158,9 @@ void AdManager::OpenMenuScene(float waitTime, bool IsFromXml) {
         IsMenuLoaded = true;
     }));
 }
+
+// No page of the game calls it; the world refuses the unknown scene with its own log line.
+void AdManager::GoToPush() { GetWorld().LoadScene("PushController"); }
 
 void AdManager::MenuAdPictureArrived() {
     menuAdImg = true;

@@ -92,6 +92,8 @@ public:
     void MenuAdPictureArrived();
     /// Applies what the document fetches finished since the last frame.
     void PollDocuments();
+    /// Loads the scene "PushController", which this game does not have: the world refuses it with a log line.
+    void GoToPush();
 
     // Page actions -----------------------------------------------------------
     /// The page action of a page that has just been shown.

@@ -175,6 +175,17 @@ TEST_F(PromoBootTest, ComingBackToTheMenuHidesTheLoadingIndicatorAndLoadsNothing
     EXPECT_EQ(store.GetInt("TotalMoney"), balance + data.WelcomeGiftReward);
 }
 
+TEST_F(PromoBootTest, GoToPushAsksForAPushSceneTheGameDoesNotHave) {
+    store.SetString("IsGotWelcomeGift", "true");
+    Launch();
+    SecondsToMenu(20);
+    engine::LogCapture log;
+    Manager().GoToPush();
+    Step();
+    EXPECT_EQ(log.Count("scene \"PushController\" is not in the build list"), 1);
+    EXPECT_EQ(loads.back(), "Menu");
+}
+
 TEST_F(PromoBootTest, ThePrivacyLinkOpensThePolicyPage) {
     data.PrivacyPolicyUrl = "https://example.org/privacy";
     Launch();
