@@ -7,8 +7,8 @@
 #include <game/promo/welcome_gift_page.h>
 #include <game/services/play_services_controller.h>
 
-#include <engine/picture.h>
 #include <engine/log.h>
+#include <engine/picture.h>
 #include <engine/platform.h>
 #include <engine/store.h>
 #include <engine/world.h>
