@@ -22,9 +22,7 @@ constexpr Color kPanel{0.07f, 0.08f, 0.12f, 1};
 constexpr Color kGold{1, 0.85f, 0.2f, 1};
 constexpr Color kGrey{0.35f, 0.37f, 0.42f, 1};
 constexpr Color kBannerColor{0.12f, 0.2f, 0.45f, 0.95f};
-// A standard banner's and a medium rectangle's shape, in interface units.
-// The standard one is kept narrow so the corner buttons stay free.
-constexpr Vec2 kBannerSize{640, 80};
+// A medium rectangle's shape, in interface units.
 constexpr Vec2 kMediumSize{300, 250};
 
 Object& CreateBanner(World& world, Object& canvas, const char* name, Vec2 anchor, Vec2 pivot, Vec2 size,
@@ -62,7 +60,7 @@ void BuildAdsOnShell(World& world, Object& shell, promo::HouseAdNetworks& networ
     screen.networks = {&networks.ironSource, &networks.admob, &networks.cobalt};
     for (promo::HouseAdNetwork* network : screen.networks) network->SetScreen(&screen);
 
-    screen.Banner = &CreateBanner(world, canvas, "Banner", {0.5f, 1}, {0.5f, 1}, kBannerSize,
+    screen.Banner = &CreateBanner(world, canvas, "Banner", {0.5f, 1}, {0.5f, 1}, kStandardBannerSize,
                                   "New bikes and weapons in the garage");
     screen.MediumBanner = &CreateBanner(world, canvas, "MediumBanner", {0, 1}, {0, 1}, kMediumSize,
                                         "Beat the bosses!");
