@@ -65,10 +65,11 @@ void BuildAdsOnShell(World& world, Object& shell, promo::HouseAdNetworks& networ
     screen.MediumBanner = &CreateBanner(world, canvas, "MediumBanner", {0, 1}, {0, 1}, kMediumSize,
                                         "Beat the bosses!");
 
-    // The full-screen page: the whole screen dimmed, a panel, the close
-    // button in the panel's corner once the wait is over.
+    // The full-screen page: the whole screen covered, as a network's own
+    // full-screen view covers the game on a phone, a panel, the close button
+    // in the panel's corner once the wait is over.
     Object& page = CreateImage(world, &canvas, "HouseAdPage", {0.5f, 0.5f}, {0, 0}, engine::kReferenceResolution,
-                               Color{0, 0, 0, 0.85f})
+                               Color{0, 0, 0, 1})
                        .GetObject();
     Object& panel = CreateImage(world, &page, "Panel", {0.5f, 0.5f}, {0, 0}, {960, 540}, kPanel).GetObject();
     CreateText(world, &panel, "Tag", {0, 1}, {90, -30}, {160, 30}, "ADVERTISEMENT", 18, Color{0.7f, 0.7f, 0.75f, 1});
