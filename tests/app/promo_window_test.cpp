@@ -178,11 +178,27 @@ protected:
         for (Object* button : ButtonsOnScreen())
             EXPECT_FALSE(place.Overlaps(ScreenBox(*button))) << name << " covers " << button->Name();
     }
-    /// From the boot scene to the menu, as a run starts.
+    /// The shell's button `name` when it is on screen, else null.
+    engine::Button* ShellButton(std::string_view name) {
+        std::vector<engine::Button*> buttons;
+        world->Find("AdManager")->GetAllInChildren(buttons, false);
+        for (engine::Button* b : buttons)
+            if (b->GetObject().Name() == name) return b;
+        return nullptr;
+    }
+    /// From the boot scene to the menu, as a run starts: the first start's
+    /// gift claimed, the menu's advertisement page closed when they come.
     void Launch() {
         world->LoadScene("Boot");
         world->ApplyPendingSceneChange();
-        ASSERT_TRUE(RunUntil([&] { return SceneName() == "Menu"; }, 10));
+        ASSERT_TRUE(RunUntil(
+            [&] {
+                if (engine::Button* claim = ShellButton("ClaimBtn")) claim->Click();
+                return SceneName() == "Menu";
+            },
+            12));
+        Run(1);
+        if (engine::Button* close = ShellButton("CloseBtn")) close->Click();
         Run(0.5f);
     }
     /// Level 2 with its opening board seen, started as the weapon page starts it.

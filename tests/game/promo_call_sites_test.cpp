@@ -74,8 +74,20 @@ public:
     Calls calls;
 };
 
-class CallSitesTest : public test::FrontendFixture {
+class CallSitesFixture : public test::FrontendFixture {
 protected:
+    /// Loads the boot scene's kept-alive object "AdManager", built by `build`;
+    /// the game's scenes then build no shell of their own.
+    void LoadShell(std::function<void(engine::World&, engine::Object&)> build) {
+        world->RegisterScene("Shell", [build](engine::World& w, engine::Scene&) {
+            engine::Object& object = w.CreateObject("AdManager");
+            object.Add<game::frontend::KeepAcrossScenes>();
+            build(w, object);
+        });
+        world->LoadScene("Shell");
+        world->ApplyPendingSceneChange();
+        Step();
+    }
     GameManager& StartLevel(int level) {
         store.SetInt("SelectedLevel", level);
         world->LoadScene("Game");
@@ -99,6 +111,14 @@ protected:
         Step();
     }
     std::string ActiveSceneName() const { return world->ActiveScene()->name; }
+};
+
+// An empty shell object: nothing of the shell but the recorder hears the pages.
+class CallSitesTest : public CallSitesFixture {
+protected:
+    CallSitesTest() {
+        LoadShell([](engine::World&, engine::Object&) {});
+    }
 
     RecordingShell shell;
 };
@@ -223,15 +243,13 @@ TEST_F(CallSitesTest, TheMenuShowsTheStandardBannerBeforeReportingItselfAndItsPa
 }
 
 // The real shell on the kept-alive object, over scripted networks.
-class ShellCallSitesTest : public CallSitesTest {
+class ShellCallSitesTest : public CallSitesFixture {
 protected:
     ShellCallSitesTest() {
-        // Its own registrations take the seams from the recorder.
         ironSource.loadFills = true;
         admob.loadFills = true;
-        world->RegisterScene("Shell", [this](engine::World& w, engine::Scene&) {
-            engine::Object& object = w.CreateObject("AdManager");
-            object.Add<game::frontend::KeepAcrossScenes>();
+        platform.SetInternetReachable(true);
+        LoadShell([this](engine::World& w, engine::Object& object) {
             game::BuildPromoShell(w, object, data.promo, false);
             auto& controller = object.Add<game::promo::AdController>();
             controller.ironSource = &ironSource;
@@ -241,10 +259,6 @@ protected:
             banners.bannerId = "banner-unit";
             banners.admob = &admob;
         });
-        platform.SetInternetReachable(true);
-        world->LoadScene("Shell");
-        world->ApplyPendingSceneChange();
-        Step();
     }
     // The networks outlive the world, as the application's do.
     ~ShellCallSitesTest() override { world.reset(); }
