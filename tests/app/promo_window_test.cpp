@@ -16,6 +16,8 @@
 #include <game/frontend/menu_manager.h>
 #include <game/level/game_manager.h>
 #include <game/level/level_data.h>
+#include <game/promo/ad_controller.h>
+#include <game/promo/banner_ad.h>
 #include <game/promo/house_ads.h>
 #include <game/promo/house_ads_screen.h>
 #include <game/scenes/scenes.h>
@@ -218,6 +220,11 @@ protected:
 
 TEST_F(PromoWindowTest, TheBannersShowOnTheirPagesOverNoButton) {
     Launch();
+    // The networks' identifiers are the scene values.
+    ASSERT_TRUE(game::promo::bannerAd::instance && game::promo::AdController::instance);
+    EXPECT_EQ(game::promo::bannerAd::instance->bannerId, data.promo.bannerId);
+    EXPECT_EQ(game::promo::AdController::instance->AdmobAdUnitID, data.promo.AdmobAdUnitID);
+    EXPECT_EQ(game::promo::AdController::instance->CobaltGameID, data.promo.CobaltGameID);
     Object& banner = ShellPart("Banner");
     Object& medium = ShellPart("MediumBanner");
     ASSERT_TRUE(banner.ActiveSelf());
