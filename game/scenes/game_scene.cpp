@@ -93,7 +93,7 @@ void BuildMeters(World& world, Object& canvas, const GameData& data, HudPresente
     // Progress bar with its bike marker and checkpoint markers; markers hang
     // from the bar's left end so a position of 0 is the start line. It rides
     // just below the standard banner, which the level shows while riding.
-    engine::Image& bar = CreateImage(world, &canvas, "StatusBar", kTop, {0, -(kStandardBannerSize.y + 25)},
+    engine::Image& bar = CreateImage(world, &canvas, "StatusBar", kTop, {0, -(kStandardBannerSize.y + 14)},
                                      {data.hud.statusBarWidth, 10}, Color{1, 1, 1, 0.6f});
     hud.StatusBar = bar.GetObject().Get<engine::RectTransform>();
     for (int i = 0; i < data.hud.checkpointMarkers; ++i) {

@@ -235,11 +235,14 @@ TEST_F(PromoWindowTest, TheBannersShowOnTheirPagesOverNoButton) {
     Run(1);
     ASSERT_TRUE(banner.ActiveSelf());
     ExpectBannerClearOfButtons(banner, "ride");
-    // The level's progress bar and clock stay in sight below it.
+    // The level's progress bar and clock stay in sight below it, and above
+    // the panels that come up in the middle of the ride.
     for (const char* part : {"StatusBar", "Clock"}) {
         Object* o = world->Find(part);
         ASSERT_TRUE(o) << part;
         EXPECT_FALSE(ScreenBox(banner).Overlaps(ScreenBox(*o))) << "the banner covers the " << part;
+        for (Object* panel : {gm.PausePanel, gm.HelpPanel})
+            EXPECT_FALSE(ScreenBox(*panel).Overlaps(ScreenBox(*o))) << panel->Name() << " covers the " << part;
     }
 
     ASSERT_TRUE(Press("PauseButton"));
