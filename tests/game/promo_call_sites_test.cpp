@@ -378,3 +378,21 @@ TEST_F(ShellCallSitesTest, TheLoadingSceneAndTheResultsPageShowTheMediumBannerAn
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ShellCallSitesTest, TheMenusExitPageShowsACobaltAdvertisementAndItsOffersPagePreloadsAnInterstitial) {
+    cobalt.ready[test::FakeAdNetwork::Slot(game::promo::AdFormat::Interstitial)] = true;
+    OpenMenu();
+    ASSERT_TRUE(Press("ExitButton"));
+    EXPECT_EQ(cobalt.Count("show interstitial"), 1);
+    EXPECT_TRUE(game::promo::AdController::instance->IsCobaltAdRequested);
+
+    game::frontend::MenuManager::instance->ShowExit(false);
+    const int loads = ironSource.Count("load interstitial");
+    ASSERT_TRUE(Press("OffersButton"));
+    EXPECT_EQ(log.Count("----- RunActions pageType=AdRequest"), 1);
+    EXPECT_EQ(ironSource.Count("load interstitial"), loads + 1);
+}
+
+}  // namespace
