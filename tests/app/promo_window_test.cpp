@@ -73,6 +73,9 @@ class PromoWindowTest : public test::SceneFixture {
 protected:
     PromoWindowTest() : data(game::LoadGameData(game::DefaultAssetDir())) {
         game::RegisterGameTypes();
+        // The player's settings keep the window: the first start's switch to
+        // full screen would change the window's size under the pictures.
+        data.promo.fullScreenChosen = true;
         networks = std::make_unique<game::promo::HouseAdNetworks>(game::AdSettings{}, data,
                                                                   [this] { return world->GetTime().unscaledTime; });
         game::RegisterScenes(*world, data, {}, networks.get());
