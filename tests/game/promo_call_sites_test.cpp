@@ -12,7 +12,6 @@
 #include <game/combat/ride_level.h>
 #include <game/core/seams/promo_hooks.h>
 #include <game/frontend/boot_flow.h>
-#include <game/frontend/results.h>
 #include <game/promo/ad_controller.h>
 #include <game/promo/ad_manager.h>
 #include <game/promo/banner_ad.h>
@@ -22,7 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
