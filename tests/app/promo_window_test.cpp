@@ -11,6 +11,8 @@
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
 
+#include "scene_fixture.h"
+
 #include <game/combat/ride_level.h>
 #include <game/core/game_data.h>
 #include <game/frontend/menu_manager.h>
@@ -19,10 +21,7 @@
 #include <game/promo/ad_controller.h>
 #include <game/promo/banner_ad.h>
 #include <game/promo/house_ads.h>
-#include <game/promo/house_ads_screen.h>
 #include <game/scenes/scenes.h>
-
-#include "scene_fixture.h"
 
 #include <engine/ui.h>
 #include <engine/window.h>
@@ -32,6 +31,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
