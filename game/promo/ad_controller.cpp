@@ -21,12 +21,14 @@ void AdController::RegisterOperations(engine::ComponentType& type) {
 void AdController::OnCreate() {
     instance = this;
     AdNetwork::instance = this;
+    seams::RegisterCobaltAds(*this);
     IsRequestedAdmobRewardBasedVideo = false;
 }
 
 void AdController::OnDestroy() {
     if (instance == this) instance = nullptr;
     if (AdNetwork::instance == this) AdNetwork::instance = nullptr;
+    seams::UnregisterCobaltAds(*this);
     for (AdNetworkClient* network : {ironSource, admob, cobalt})
         if (network) network->SetListener(nullptr);
 }

@@ -287,16 +287,18 @@ at 10 autoplay on
 at 200 expect scene Result
 at 200 expect hidden HouseAdPage
 at 200 press NextButton
-at 204 expect scene Menu
-at 204 press PlayButton
-at 205 press LevelsButton
-at 207 press Select_2
-at 208 press SelectButton
+at 201 expect active HouseAdPage
+at 206 expect scene Menu
+at 206 press PlayButton
+at 207 press LevelsButton
+at 209 press Select_2
+at 210 press SelectButton
 at 400 expect scene Result
 at 400 expect hidden HouseAdPage
 at 400 press NextButton
-at 404 expect scene Menu
-at 404.5 quit
+at 401 expect active HouseAdPage
+at 406 expect scene Menu
+at 406.5 quit
 )",
                          {"--reachability", "on", "--asset-dir", assets.string()});
     ASSERT_EQ(r.status, 0) << r.err;
