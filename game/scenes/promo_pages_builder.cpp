@@ -85,9 +85,9 @@ Object& BuildFollowButton(World& world, Object& strip, promo::SocialBtnsControll
     button.onClick.push_back(Bind(social, operation));
     CreateText(world, &button.GetObject(), "Label", {0.5f, 0.5f}, {0, 16}, {200, 40}, label, 26);
     engine::Image& coin =
-        CreateImage(world, &button.GetObject(), "Coin", {0.5f, 0.5f}, {-30, -22}, {26, 26}, kGold);
+        CreateImage(world, &button.GetObject(), "Coin", {0.5f, 0.5f}, {-36, -22}, {26, 26}, kGold);
     coin.sprite = "coin";
-    coinsText = &CreateText(world, &button.GetObject(), "Coins", {0.5f, 0.5f}, {18, -22}, {80, 32}, "0", 24, kGold);
+    coinsText = &CreateText(world, &button.GetObject(), "Coins", {0.5f, 0.5f}, {32, -22}, {80, 32}, "0", 24, kGold);
     coinsText->align = engine::TextAlign::Left;
     return button.GetObject();
 }
