@@ -109,6 +109,8 @@ public:
     float PopUpDelayTime = 1;
     /// Seconds from the menu's first arrival to the menu advertisement picture.
     float menuAdDelay = 1;
+    /// Seconds between a rating, share or follow and its coins.
+    static constexpr float kPageRewardDelay = 2;
     /// The maker's profile pages on the four social networks; set when the
     /// boot scene is built, from promo.json.
     std::string FacebookUrl, YoutubeUrl, TwitterUrl, InstagramUrl;

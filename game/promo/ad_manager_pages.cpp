@@ -24,8 +24,6 @@ namespace game::promo {
 
 namespace {
 
-// Every reward of the pages is paid this long after the player's action.
-constexpr float kRewardDelaySeconds = 2;
 constexpr float kMaxRewardDelaySeconds = 600;
 
 bool Contains(const std::vector<int>& levels, int level) {
@@ -88,7 +86,7 @@ void AdManager::ShowSharePopUp() {
 
 void AdManager::FacebookShare(int rewardCoins) {
     if (WebViewPlugin* plugin = Plugin("FacebookShare")) plugin->FBShare(config.ShareUrl);
-    if (rewardCoins > 0) AddCoinsWithDelay(kRewardDelaySeconds, rewardCoins, RewardDescType::Sharing);
+    if (rewardCoins > 0) AddCoinsWithDelay(AdManager::kPageRewardDelay, rewardCoins, RewardDescType::Sharing);
 }
 
 void AdManager::ShareIT() {
@@ -102,7 +100,7 @@ namespace {
 void Follow(AdManager& manager, const std::string& url, const char* usedKey, int rewardCoins) {
     manager.GetWorld().GetPlatform().OpenURL(url);
     manager.GetWorld().GetStore().SetString(usedKey, "true");
-    if (rewardCoins > 0) manager.AddCoinsWithDelay(kRewardDelaySeconds, rewardCoins, RewardDescType::Sharing);
+    if (rewardCoins > 0) manager.AddCoinsWithDelay(AdManager::kPageRewardDelay, rewardCoins, RewardDescType::Sharing);
 }
 
 }  // namespace

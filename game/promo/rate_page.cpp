@@ -14,7 +14,6 @@ namespace game::promo {
 namespace {
 // Stars from which the page offers the store page rather than a thank-you.
 constexpr int kStoreStars = 4;
-constexpr float kRewardDelaySeconds = 2;
 }  // namespace
 
 void RatePage::RegisterOperations(engine::ComponentType& type) {
@@ -74,7 +73,7 @@ void RatePage::RateClick() {
     world.GetStore().SetString(kRatedKey, "true");
     world.GetPlatform().OpenURL("market://details?id=" + world.GetPlatform().ApplicationId());
     if (AdManager* manager = AdManager::instance; manager && manager->config.RateCoins > 0)
-        manager->AddCoinsWithDelay(kRewardDelaySeconds, manager->config.RateCoins, RewardDescType::Rating);
+        manager->AddCoinsWithDelay(AdManager::kPageRewardDelay, manager->config.RateCoins, RewardDescType::Rating);
     Answered();
 }
 

@@ -12,7 +12,6 @@ namespace game::promo {
 
 namespace {
 constexpr float kCloseGrowSeconds = 0.5f, kCloseGrowDelay = 2.5f;
-constexpr float kRewardDelaySeconds = 2;
 }  // namespace
 
 void SharePage::RegisterOperations(engine::ComponentType& type) {
@@ -46,7 +45,7 @@ void SharePage::ShareClick() {
     if (AdManager* manager = AdManager::instance) {
         manager->FacebookShare(0);
         if (manager->config.ShareCoins > 0)
-            manager->AddCoinsWithDelay(kRewardDelaySeconds, manager->config.ShareCoins, RewardDescType::Sharing);
+            manager->AddCoinsWithDelay(AdManager::kPageRewardDelay, manager->config.ShareCoins, RewardDescType::Sharing);
     } else {
         engine::LogError("SharePage.ShareClick: no promotion manager to share through");
     }

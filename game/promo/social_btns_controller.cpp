@@ -38,10 +38,12 @@ void SocialBtnsController::Open() {
     // Switching the strip on runs OnEnable; a strip already on chooses again here.
     const bool wasOn = IsActiveAndEnabled();
     GetObject().SetActive(true);
-    if (wasOn) OnEnable();
+    if (wasOn) ShowTurn();
 }
 
-void SocialBtnsController::OnEnable() {
+void SocialBtnsController::OnEnable() { ShowTurn(); }
+
+void SocialBtnsController::ShowTurn() {
     const std::pair<engine::Text*, int32_t> coins[] = {{FBCoinsTxt, FBRewardCoins},
                                                        {YoutubeCoinsTxt, YoutubeRewardCoins},
                                                        {TwitterCoinsTxt, TwitterRewardCoins},

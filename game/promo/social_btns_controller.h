@@ -64,6 +64,7 @@ public:
     unsigned StepHooks() const override { return 0; }
 
 private:
+    void ShowTurn();
     std::array<engine::Object*, 4> Buttons() const { return {FacebookBtn, YoutubeBtn, TwitterBtn, InstagramBtn}; }
 };
 
