@@ -53,7 +53,16 @@ void RatePage::Open() {
     if (PopUp) PopUpEntrance(*PopUp);
 }
 
+// The answers are the page's buttons: called by name while the page is
+// closed they would store an answer, or pay the rating, the player never gave.
+bool RatePage::IsOpen(const char* operation) const {
+    if (GetObject().ActiveInHierarchy()) return true;
+    engine::LogError("RatePage.{}: the page is not open; nothing done", operation);
+    return false;
+}
+
 void RatePage::StarClick(int StarCount) {
+    if (!IsOpen("StarClick")) return;
     if (!IsStar(StarCount)) {
         engine::LogError("RatePage.StarClick: no star {} of {}", StarCount, FillStars.size());
         return;
@@ -69,6 +78,7 @@ void RatePage::StarClick(int StarCount) {
 }
 
 void RatePage::RateClick() {
+    if (!IsOpen("RateClick")) return;
     engine::World& world = GetWorld();
     world.GetStore().SetString(kRatedKey, "true");
     world.GetPlatform().OpenURL("market://details?id=" + world.GetPlatform().ApplicationId());
@@ -78,6 +88,7 @@ void RatePage::RateClick() {
 }
 
 void RatePage::ThankYouClick() {
+    if (!IsOpen("ThankYouClick")) return;
     GetWorld().GetStore().SetString(kRatedKey, "true");
     Answered();
 }

@@ -38,6 +38,7 @@ public:
 
     /// Shows the page with no star lit and no answer offered.
     void Open();
+    /// The answers below act only while the page is open.
     /// Star button `StarCount` (1 … the number of stars) was pressed: lights
     /// the stars up to it and offers rating (4 or more) or the thank-you.
     void StarClick(int StarCount);
@@ -54,6 +55,7 @@ public:
     unsigned StepHooks() const override { return 0; }
 
 private:
+    bool IsOpen(const char* operation) const;
     void Answered();
     static inline std::vector<std::pair<const void*, std::function<void()>>> subscribers_;
 };

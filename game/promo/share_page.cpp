@@ -41,6 +41,12 @@ void SharePage::Open() {
 }
 
 void SharePage::ShareClick() {
+    // The page's button: called by name while the page is closed it would pay
+    // a share the player never made.
+    if (!GetObject().ActiveInHierarchy()) {
+        engine::LogError("SharePage.ShareClick: the page is not open; nothing done");
+        return;
+    }
     GetWorld().GetStore().SetString(kSharedKey, "true");
     if (AdManager* manager = AdManager::instance) {
         manager->FacebookShare(0);

@@ -24,7 +24,8 @@ public:
     engine::Text* Desc = nullptr;
 
     void Open();
-    /// Marks the game shared, shares ShareUrl, pays ShareCoins 2 s later.
+    /// Marks the game shared, shares ShareUrl, pays ShareCoins 2 s later;
+    /// only while the page is open.
     void ShareClick();
     void Close();
 

@@ -32,6 +32,7 @@
 #include <pugixml.hpp>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -277,6 +278,24 @@ TEST_F(PromoPagesTest, StarsByNameMustBeStarsOfThePage) {
     EXPECT_TRUE(Shown("RateBtn"));
 }
 
+TEST_F(PromoPagesTest, AnswersByNameWhileThePagesAreClosedDoNothing) {
+    Manager().config.RateCoins = 50;
+    Manager().config.ShareCoins = 20;
+    store.SetInt("TotalMoney", 0);
+    engine::LogCapture log;
+    for (const char* answer : {"RateClick", "ThankYouClick"})
+        EXPECT_TRUE(RatePage::StaticType().Find(answer)->Call(Rate(), {})) << answer;
+    RatePage::StaticType().Find("StarClick")->Call(Rate(), 5);
+    SharePage::StaticType().Find("ShareClick")->Call(*SharePage::instance, {});
+    EXPECT_EQ(log.Count("the page is not open; nothing done"), 4);
+    StepSeconds(3);
+    EXPECT_EQ(Balance(), 0);
+    EXPECT_FALSE(store.HasKey("IsRated"));
+    EXPECT_FALSE(store.HasKey("IsFBShared"));
+    EXPECT_TRUE(platform.OpenedURLs().empty());
+    EXPECT_FALSE(Shown("CoinsAddedPopUp"));
+}
+
 // ---- the rate button -------------------------------------------------------------
 
 TEST_F(PromoPagesTest, TheRateButtonOpensThePageUntilTheGameIsRated) {
@@ -303,6 +322,52 @@ TEST_F(PromoPagesTest, TheRateButtonOpensThePageUntilTheGameIsRated) {
     button = makeButton();
     EXPECT_FALSE(button->interactable);
     EXPECT_FALSE(Shown("RatePage"));
+}
+
+TEST_F(PromoPagesTest, EachButtonComponentPutsItsOperationOnItsOwnButton) {
+    Manager().config.ShareUrl = "https://example.org/s";
+    struct Case {
+        const char* what;
+        std::function<void(Object&)> attach;
+        const char* url;    // opened, or null
+        const char* share;  // the plug-in's share call, or null
+        const char* usedKey;
+    };
+    const Case cases[] = {
+        {"like", [](Object& o) { o.Add<game::promo::FBLikeHandler>().RewardCoins = 25; },
+         "https://facebook.example/maker", nullptr, "FacebookUsed"},
+        {"subscribe", [](Object& o) { o.Add<game::promo::YoutubeSubscribeHandler>().RewardCoins = 25; },
+         "https://youtube.example/maker", nullptr, "YoutubeUsed"},
+        {"follow", [](Object& o) { o.Add<game::promo::TwitterFollowHandler>().RewardCoins = 25; },
+         "https://twitter.example/maker", nullptr, "TwitterUsed"},
+        {"follow on pictures", [](Object& o) { o.Add<game::promo::InstagramFollowHandler>().RewardCoins = 25; },
+         "https://instagram.example/maker", nullptr, "InstagramUsed"},
+        {"share", [](Object& o) { o.Add<game::promo::FBShareHandler>().RewardCoins = 25; }, nullptr,
+         "FBShare|https://example.org/s", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        store.SetInt("TotalMoney", 0);
+        Object& o = world->CreateObject(c.what);
+        o.Add<engine::Image>();
+        engine::Button& button = o.Add<engine::Button>();
+        c.attach(o);
+        Step();
+        const size_t urls = platform.OpenedURLs().size(), calls = webView.calls.size();
+        ASSERT_TRUE(button.Click());
+        if (c.url) EXPECT_EQ(platform.OpenedURLs().back(), c.url);
+        else EXPECT_EQ(platform.OpenedURLs().size(), urls);
+        if (c.share) EXPECT_EQ(webView.calls.back(), c.share);
+        else EXPECT_EQ(webView.calls.size(), calls);
+        if (c.usedKey) EXPECT_EQ(store.GetString(c.usedKey), "true");
+        StepSeconds(2.1f);
+        EXPECT_EQ(Balance(), 25);
+    }
+    // A component on an object without a button says so.
+    engine::LogCapture log;
+    world->CreateObject("Bare").Add<game::promo::ShowLBHandler>();
+    Step();
+    EXPECT_EQ(log.Count("ShowLBHandler: \"Bare\" has no button to attach to"), 1);
 }
 
 // ---- the share page -------------------------------------------------------------
