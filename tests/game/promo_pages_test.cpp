@@ -604,6 +604,8 @@ TEST_F(PromoPagesTest, TheMoreGamesViewGoesThroughTheBridge) {
 class PromoStripsOnPagesTest : public test::FrontendFixture {
 protected:
     PromoStripsOnPagesTest() {
+        // A later start: the boot scene goes on to the menu without the gift page.
+        store.SetString("IsGotWelcomeGift", "true");
         world->LoadScene("Boot");
         world->ApplyPendingSceneChange();
         Step();
