@@ -107,8 +107,6 @@ public:
     // Promotion pages --------------------------------------------------------
     /// Seconds from the level-complete page action to the rate or share page.
     float PopUpDelayTime = 1;
-    /// Seconds from the menu's first arrival to the menu advertisement picture.
-    float menuAdDelay = 1;
     /// Seconds between a rating, share or follow and its coins.
     static constexpr float kPageRewardDelay = 2;
     /// The maker's profile pages on the four social networks; set when the
