@@ -15,6 +15,7 @@
 #include <game/promo/ad_manager.h>
 #include <game/promo/coins_added_popup.h>
 #include <game/promo/lc_more_games.h>
+#include <game/promo/menu_ad_page.h>
 #include <game/promo/rate_page.h>
 #include <game/promo/social_btns_controller.h>
 
@@ -106,12 +107,20 @@ protected:
         ASSERT_EQ(window->PixelHeight(), kHeight);
         game::frontend::MenuManager::DefaultMenu = game::frontend::Menu::MainMenu;
         game::GameManager::lastRun = {};
+        // A later start: no gift page, and the window stays as it is.
         store.SetString("IsGotWelcomeGift", "true");
+        store.SetInt("EnableFullScreen", 1);
         platform.SetInternetReachable(true);
         world->LoadScene("Boot");
         world->ApplyPendingSceneChange();
         ASSERT_TRUE(FramesUntil([&] { return world->ActiveScene()->name == "Menu"; }, 20));
-        Frames(60);
+        // The run's first menu brings the menu advertisement page a moment
+        // later; the player closes it once its close button has grown in.
+        Frames(static_cast<int>(4.5f / test::kFrame));
+        if (auto* ad = game::promo::MenuAdPage::instance; ad && ad->GetObject().ActiveInHierarchy()) {
+            ASSERT_TRUE(ad->CloseBtn->Get<engine::Button>()->Click());
+            Frames(10);
+        }
     }
     void TearDown() override {
         window.reset();
