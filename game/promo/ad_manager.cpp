@@ -72,6 +72,7 @@ void AdManager::RegisterOperations(engine::ComponentType& type) {
     type.Add("RequestRewardVideo", &AdManager::RequestRewardVideo);
     type.Add("ShowAd", &AdManager::ShowAd);
     type.Add("ShowToast", &AdManager::ShowToast);
+    RegisterPageOperations(type);
 }
 
 void AdManager::Configure(const PromoData& data) {
@@ -207,6 +208,7 @@ void AdManager::RunActions(PageType CurrentPage, int LvlNo, int score) {
             break;
         case PageType::AdRequest: RequestAd(); break;
         case PageType::LC:
+            CheckAndDisplayPopUp(LvlNo);
             if (PageOn(3)) Invoke(&AdManager::ShowAd, "ShowAd", config.LcAdDelay);
             if (services) {
                 services->Check_UnlockAchievement(LvlNo);

@@ -3,6 +3,7 @@
 // it opens, over every scene's own interface.
 
 #include <game/core/widgets.h>
+#include <game/scenes/promo_pages_builder.h>
 #include <game/scenes/scene_builders.h>
 
 #include <game/promo/ad_manager.h>
@@ -127,6 +128,7 @@ promo::AdManager& BuildPromoShell(World& world, Object& shell, const PromoData& 
     manager.Loading = &loading;
     BuildWelcomeGift(world, canvas, manager);
     BuildMenuAd(world, canvas, manager);
+    BuildPromoPages(world, shell, canvas, manager, data);
     BuildCoinsAdded(world, canvas);
     BuildExitPopUp(world, canvas);
     return manager;
