@@ -48,8 +48,9 @@ size_t Letters(const std::string& text) {
 }  // namespace
 
 std::string ApplicationIdOfLink(const std::string& link) {
-    const size_t query = link.find('?');
-    if (query == std::string::npos) return {};
+    // The query runs from '?' to the fragment's '#'.
+    const size_t query = link.find_first_of("?#");
+    if (query == std::string::npos || link[query] == '#') return {};
     // "id=" as a whole parameter of the query, not the tail of "bid=".
     size_t at = query + 1;
     while (at < link.size()) {
@@ -99,7 +100,7 @@ void DesktopWebView::LoadDummyMoreGamesView(const std::string& moreGamesLink) { 
 
 void DesktopWebView::ShowToastMessage(const std::string& message) {
     if (message.empty() || HasControlCharacters(message)) {
-        engine::LogError("web view: a toast must be one line of text, not \"{}\"", message);
+        engine::LogError("web view: a toast of {} bytes refused: empty or holding a control character", message.size());
         return;
     }
     if (waitingToasts_.size() >= kMaxWaitingToasts) {
@@ -222,7 +223,7 @@ void DesktopWebView::shareIt(int rewardDescType) {
 
 void DesktopWebView::CopyLink(const std::string& link) {
     if (link.empty() || HasControlCharacters(link)) {
-        engine::LogError("web view: no share link to copy (\"{}\")", link);
+        engine::LogError("web view: no share link to copy ({} bytes, empty or with a control character)", link.size());
         ShowToastMessage("There is no link to share");
         return;
     }
