@@ -1,0 +1,146 @@
+// The desktop's web views as a player meets them, on the real executable in
+// a fresh data folder and a real window (SDL's window-less driver): a toast
+// over the menu, and the exit view that Escape on the main page opens and a
+// second Escape closes, read from the screenshots the runs end with.
+
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb/stb_image.h>
+
+#include "binary_run.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Rgb {
+    int r, g, b;
+};
+
+bool Near(Rgb c, int r, int g, int b, int tolerance = 18) {
+    return std::abs(c.r - r) <= tolerance && std::abs(c.g - g) <= tolerance && std::abs(c.b - b) <= tolerance;
+}
+
+// The title's gold.
+constexpr Rgb kGold{255, 217, 51};
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<unsigned char> pixels;
+    Rgb At(int x, int y) const {  // y from the top
+        const unsigned char* p = &pixels[(static_cast<size_t>(y) * width + x) * 3];
+        return {p[0], p[1], p[2]};
+    }
+    /// Pixels of the rectangle near `colour`.
+    int CountIn(int x0, int y0, int x1, int y1, Rgb colour) const {
+        int count = 0;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) count += Near(At(x, y), colour.r, colour.g, colour.b, 30);
+        return count;
+    }
+    /// Pixels of the rectangle that are near white.
+    int WhiteIn(int x0, int y0, int x1, int y1) const {
+        int count = 0;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) {
+                const Rgb c = At(x, y);
+                count += c.r > 200 && c.g > 200 && c.b > 200;
+            }
+        return count;
+    }
+};
+
+std::string Show(Rgb c) { return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b); }
+
+class WebViewWindowTest : public ::testing::Test {
+protected:
+    WebViewWindowTest() {
+        char pattern[] = "/tmp/motobrawl_web_view_XXXXXX";
+        root = mkdtemp(pattern);
+    }
+    ~WebViewWindowTest() override { fs::remove_all(root); }
+
+    /// Runs `script` in a window of a fresh start and loads the screenshot of its last frame.
+    Picture RunAndShoot(const std::string& script) {
+        const fs::path scriptPath = root / "script.txt";
+        const fs::path shot = root / "shot.png";
+        std::ofstream(scriptPath) << script;
+        fs::remove_all(root / "data");
+        std::map<std::string, std::string> env{{"HOME", (root / "home").string()},
+                                               {"PATH", "/usr/bin:/bin"},
+                                               {"SDL_VIDEODRIVER", "offscreen"},
+                                               {"SDL_AUDIODRIVER", "dummy"}};
+        const test::RunResult r = test::RunProgram(
+            MOTOBRAWL_BINARY,
+            {"--data-dir", (root / "data").string(), "--script", scriptPath.string(), "--no-vsync", "--screenshot",
+             shot.string()},
+            env, root);
+        EXPECT_EQ(r.status, 0) << r.err;
+        Picture picture;
+        int channels = 0;
+        unsigned char* data = stbi_load(shot.c_str(), &picture.width, &picture.height, &channels, 3);
+        if (!data) return picture;
+        picture.pixels.assign(data, data + static_cast<size_t>(picture.width) * picture.height * 3);
+        stbi_image_free(data);
+        return picture;
+    }
+
+    fs::path root;
+};
+
+// The first start's sign-in dialog is put away first, so only the menu lies behind.
+constexpr const char* kMenuUp = "at 0.5 press NotNowButton\n";
+
+TEST_F(WebViewWindowTest, AToastShowsLowOverTheMenuAndGoesAfterItsTime) {
+    const Picture toast = RunAndShoot(std::string(kMenuUp) +
+                                      "at 0.8 call WebViewController.ShowToastMsg Video not ready to display\n"
+                                      "at 1.4 quit\n");
+    ASSERT_EQ(toast.width, 1280);
+    // The panel fits its 26 letters (about 460 px) around the middle, 568…632 px from the top.
+    EXPECT_TRUE(Near(toast.At(425, 575), 13, 13, 15, 14)) << Show(toast.At(425, 575));
+    EXPECT_TRUE(Near(toast.At(855, 625), 13, 13, 15, 14)) << Show(toast.At(855, 625));
+    EXPECT_GT(toast.WhiteIn(430, 585, 850, 615), 600) << "the line's letters";
+    EXPECT_FALSE(Near(toast.At(300, 600), 13, 13, 15, 14)) << "the panel is no wider than its line";
+
+    const Picture gone = RunAndShoot(std::string(kMenuUp) +
+                                     "at 0.8 call WebViewController.ShowToastMsg Video not ready to display\n"
+                                     "at 3.6 quit\n");
+    ASSERT_EQ(gone.width, 1280);
+    EXPECT_LT(gone.WhiteIn(430, 585, 850, 615), 50) << "the toast stays about 2.5 s";
+}
+
+TEST_F(WebViewWindowTest, EscapeOnTheMainPageOpensTheExitViewAndASecondEscapeClosesIt) {
+    const std::string firstEscape = std::string(kMenuUp) +
+                                    "at 1 key escape down\n"
+                                    "at 1.05 key escape up\n"
+                                    "at 1.2 expect active ExitView\n";
+    const Picture open = RunAndShoot(firstEscape + "at 1.5 quit\n");
+    ASSERT_EQ(open.width, 1280);
+    // The panel (760×400 in the middle) with YES green on its left, NO grey on its right, over a dimmed menu.
+    EXPECT_TRUE(Near(open.At(300, 200), 26, 28, 38, 6)) << Show(open.At(300, 200));
+    EXPECT_GT(open.CountIn(440, 190, 840, 250, kGold), 800) << "LEAVE THE GAME?";
+    EXPECT_TRUE(Near(open.At(420, 480), 25, 178, 76)) << Show(open.At(420, 480));
+    EXPECT_TRUE(Near(open.At(860, 480), 89, 94, 107)) << Show(open.At(860, 480));
+    const Rgb dimmed = open.At(100, 600);
+    EXPECT_LT(dimmed.r + dimmed.g + dimmed.b, 3 * 60) << Show(dimmed);
+
+    const Picture closed = RunAndShoot(firstEscape +
+                                       "at 1.6 key escape down\n"
+                                       "at 1.65 key escape up\n"
+                                       "at 2 quit\n");
+    ASSERT_EQ(closed.width, 1280);
+    EXPECT_FALSE(Near(closed.At(420, 480), 25, 178, 76)) << Show(closed.At(420, 480));
+    EXPECT_LT(closed.CountIn(440, 190, 840, 250, kGold), 50) << "LEAVE THE GAME? is gone";
+}
+
+}  // namespace
