@@ -149,7 +149,11 @@ void DesktopWebView::showMoreGamesView(const std::string& moreGamesLink, const s
     }
     for (size_t t = 0; t < GameTiles.size(); ++t)
         if (GameTiles[t].object) GameTiles[t].object->SetActive(t < tileTargets_.size());
-    if (NoGamesText) NoGamesText->SetActive(tileTargets_.empty());
+    if (MoreGamesOpenButton) MoreGamesOpenButton->SetActive(!moreGamesLink_.empty());
+    if (NoGamesText) {
+        NoGamesText->text = moreGamesLink_.empty() ? "No games to show yet" : "Our games are on the page: open it in your browser";
+        NoGamesText->GetObject().SetActive(tileTargets_.empty());
+    }
     ShowView(View::MoreGames);
 }
 

@@ -51,7 +51,9 @@ public:
     engine::Object* MoreGamesView = nullptr;
     engine::Text* MoreGamesLinkText = nullptr;
     /// Shown instead of the tiles when the configuration names no game.
-    engine::Object* NoGamesText = nullptr;
+    engine::Text* NoGamesText = nullptr;
+    /// The more-games view's button that opens its page; hidden without a link.
+    engine::Object* MoreGamesOpenButton = nullptr;
     std::vector<GameTile> GameTiles;
     engine::Object* ExitView = nullptr;
     engine::Text* ExitLinkText = nullptr;

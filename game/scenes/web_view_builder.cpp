@@ -50,12 +50,11 @@ Object& CreateRootCanvas(World& world, Object& shell, std::string name, int draw
 void BuildMoreGamesView(World& world, Object& canvas, promo::DesktopWebView& view) {
     Object& page = CreateImage(world, &canvas, "MoreGamesView", kCentre, {0, 0}, engine::kReferenceResolution, kDim)
                        .GetObject();
-    Object& panel = CreateImage(world, &page, "Panel", kCentre, {0, 0}, {1000, 600}, kPanel).GetObject();
+    // Clear of the toasts' place at the bottom of the screen.
+    Object& panel = CreateImage(world, &page, "Panel", kCentre, {0, 10}, {1000, 560}, kPanel).GetObject();
     CreateText(world, &panel, "Title", {0.5f, 1}, {0, -50}, {940, 60}, "MORE GAMES", 44, kGold);
     view.MoreGamesLinkText = &CreateText(world, &panel, "Link", {0.5f, 1}, {0, -100}, {940, 34}, "", 22, kLinkGrey);
-    view.NoGamesText = &CreateText(world, &panel, "NoGames", kCentre, {0, 40}, {940, 40},
-                                   "Our games are on the page: open it in your browser", 26)
-                            .GetObject();
+    view.NoGamesText = &CreateText(world, &panel, "NoGames", kCentre, {0, 40}, {940, 40}, "", 26);
     for (int i = 0; i < promo::PromoConfig::kMaxMoreGames; ++i) {
         const float x = (i % kTilesPerRow - (kTilesPerRow - 1) / 2.0f) * kTileStepX;
         const float y = kTilesTop - static_cast<float>(i / kTilesPerRow) * kTileStepY;
@@ -67,9 +66,10 @@ void BuildMoreGamesView(World& world, Object& canvas, promo::DesktopWebView& vie
         view.GameTiles.push_back({&tile.GetObject(), tile.GetObject().Get<engine::Image>(), &label});
     }
     engine::Button& open =
-        CreateButton(world, &panel, "OpenInBrowserButton", {0.5f, 0}, {-150, 60}, {300, 70}, "OPEN IN BROWSER", kBlue);
+        CreateButton(world, &panel, "OpenInBrowserButton", {0.5f, 0}, {-150, 55}, {300, 70}, "OPEN IN BROWSER", kBlue);
     open.onClick.push_back(Bind(view, "OpenPageInBrowser"));
-    engine::Button& close = CreateButton(world, &panel, "CloseButton", {0.5f, 0}, {170, 60}, {220, 70}, "CLOSE", kGrey);
+    view.MoreGamesOpenButton = &open.GetObject();
+    engine::Button& close = CreateButton(world, &panel, "CloseButton", {0.5f, 0}, {170, 55}, {220, 70}, "CLOSE", kGrey);
     close.onClick.push_back(Bind(view, "CloseView"));
     view.MoreGamesView = &page;
     page.SetActive(false);
@@ -95,8 +95,8 @@ void BuildExitView(World& world, Object& canvas, promo::DesktopWebView& view) {
 
 void BuildToast(World& world, Object& shell, promo::DesktopWebView& view) {
     Object& canvas = CreateRootCanvas(world, shell, "ToastCanvas", kToastDrawOrder);
-    // Low on the screen, clear of the menu's buttons and the level's controls' middle.
-    engine::Image& panel = CreateImage(world, &canvas, "Toast", {0.5f, 0}, {0, 120}, {600, 64}, kToastBack);
+    // Low on the screen, where a phone shows its toasts; brief enough to sit over a button for a moment.
+    engine::Image& panel = CreateImage(world, &canvas, "Toast", {0.5f, 0}, {0, 56}, {600, 64}, kToastBack);
     view.ToastText = &CreateText(world, &panel.GetObject(), "Text", kCentre, {0, 0}, {1200, 56}, "", 28);
     view.ToastPanel = &panel.GetObject();
     panel.GetObject().SetActive(false);

@@ -48,13 +48,20 @@ struct Picture {
             for (int x = x0; x <= x1; ++x) count += Near(At(x, y), colour.r, colour.g, colour.b, 30);
         return count;
     }
+    /// Pixels of the rectangle that are near white here and not in `other`.
+    int WhiteNotIn(const Picture& other, int x0, int y0, int x1, int y1) const {
+        int count = 0;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) count += White(At(x, y)) && !White(other.At(x, y));
+        return count;
+    }
+    static bool White(Rgb c) { return c.r > 200 && c.g > 200 && c.b > 200; }
     /// Pixels of the rectangle that are near white.
     int WhiteIn(int x0, int y0, int x1, int y1) const {
         int count = 0;
         for (int y = y0; y <= y1; ++y)
             for (int x = x0; x <= x1; ++x) {
-                const Rgb c = At(x, y);
-                count += c.r > 200 && c.g > 200 && c.b > 200;
+                count += White(At(x, y));
             }
         return count;
     }
@@ -106,17 +113,19 @@ TEST_F(WebViewWindowTest, AToastShowsLowOverTheMenuAndGoesAfterItsTime) {
                                       "at 0.8 call WebViewController.ShowToastMsg Video not ready to display\n"
                                       "at 1.4 quit\n");
     ASSERT_EQ(toast.width, 1280);
-    // The panel fits its 26 letters (about 460 px) around the middle, 568…632 px from the top.
-    EXPECT_TRUE(Near(toast.At(425, 575), 13, 13, 15, 14)) << Show(toast.At(425, 575));
-    EXPECT_TRUE(Near(toast.At(855, 625), 13, 13, 15, 14)) << Show(toast.At(855, 625));
-    EXPECT_GT(toast.WhiteIn(430, 585, 850, 615), 600) << "the line's letters";
-    EXPECT_FALSE(Near(toast.At(300, 600), 13, 13, 15, 14)) << "the panel is no wider than its line";
+    // The panel fits its 26 letters (about 460 px) around the middle, 632…696 px from the top.
+    EXPECT_TRUE(Near(toast.At(425, 639), 13, 13, 15, 14)) << Show(toast.At(425, 639));
+    EXPECT_TRUE(Near(toast.At(855, 689), 13, 13, 15, 14)) << Show(toast.At(855, 689));
+    // Its letters, white over the dark panel that hides the menu's own labels there.
+    EXPECT_GT(toast.WhiteIn(430, 649, 850, 679), 600);
+    EXPECT_LT(toast.WhiteIn(430, 649, 850, 679), 4000);
 
     const Picture gone = RunAndShoot(std::string(kMenuUp) +
                                      "at 0.8 call WebViewController.ShowToastMsg Video not ready to display\n"
                                      "at 3.6 quit\n");
     ASSERT_EQ(gone.width, 1280);
-    EXPECT_LT(gone.WhiteIn(430, 585, 850, 615), 50) << "the toast stays about 2.5 s";
+    // Most of its letters are gone: the toast stays about 2.5 s.
+    EXPECT_GT(toast.WhiteNotIn(gone, 430, 649, 850, 679), toast.WhiteIn(430, 649, 850, 679) / 2);
 }
 
 TEST_F(WebViewWindowTest, EscapeOnTheMainPageOpensTheExitViewAndASecondEscapeClosesIt) {

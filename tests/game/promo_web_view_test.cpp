@@ -324,10 +324,18 @@ TEST_F(WebViewTest, TheMoreGamesViewWithoutGamesPointsToItsPage) {
     Step();
     EXPECT_TRUE(Shown("NoGames"));
     EXPECT_FALSE(Shown("GameTile1"));
+    EXPECT_TRUE(Shown("OpenInBrowserButton"));
     // A tile out of the list picks nothing.
     EXPECT_EQ(Plugin().GetObject().SendMessage("PickGame", 0), 1);
     EXPECT_TRUE(Shown("MoreGamesView"));
     EXPECT_TRUE(platform.OpenedURLs().empty());
+    // Without the page's link either, there is nothing to open.
+    ASSERT_TRUE(Click("MoreGamesView", "CloseButton"));
+    AdManager::instance->config.MgLink.clear();
+    Bridge().ShowMoreGames();
+    Step();
+    EXPECT_TRUE(Shown("NoGames"));
+    EXPECT_FALSE(Shown("OpenInBrowserButton"));
 }
 
 TEST(ApplicationIdOfLink, TakesTheIdParameterOfAStoreLinkOnly) {
