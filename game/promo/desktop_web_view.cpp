@@ -147,14 +147,29 @@ void DesktopWebView::showMoreGamesView(const std::string& moreGamesLink, const s
         tileIsApplication_.push_back(!id.empty());
         tileTargets_.push_back(id.empty() ? link : id);
     }
-    for (size_t t = 0; t < GameTiles.size(); ++t)
-        if (GameTiles[t].object) GameTiles[t].object->SetActive(t < tileTargets_.size());
+    PlaceTiles();
     if (MoreGamesOpenButton) MoreGamesOpenButton->SetActive(!moreGamesLink_.empty());
     if (NoGamesText) {
         NoGamesText->text = moreGamesLink_.empty() ? "No games to show yet" : "Our games are on the page: open it in your browser";
         NoGamesText->GetObject().SetActive(tileTargets_.empty());
     }
     ShowView(View::MoreGames);
+}
+
+void DesktopWebView::PlaceTiles() {
+    const int shown = static_cast<int>(tileTargets_.size());
+    const int rows = (shown + kTilesPerRow - 1) / kTilesPerRow;
+    for (int t = 0; t < static_cast<int>(GameTiles.size()); ++t) {
+        engine::Object* tile = GameTiles[static_cast<size_t>(t)].object;
+        if (!tile) continue;
+        tile->SetActive(t < shown);
+        auto* rect = tile->Get<engine::RectTransform>();
+        if (t >= shown || !rect) continue;
+        const int row = t / kTilesPerRow;
+        const int inRow = std::min(kTilesPerRow, shown - row * kTilesPerRow);
+        rect->anchoredPosition = {(static_cast<float>(t % kTilesPerRow) - (inRow - 1) / 2.0f) * kTileStepX,
+                                  kTilesMiddleY + ((rows - 1) / 2.0f - static_cast<float>(row)) * kTileStepY};
+    }
 }
 
 void DesktopWebView::showExitView(const std::string& exitLink, const std::string&) {

@@ -36,6 +36,11 @@ public:
 
     enum class View { None, MoreGames, Exit };
 
+    /// The more-games view's tiles: rows of at most five, each row centred,
+    /// the rows centred about kTilesMiddleY above the panel's middle.
+    static constexpr int kTilesPerRow = 5;
+    static constexpr float kTileStepX = 186, kTileStepY = 160, kTilesMiddleY = 10;
+
     /// One game of the more-games view: its button and its label.
     struct GameTile {
         engine::Object* object = nullptr;
@@ -97,6 +102,8 @@ public:
 
 private:
     void ShowView(View view);
+    /// Shows the tiles that have a game, where kTilesPerRow and the steps put them.
+    void PlaceTiles();
     void ShowNextToast();
     void CopyLink(const std::string& link);
     /// Hides the open view and delivers cobalthideWebView.

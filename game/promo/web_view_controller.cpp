@@ -96,9 +96,11 @@ void WebViewController::OpenLink(const std::string& str) {
     engine::LogDebug("---------- OpenLink={}", str);
     // An application identifier is letters, digits, '.' and '_': anything else
     // would change the link it is put into.
-    if (str.empty() || str.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789._") !=
-                           std::string::npos) {
-        engine::LogError("WebViewController.OpenLink: not an application identifier: \"{}\"", str);
+    const size_t bad = str.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789._");
+    if (str.empty() || bad != std::string::npos) {
+        engine::LogError("WebViewController.OpenLink: not an application identifier ({} bytes, byte {} is not a letter, "
+                         "digit, '.' or '_')",
+                         str.size(), bad == std::string::npos ? 0 : bad + 1);
         return;
     }
     GetWorld().GetPlatform().OpenURL("market://details?id=" + str);

@@ -33,9 +33,7 @@ constexpr Color kLinkGrey{0.7f, 0.72f, 0.78f, 1};
 constexpr Color kDim{0, 0, 0, 0.7f};
 constexpr Color kToastBack{0.05f, 0.05f, 0.06f, 0.88f};
 constexpr Vec2 kCentre{0.5f, 0.5f};
-constexpr int kTilesPerRow = 5;
 constexpr Vec2 kTileSize{170, 120};
-constexpr float kTileStepX = 186, kTileStepY = 160, kTilesTop = 95;
 
 Object& CreateRootCanvas(World& world, Object& shell, std::string name, int drawOrder) {
     Object& canvas = world.CreateObject(std::move(name), &shell);
@@ -55,11 +53,10 @@ void BuildMoreGamesView(World& world, Object& canvas, promo::DesktopWebView& vie
     CreateText(world, &panel, "Title", {0.5f, 1}, {0, -50}, {940, 60}, "MORE GAMES", 44, kGold);
     view.MoreGamesLinkText = &CreateText(world, &panel, "Link", {0.5f, 1}, {0, -100}, {940, 34}, "", 22, kLinkGrey);
     view.NoGamesText = &CreateText(world, &panel, "NoGames", kCentre, {0, 40}, {940, 40}, "", 26);
+    // Placed by the view as it opens, for the games it has.
     for (int i = 0; i < promo::PromoConfig::kMaxMoreGames; ++i) {
-        const float x = (i % kTilesPerRow - (kTilesPerRow - 1) / 2.0f) * kTileStepX;
-        const float y = kTilesTop - static_cast<float>(i / kTilesPerRow) * kTileStepY;
         engine::Button& tile =
-            CreateButton(world, &panel, "GameTile" + std::to_string(i + 1), kCentre, {x, y}, kTileSize, "", kGrey);
+            CreateButton(world, &panel, "GameTile" + std::to_string(i + 1), kCentre, {0, 0}, kTileSize, "", kGrey);
         tile.onClick.push_back(Bind(view, "PickGame", i));
         engine::Text& label = CreateText(world, &tile.GetObject(), "Label", {0.5f, 0}, {0, -18}, {kTileSize.x + 10, 28},
                                          "", 16);
@@ -73,6 +70,7 @@ void BuildMoreGamesView(World& world, Object& canvas, promo::DesktopWebView& vie
     close.onClick.push_back(Bind(view, "CloseView"));
     view.MoreGamesView = &page;
     page.SetActive(false);
+    for (const promo::DesktopWebView::GameTile& tile : view.GameTiles) tile.object->SetActive(false);
 }
 
 void BuildExitView(World& world, Object& canvas, promo::DesktopWebView& view) {
@@ -80,6 +78,7 @@ void BuildExitView(World& world, Object& canvas, promo::DesktopWebView& view) {
         CreateImage(world, &canvas, "ExitView", kCentre, {0, 0}, engine::kReferenceResolution, kDim).GetObject();
     Object& panel = CreateImage(world, &page, "Panel", kCentre, {0, 0}, {760, 400}, kPanel).GetObject();
     CreateText(world, &panel, "Title", {0.5f, 1}, {0, -60}, {700, 60}, "LEAVE THE GAME?", 44, kGold);
+    CreateText(world, &panel, "Desc", kCentre, {0, 80}, {700, 36}, "See you on the road again soon", 26);
     view.ExitLinkText = &CreateText(world, &panel, "Link", kCentre, {0, 40}, {720, 34}, "", 22, kLinkGrey);
     engine::Button& open =
         CreateButton(world, &panel, "OpenInBrowserButton", kCentre, {0, -20}, {300, 56}, "OPEN IN BROWSER", kBlue);

@@ -7,6 +7,12 @@
 #include <stb/stb_image.h>
 
 #include "binary_run.h"
+#include "game_fixture.h"
+
+#include <game/promo/ad_manager.h>
+#include <game/promo/web_view_controller.h>
+
+#include <engine/window.h>
 
 #include <gtest/gtest.h>
 
@@ -150,6 +156,67 @@ TEST_F(WebViewWindowTest, EscapeOnTheMainPageOpensTheExitViewAndASecondEscapeClo
     ASSERT_EQ(closed.width, 1280);
     EXPECT_FALSE(Near(closed.At(420, 480), 25, 178, 76)) << Show(closed.At(420, 480));
     EXPECT_LT(closed.CountIn(440, 190, 840, 250, kGold), 50) << "LEAVE THE GAME? is gone";
+}
+
+// The more-games view drawn in a window of this process, with the games a
+// common document lists.
+class MoreGamesWindowTest : public test::GameFixture {
+protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        engine::WindowConfig config;
+        config.vsync = false;
+        config.audio = false;
+        std::string error;
+        window = engine::Window::Open(config, error);
+        ASSERT_TRUE(window) << error;
+    }
+    void TearDown() override { window.reset(); }
+    Picture Draw() {
+        const std::string path = testing::TempDir() + "more_games_" + std::to_string(::getpid()) + ".png";
+        fs::remove(path);
+        window->RequestScreenshot(path);
+        window->Render(*world);
+        Picture p;
+        int channels = 0;
+        unsigned char* data = stbi_load(path.c_str(), &p.width, &p.height, &channels, 3);
+        EXPECT_TRUE(data) << window->LastScreenshotError();
+        if (data) {
+            p.pixels.assign(data, data + static_cast<size_t>(p.width) * p.height * 3);
+            stbi_image_free(data);
+        }
+        return p;
+    }
+    std::unique_ptr<engine::Window> window;
+};
+
+TEST_F(MoreGamesWindowTest, EachListedGameIsATileNamedUnderItInsideThePanel) {
+    world->LoadScene("Boot");
+    world->ApplyPendingSceneChange();
+    for (int i = 0; i < 10; ++i) world->Frame(test::kFrame, window.get());
+    game::promo::AdManager& manager = *game::promo::AdManager::instance;
+    manager.config.MgLink = "https://quorvel.example/games";
+    manager.config.MgLinkToList = {"market://details?id=com.quorvel.nitro", "https://quorvel.example/drift",
+                                   "market://details?id=com.quorvel.tow"};
+    game::promo::WebViewController::instance->ShowMoreGames();
+    world->Frame(test::kFrame, window.get());
+    const Picture p = Draw();
+    ASSERT_EQ(p.width, 1280);
+    // Tiles of 170×120 in one row centred on the panel, 186 px apart, their middle 340 px from the top.
+    constexpr Rgb kBlankTile{64, 69, 84}, kPanel{26, 28, 38};
+    for (int tile = -2; tile <= 2; ++tile) {
+        SCOPED_TRACE(tile);
+        const int x = 640 + tile * 186;
+        const bool game = tile >= -1 && tile <= 1;
+        const Rgb want = game ? kBlankTile : kPanel;
+        EXPECT_TRUE(Near(p.At(x, 340), want.r, want.g, want.b, 8)) << Show(p.At(x, 340));
+        // Its name just under it, inside its column.
+        const int letters = p.WhiteIn(x - 92, 402, x + 92, 422);
+        if (game) EXPECT_GT(letters, 60);
+        else EXPECT_EQ(letters, 0);
+        EXPECT_EQ(p.WhiteIn(x - 94, 402, x - 93, 422), 0) << "a name runs out of its column";
+    }
+    EXPECT_EQ(p.CountIn(440, 90, 840, 150, kGold) > 500, true) << "MORE GAMES";
 }
 
 }  // namespace

@@ -338,6 +338,34 @@ TEST_F(WebViewTest, TheMoreGamesViewWithoutGamesPointsToItsPage) {
     EXPECT_FALSE(Shown("OpenInBrowserButton"));
 }
 
+TEST_F(WebViewTest, TheGamesStandInCentredRowsOfFive) {
+    Boot();
+    struct Case {
+        int games;
+        std::vector<engine::Vec2> places;  // tile middles about the panel's
+    };
+    constexpr float dx = DesktopWebView::kTileStepX, dy = DesktopWebView::kTileStepY / 2,
+                    y = DesktopWebView::kTilesMiddleY;
+    for (const Case& c : {Case{1, {{0, y}}},
+                          Case{2, {{-dx / 2, y}, {dx / 2, y}}},
+                          Case{7, {{-2 * dx, y + dy}, {-dx, y + dy}, {0, y + dy}, {dx, y + dy}, {2 * dx, y + dy},
+                                   {-dx / 2, y - dy}, {dx / 2, y - dy}}}}) {
+        SCOPED_TRACE(c.games);
+        AdManager::instance->config.MgLinkToList.assign(static_cast<size_t>(c.games), "https://quorvel.example/g");
+        Bridge().ShowMoreGames();
+        Step();
+        for (int t = 0; t < game::promo::PromoConfig::kMaxMoreGames; ++t) {
+            const engine::Object& tile = *Plugin().GameTiles[static_cast<size_t>(t)].object;
+            ASSERT_EQ(tile.ActiveSelf(), t < c.games) << t;
+            if (t >= c.games) continue;
+            const engine::Vec2 at = tile.Get<engine::RectTransform>()->anchoredPosition;
+            EXPECT_FLOAT_EQ(at.x, c.places[static_cast<size_t>(t)].x) << t;
+            EXPECT_FLOAT_EQ(at.y, c.places[static_cast<size_t>(t)].y) << t;
+        }
+        Plugin().CloseView();
+    }
+}
+
 TEST(ApplicationIdOfLink, TakesTheIdParameterOfAStoreLinkOnly) {
     struct Case {
         const char* link;
