@@ -15,6 +15,8 @@ namespace game::promo {
 namespace {
 
 constexpr int kSharingKind = static_cast<int>(RewardDescType::Sharing);
+// The more-games view's close button, right of its open button.
+constexpr float kCloseBesideOpenX = 170;
 // A toast's panel fits its line: about this many pixels per letter at the
 // toast's size, plus the margins, within the screen.
 constexpr float kToastLetterWidth = 15, kToastMargins = 70, kToastMinWidth = 260, kToastMaxWidth = 1240;
@@ -149,6 +151,7 @@ void DesktopWebView::showMoreGamesView(const std::string& moreGamesLink, const s
     }
     PlaceTiles();
     if (MoreGamesOpenButton) MoreGamesOpenButton->SetActive(!moreGamesLink_.empty());
+    if (MoreGamesCloseButton) MoreGamesCloseButton->anchoredPosition.x = moreGamesLink_.empty() ? 0 : kCloseBesideOpenX;
     if (NoGamesText) {
         NoGamesText->text = moreGamesLink_.empty() ? "No games to show yet" : "Our games are on the page: open it in your browser";
         NoGamesText->GetObject().SetActive(tileTargets_.empty());

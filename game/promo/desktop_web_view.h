@@ -57,8 +57,10 @@ public:
     engine::Text* MoreGamesLinkText = nullptr;
     /// Shown instead of the tiles when the configuration names no game.
     engine::Text* NoGamesText = nullptr;
-    /// The more-games view's button that opens its page; hidden without a link.
+    /// The more-games view's button that opens its page; hidden without a
+    /// link, and its close button then stands in the middle alone.
     engine::Object* MoreGamesOpenButton = nullptr;
+    engine::RectTransform* MoreGamesCloseButton = nullptr;
     std::vector<GameTile> GameTiles;
     engine::Object* ExitView = nullptr;
     engine::Text* ExitLinkText = nullptr;

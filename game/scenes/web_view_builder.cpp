@@ -68,6 +68,7 @@ void BuildMoreGamesView(World& world, Object& canvas, promo::DesktopWebView& vie
     view.MoreGamesOpenButton = &open.GetObject();
     engine::Button& close = CreateButton(world, &panel, "CloseButton", {0.5f, 0}, {170, 55}, {220, 70}, "CLOSE", kGrey);
     close.onClick.push_back(Bind(view, "CloseView"));
+    view.MoreGamesCloseButton = close.GetObject().Get<engine::RectTransform>();
     view.MoreGamesView = &page;
     page.SetActive(false);
     for (const promo::DesktopWebView::GameTile& tile : view.GameTiles) tile.object->SetActive(false);
