@@ -39,7 +39,7 @@ public:
     /// The more-games view's tiles: rows of at most five, each row centred,
     /// the rows centred about kTilesMiddleY above the panel's middle.
     static constexpr int kTilesPerRow = 5;
-    static constexpr float kTileStepX = 186, kTileStepY = 160, kTilesMiddleY = 10;
+    static constexpr float kTileStepX = 186, kTileStepY = 170, kTilesMiddleY = 10;
 
     /// One game of the more-games view: its button and its label.
     struct GameTile {

@@ -33,7 +33,7 @@ constexpr Color kLinkGrey{0.7f, 0.72f, 0.78f, 1};
 constexpr Color kDim{0, 0, 0, 0.7f};
 constexpr Color kToastBack{0.05f, 0.05f, 0.06f, 0.88f};
 constexpr Vec2 kCentre{0.5f, 0.5f};
-constexpr Vec2 kTileSize{170, 120};
+constexpr Vec2 kTileSize{130, 130};
 
 Object& CreateRootCanvas(World& world, Object& shell, std::string name, int drawOrder) {
     Object& canvas = world.CreateObject(std::move(name), &shell);
@@ -58,7 +58,7 @@ void BuildMoreGamesView(World& world, Object& canvas, promo::DesktopWebView& vie
         engine::Button& tile =
             CreateButton(world, &panel, "GameTile" + std::to_string(i + 1), kCentre, {0, 0}, kTileSize, "", kGrey);
         tile.onClick.push_back(Bind(view, "PickGame", i));
-        engine::Text& label = CreateText(world, &tile.GetObject(), "Label", {0.5f, 0}, {0, -18}, {kTileSize.x + 10, 28},
+        engine::Text& label = CreateText(world, &tile.GetObject(), "Label", {0.5f, 0}, {0, -18}, {176, 28},
                                          "", 16);
         view.GameTiles.push_back({&tile.GetObject(), tile.GetObject().Get<engine::Image>(), &label});
     }

@@ -1,7 +1,8 @@
 // The desktop's web views as a player meets them, on the real executable in
 // a fresh data folder and a real window (SDL's window-less driver): a toast
 // over the menu, and the exit view that Escape on the main page opens and a
-// second Escape closes, read from the screenshots the runs end with.
+// second Escape closes, read from the screenshots the runs end with; and the
+// more-games view drawn in a window of this process.
 
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
@@ -84,20 +85,22 @@ protected:
     ~WebViewWindowTest() override { fs::remove_all(root); }
 
     /// Runs `script` in a window of a fresh start and loads the screenshot of its last frame.
-    Picture RunAndShoot(const std::string& script) {
+    Picture RunAndShoot(const std::string& script, const std::vector<std::string>& extra = {}) {
         const fs::path scriptPath = root / "script.txt";
         const fs::path shot = root / "shot.png";
         std::ofstream(scriptPath) << script;
         fs::remove_all(root / "data");
+        // A fullscreen the player wrote keeps the first start's switch to full screen away.
+        fs::create_directories(root / "data");
+        std::ofstream(root / "data" / "settings.json") << "{\"fullscreen\": false}";
         std::map<std::string, std::string> env{{"HOME", (root / "home").string()},
                                                {"PATH", "/usr/bin:/bin"},
                                                {"SDL_VIDEODRIVER", "offscreen"},
                                                {"SDL_AUDIODRIVER", "dummy"}};
-        const test::RunResult r = test::RunProgram(
-            MOTOBRAWL_BINARY,
-            {"--data-dir", (root / "data").string(), "--script", scriptPath.string(), "--no-vsync", "--screenshot",
-             shot.string()},
-            env, root);
+        std::vector<std::string> args{"--data-dir", (root / "data").string(), "--script", scriptPath.string(),
+                                      "--no-vsync", "--screenshot", shot.string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        const test::RunResult r = test::RunProgram(MOTOBRAWL_BINARY, args, env, root);
         EXPECT_EQ(r.status, 0) << r.err;
         Picture picture;
         int channels = 0;
@@ -111,13 +114,24 @@ protected:
     fs::path root;
 };
 
-// The first start's sign-in dialog is put away first, so only the menu lies behind.
-constexpr const char* kMenuUp = "at 0.5 press NotNowButton\n";
+// A first start as a player makes it, online: CLAIM the welcome gift, close
+// the menu advertisement page once its close button shows, NOT NOW to the
+// sign-in dialog; then only the menu's main page is up.
+constexpr const char* kMenuUp =
+    "at 0.5 press ClaimBtn\n"
+    "at 4.5 press CloseBtn\n"
+    "at 5 press NotNowButton\n";
+const std::vector<std::string> kOnline{"--reachability", "on"};
+// The menu alone, the way a run started in it has it: no boot flow, so no
+// gift or advertisement page; the sign-in dialog is put away.
+constexpr const char* kMenuAlone = "at 0.5 press NotNowButton\n";
+const std::vector<std::string> kInMenu{"--scene", "Menu"};
 
 TEST_F(WebViewWindowTest, AToastShowsLowOverTheMenuAndGoesAfterItsTime) {
-    const Picture toast = RunAndShoot(std::string(kMenuUp) +
-                                      "at 0.8 call WebViewController.ShowToastMsg Video not ready to display\n"
-                                      "at 1.4 quit\n");
+    const Picture toast = RunAndShoot(std::string(kMenuAlone) +
+                                          "at 0.8 call WebViewController.ShowToastMsg Video not ready to display\n"
+                                          "at 1.4 quit\n",
+                                      kInMenu);
     ASSERT_EQ(toast.width, 1280);
     // The panel fits its 26 letters (about 460 px) around the middle, 632…696 px from the top.
     EXPECT_TRUE(Near(toast.At(425, 639), 13, 13, 15, 14)) << Show(toast.At(425, 639));
@@ -126,9 +140,10 @@ TEST_F(WebViewWindowTest, AToastShowsLowOverTheMenuAndGoesAfterItsTime) {
     EXPECT_GT(toast.WhiteIn(430, 649, 850, 679), 600);
     EXPECT_LT(toast.WhiteIn(430, 649, 850, 679), 4000);
 
-    const Picture gone = RunAndShoot(std::string(kMenuUp) +
-                                     "at 0.8 call WebViewController.ShowToastMsg Video not ready to display\n"
-                                     "at 3.6 quit\n");
+    const Picture gone = RunAndShoot(std::string(kMenuAlone) +
+                                         "at 0.8 call WebViewController.ShowToastMsg Video not ready to display\n"
+                                         "at 3.6 quit\n",
+                                     kInMenu);
     ASSERT_EQ(gone.width, 1280);
     // Most of its letters are gone: the toast stays about 2.5 s.
     EXPECT_GT(toast.WhiteNotIn(gone, 430, 649, 850, 679), toast.WhiteIn(430, 649, 850, 679) / 2);
@@ -136,23 +151,27 @@ TEST_F(WebViewWindowTest, AToastShowsLowOverTheMenuAndGoesAfterItsTime) {
 
 TEST_F(WebViewWindowTest, EscapeOnTheMainPageOpensTheExitViewAndASecondEscapeClosesIt) {
     const std::string firstEscape = std::string(kMenuUp) +
-                                    "at 1 key escape down\n"
-                                    "at 1.05 key escape up\n"
-                                    "at 1.2 expect active ExitView\n";
-    const Picture open = RunAndShoot(firstEscape + "at 1.5 quit\n");
+                                    "at 5.5 key escape down\n"
+                                    "at 5.55 key escape up\n"
+                                    "at 5.7 expect active ExitView\n";
+    const Picture open = RunAndShoot(firstEscape + "at 6 quit\n", kOnline);
     ASSERT_EQ(open.width, 1280);
     // The panel (760×400 in the middle) with YES green on its left, NO grey on its right, over a dimmed menu.
     EXPECT_TRUE(Near(open.At(300, 200), 26, 28, 38, 6)) << Show(open.At(300, 200));
     EXPECT_GT(open.CountIn(440, 190, 840, 250, kGold), 800) << "LEAVE THE GAME?";
     EXPECT_TRUE(Near(open.At(420, 480), 25, 178, 76)) << Show(open.At(420, 480));
     EXPECT_TRUE(Near(open.At(860, 480), 89, 94, 107)) << Show(open.At(860, 480));
+    // The exit page the category document names, offered to the browser.
+    EXPECT_TRUE(Near(open.At(520, 395), 51, 89, 204)) << "OPEN IN BROWSER: " << Show(open.At(520, 395));
     const Rgb dimmed = open.At(100, 600);
     EXPECT_LT(dimmed.r + dimmed.g + dimmed.b, 3 * 60) << Show(dimmed);
 
     const Picture closed = RunAndShoot(firstEscape +
-                                       "at 1.6 key escape down\n"
-                                       "at 1.65 key escape up\n"
-                                       "at 2 quit\n");
+                                           "at 6.1 key escape down\n"
+                                           "at 6.15 key escape up\n"
+                                           "at 6.3 expect hidden ExitView\n"
+                                           "at 6.5 quit\n",
+                                       kOnline);
     ASSERT_EQ(closed.width, 1280);
     EXPECT_FALSE(Near(closed.At(420, 480), 25, 178, 76)) << Show(closed.At(420, 480));
     EXPECT_LT(closed.CountIn(440, 190, 840, 250, kGold), 50) << "LEAVE THE GAME? is gone";
@@ -202,7 +221,7 @@ TEST_F(MoreGamesWindowTest, EachListedGameIsATileNamedUnderItInsideThePanel) {
     world->Frame(test::kFrame, window.get());
     const Picture p = Draw();
     ASSERT_EQ(p.width, 1280);
-    // Tiles of 170×120 in one row centred on the panel, 186 px apart, their middle 340 px from the top.
+    // Square tiles of 130 px in one row centred on the panel, 186 px apart, their middle 340 px from the top.
     constexpr Rgb kBlankTile{64, 69, 84}, kPanel{26, 28, 38};
     for (int tile = -2; tile <= 2; ++tile) {
         SCOPED_TRACE(tile);
@@ -211,10 +230,10 @@ TEST_F(MoreGamesWindowTest, EachListedGameIsATileNamedUnderItInsideThePanel) {
         const Rgb want = game ? kBlankTile : kPanel;
         EXPECT_TRUE(Near(p.At(x, 340), want.r, want.g, want.b, 8)) << Show(p.At(x, 340));
         // Its name just under it, inside its column.
-        const int letters = p.WhiteIn(x - 92, 402, x + 92, 422);
+        const int letters = p.WhiteIn(x - 92, 413, x + 92, 433);
         if (game) EXPECT_GT(letters, 60);
         else EXPECT_EQ(letters, 0);
-        EXPECT_EQ(p.WhiteIn(x - 94, 402, x - 93, 422), 0) << "a name runs out of its column";
+        EXPECT_EQ(p.WhiteIn(x - 94, 413, x - 93, 433), 0) << "a name runs out of its column";
     }
     EXPECT_EQ(p.CountIn(440, 90, 840, 150, kGold) > 500, true) << "MORE GAMES";
 }

@@ -1,5 +1,5 @@
 // The web-view bridge and the plug-in the desktop draws, on the game's own
-// boot scene and menu: the back action and the back key, the plug-in's
+// menu and the kept-alive shell it builds: the back action and the back key, the plug-in's
 // callbacks, the exit and more-games views' buttons, the toasts and the
 // share links put on the clipboard.
 
@@ -46,13 +46,12 @@ public:
 
 class WebViewTest : public test::GameFixture {
 protected:
-    /// A start of the game: the boot scene's shell, then the menu on its main page.
-    void Boot() {
+    /// The menu on its main page, with the kept-alive shell it builds when no boot scene came first.
+    void OpenMenu() {
         platform.SetApplicationId(kAppId);
-        world->LoadScene("Boot");
+        world->LoadScene("Menu");
         world->ApplyPendingSceneChange();
-        ASSERT_TRUE(StepUntil([] { return MenuManager::instance != nullptr; }, 2));
-        Step();
+        Step(2);
         AdManager::instance->config.ExitLink = kExitLink;
         AdManager::instance->config.MgLink = kMgLink;
         ASSERT_TRUE(WebViewController::instance);
@@ -88,7 +87,7 @@ protected:
 // ---- the back action ------------------------------------------------------------
 
 TEST_F(WebViewTest, TheBackActionClosesTheOpenViewElseOpensTheExitView) {
-    Boot();
+    OpenMenu();
     test::RecordingWebView plugin;
     Bridge().plugin = &plugin;
     struct Case {
@@ -113,7 +112,7 @@ TEST_F(WebViewTest, TheBackActionClosesTheOpenViewElseOpensTheExitView) {
 }
 
 TEST_F(WebViewTest, TheViewsOpenWithTheManagersLinksAsTheyStandThen) {
-    Boot();
+    OpenMenu();
     test::RecordingWebView plugin;
     Bridge().plugin = &plugin;
     // No category document has prepared the views: they still get the links in force.
@@ -131,7 +130,7 @@ TEST_F(WebViewTest, TheViewsOpenWithTheManagersLinksAsTheyStandThen) {
 }
 
 TEST_F(WebViewTest, EscapeOnTheMainPageOpensTheExitViewAndASecondEscapeClosesIt) {
-    Boot();
+    OpenMenu();
     Tap("escape");
     EXPECT_EQ(Plugin().OpenView(), View::Exit);
     EXPECT_TRUE(Shown("ExitView"));
@@ -149,7 +148,7 @@ TEST_F(WebViewTest, EscapeOnTheMainPageOpensTheExitViewAndASecondEscapeClosesIt)
 }
 
 TEST_F(WebViewTest, TheBackKeyLeavesTheMenusOwnPagesAndAdvertisementsAlone) {
-    Boot();
+    OpenMenu();
     MenuManager& menu = *MenuManager::instance;
     // A page of the menu other than the main one.
     menu.ShowMenu(static_cast<int>(Menu::Settings));
@@ -188,7 +187,7 @@ TEST_F(WebViewTest, TheBackKeyLeavesTheMenusOwnPagesAndAdvertisementsAlone) {
 }
 
 TEST_F(WebViewTest, EscapeInALevelIsTheLevelsNotTheBackAction) {
-    Boot();
+    OpenMenu();
     StartLevel(1);
     Step(30);
     Tap("escape");
@@ -199,7 +198,7 @@ TEST_F(WebViewTest, EscapeInALevelIsTheLevelsNotTheBackAction) {
 // ---- the plug-in's callbacks ------------------------------------------------------
 
 TEST_F(WebViewTest, OpenLinkOpensTheStorePageOfAnApplicationIdentifierOnly) {
-    Boot();
+    OpenMenu();
     struct Case {
         const char* id;
         const char* opened;  // null: nothing opened
@@ -220,7 +219,7 @@ TEST_F(WebViewTest, OpenLinkOpensTheStorePageOfAnApplicationIdentifierOnly) {
 }
 
 TEST_F(WebViewTest, ExitAppQuitsAndTheHideCallbackClearsBothViews) {
-    Boot();
+    OpenMenu();
     Bridge().showWebView = Bridge().showExitView = true;
     Bridge().GetObject().SendMessage("cobalthideWebView", std::string("x"));
     EXPECT_FALSE(Bridge().showWebView);
@@ -233,7 +232,7 @@ TEST_F(WebViewTest, ExitAppQuitsAndTheHideCallbackClearsBothViews) {
 // ---- the desktop's views ----------------------------------------------------------
 
 TEST_F(WebViewTest, TheExitViewsButtonsLeaveCloseOrOpenTheExitPage) {
-    Boot();
+    OpenMenu();
     struct Case {
         const char* button;
         bool quits;
@@ -264,7 +263,7 @@ TEST_F(WebViewTest, TheExitViewsButtonsLeaveCloseOrOpenTheExitPage) {
 }
 
 TEST_F(WebViewTest, TheExitViewWithoutALinkOffersNoPageToOpen) {
-    Boot();
+    OpenMenu();
     AdManager::instance->config.ExitLink.clear();
     Tap("escape");
     ASSERT_TRUE(Shown("ExitView"));
@@ -274,7 +273,7 @@ TEST_F(WebViewTest, TheExitViewWithoutALinkOffersNoPageToOpen) {
 }
 
 TEST_F(WebViewTest, TheMoreGamesViewOffersTheListedGamesButThisOneAndEachPickOpensItsPage) {
-    Boot();
+    OpenMenu();
     AdManager::instance->config.MgLinkToList = {
         "market://details?id=com.quorvel.nitro",
         "https://quorvel.example/games",
@@ -318,7 +317,7 @@ TEST_F(WebViewTest, TheMoreGamesViewOffersTheListedGamesButThisOneAndEachPickOpe
 }
 
 TEST_F(WebViewTest, TheMoreGamesViewWithoutGamesPointsToItsPage) {
-    Boot();
+    OpenMenu();
     AdManager::instance->config.MgLinkToList.clear();
     Bridge().ShowMoreGames();
     Step();
@@ -339,7 +338,7 @@ TEST_F(WebViewTest, TheMoreGamesViewWithoutGamesPointsToItsPage) {
 }
 
 TEST_F(WebViewTest, TheGamesStandInCentredRowsOfFive) {
-    Boot();
+    OpenMenu();
     struct Case {
         int games;
         std::vector<engine::Vec2> places;  // tile middles about the panel's
@@ -384,7 +383,7 @@ TEST(ApplicationIdOfLink, TakesTheIdParameterOfAStoreLinkOnly) {
 // ---- toasts ---------------------------------------------------------------------
 
 TEST_F(WebViewTest, ToastsShowOneAtATimeInTheOrderAskedOnRealTime) {
-    Boot();
+    OpenMenu();
     // A paused game: the toasts count real time.
     world->GetTime().timeScale = 0;
     for (const char* message : {"first", "second", "third"}) Bridge().ShowToastMsg(message);
@@ -409,7 +408,7 @@ TEST_F(WebViewTest, ToastsShowOneAtATimeInTheOrderAskedOnRealTime) {
 }
 
 TEST_F(WebViewTest, ToastsAreOneLineEachAndAFloodIsCut) {
-    Boot();
+    OpenMenu();
     Bridge().ShowToastMsg("");
     Bridge().ShowToastMsg("two\nlines");
     EXPECT_FALSE(Shown("Toast"));
@@ -419,7 +418,7 @@ TEST_F(WebViewTest, ToastsAreOneLineEachAndAFloodIsCut) {
 }
 
 TEST_F(WebViewTest, TheToastDrawsOverEveryOtherCanvas) {
-    Boot();
+    OpenMenu();
     int highest = 0;
     const engine::RectTransform* toast = world->Find("ToastCanvas")->Get<engine::RectTransform>();
     for (engine::Component* c : world->LiveComponents()) {
@@ -434,7 +433,7 @@ TEST_F(WebViewTest, TheToastDrawsOverEveryOtherCanvas) {
 // ---- sharing --------------------------------------------------------------------
 
 TEST_F(WebViewTest, SharingPutsTheShareLinkOnTheClipboardAndSaysSo) {
-    Boot();
+    OpenMenu();
     AdManager::instance->config.ShareUrl = "https://quorvel.example/motobrawl";
     DesktopWebView& plugin = Plugin();
     struct Case {
@@ -480,7 +479,7 @@ TEST_F(WebViewTest, AClipboardThatRefusesTheLinkIsToldNotHidden) {
     } refusing;
     world = std::make_unique<engine::World>(store, refusing);
     game::RegisterScenes(*world, data);
-    world->LoadScene("Boot");
+    world->LoadScene("Menu");
     world->ApplyPendingSceneChange();
     Step();
     Plugin().FBShare("https://quorvel.example/fb");
