@@ -8,6 +8,7 @@
 
 #include <game/core/seams/full_screen_ad.h>
 #include <game/frontend/menu_manager.h>
+#include <game/frontend/notice.h>
 #include <game/promo/ad_manager.h>
 #include <game/promo/desktop_web_view.h>
 #include <game/promo/web_view_controller.h>
@@ -417,8 +418,13 @@ TEST_F(WebViewTest, ToastsAreOneLineEachAndAFloodIsCut) {
     EXPECT_EQ(Plugin().WaitingToasts(), DesktopWebView::kMaxWaitingToasts);
 }
 
-TEST_F(WebViewTest, TheToastDrawsOverEveryOtherCanvas) {
+TEST_F(WebViewTest, TheToastDrawsOverEveryOtherCanvasAndANoticeOverThePagesAndViews) {
     OpenMenu();
+    // A store link's notice, as the desktop shows one.
+    game::frontend::ShowNotice(*world, "Store link: market://details?id=com.quorvel.nitro");
+    const int notice = world->Find("PlatformNoticeCanvas")->Get<engine::RectTransform>()->drawOrder;
+    for (const char* canvas : {"PromoCanvas", "WebViewCanvas"})
+        EXPECT_GT(notice, world->Find(canvas)->Get<engine::RectTransform>()->drawOrder) << canvas;
     int highest = 0;
     const engine::RectTransform* toast = world->Find("ToastCanvas")->Get<engine::RectTransform>();
     for (engine::Component* c : world->LiveComponents()) {
