@@ -118,7 +118,7 @@ promo::AdManager& BuildPromoShell(World& world, Object& shell, const PromoData& 
     manager.RunsBootFlow = bootFlow;
     if (bootFlow) shell.Add<promo::FullScreenController>().ChosenInSettings = data.fullScreenChosen;
     shell.Add<promo::CallbacksController>();
-    shell.Add<promo::WebViewController>();
+    BuildWebView(world, shell);
     Object& canvas = CreatePromoCanvas(world, shell);
     Object& loading = CreateImage(world, &canvas, "Loading", {0.5f, 0.5f}, {0, 0}, engine::kReferenceResolution,
                                   Color{0.06f, 0.07f, 0.1f, 1})

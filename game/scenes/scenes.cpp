@@ -34,6 +34,7 @@
 #include <game/promo/ad_manager.h>
 #include <game/promo/callbacks_controller.h>
 #include <game/promo/coins_added_popup.h>
+#include <game/promo/desktop_web_view.h>
 #include <game/promo/exit_popup.h>
 #include <game/promo/full_screen_controller.h>
 #include <game/promo/lc_more_games.h>
@@ -130,6 +131,7 @@ void RegisterGameTypes() {
     promo::FullScreenController::StaticType();
     promo::ExitPopUp::StaticType();
     promo::WebViewController::StaticType();
+    promo::DesktopWebView::StaticType();
     promo::LCMoreGames::StaticType();
     promo::RatePage::StaticType();
     promo::SharePage::StaticType();

@@ -450,4 +450,21 @@ std::unique_ptr<Window> Window::Open(const WindowConfig& config, std::string& er
     return window;
 }
 
+bool SetDesktopClipboardText(const std::string& text, std::string& error) {
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+        error = "no window is open";
+        return false;
+    }
+    // SDL takes a C string: the text would be cut short there.
+    if (text.find('\0') != std::string::npos) {
+        error = "the text holds a NUL character";
+        return false;
+    }
+    if (SDL_SetClipboardText(text.c_str()) != 0) {
+        error = SDL_GetError();
+        return false;
+    }
+    return true;
+}
+
 }  // namespace engine
