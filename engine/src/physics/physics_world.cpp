@@ -279,4 +279,19 @@ int PhysicsWorld::BodyCount() const {
     for (auto& b : impl_->bodies) n += b->inWorld ? 1 : 0;
     return n;
 }
+
+PhysicsWorld::Counts PhysicsWorld::GetCounts() const {
+    const physics_detail::WorldImpl& w = *impl_;
+    Counts counts;
+    for (auto& b : w.bodies) {
+        if (!b->inWorld) continue;
+        ++counts.bodies;
+        counts.awakeBodies += !b->kinematic && b->body->isActive() ? 1 : 0;
+    }
+    counts.manifolds = w.dispatcher.getNumManifolds();
+    for (int i = 0; i < counts.manifolds; ++i)
+        counts.contactPoints += w.dispatcher.getManifoldByIndexInternal(i)->getNumContacts();
+    counts.overlaps = static_cast<int>(w.overlaps.size());
+    return counts;
+}
 }  // namespace engine
