@@ -48,24 +48,34 @@ uint64_t MakeKey(uint32_t a, uint32_t b) { return (uint64_t(a) << 32) | b; }
 // True when two boxes (half extents `ha`, `hb` placed at `ta`, `tb`) touch
 // or overlap: no axis of the fifteen that can part two boxes parts them.
 // Worked in the first box's frame, so that each axis costs a few products
-// instead of a projection of both boxes; most pairs are apart and end at one
-// of the first axes. The small slack on the rotation's terms keeps an axis
+// instead of a projection of both boxes; a pair apart mostly ends at one of
+// the first axes. The small slack on the rotation's terms keeps an axis
 // made of two nearly parallel edges from parting boxes that overlap: the face
 // axes decide those.
 bool BoxesOverlap(const btTransform& ta, const btVector3& ha, const btTransform& tb, const btVector3& hb) {
     constexpr float kSlack = 1e-6f;
     const btMatrix3x3& a = ta.getBasis();
     const btMatrix3x3& b = tb.getBasis();
+    const btVector3 d = tb.getOrigin() - ta.getOrigin();
+    // Apart by more than the spheres around them.
+    const float reach = ha.length() + hb.length();
+    if (d.length2() > reach * reach) return false;
+    const float t[3] = {d.dot(a.getColumn(0)), d.dot(a.getColumn(1)), d.dot(a.getColumn(2))};
+    const float ea[3] = {ha.x(), ha.y(), ha.z()};
+    const float eb[3] = {hb.x(), hb.y(), hb.z()};
+    // A trigger mostly overlaps what it holds, and a box whose centre lies
+    // in the other box overlaps it: that ends the test before the axes.
+    auto inside = [](const float* at, const float* extents) {
+        return std::fabs(at[0]) <= extents[0] && std::fabs(at[1]) <= extents[1] && std::fabs(at[2]) <= extents[2];
+    };
+    const float u[3] = {d.dot(b.getColumn(0)), d.dot(b.getColumn(1)), d.dot(b.getColumn(2))};
+    if (inside(t, ea) || inside(u, eb)) return true;
     float r[3][3], abs[3][3];
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) {
             r[i][j] = a.getColumn(i).dot(b.getColumn(j));
             abs[i][j] = std::fabs(r[i][j]) + kSlack;
         }
-    const btVector3 d = tb.getOrigin() - ta.getOrigin();
-    const float t[3] = {d.dot(a.getColumn(0)), d.dot(a.getColumn(1)), d.dot(a.getColumn(2))};
-    const float ea[3] = {ha.x(), ha.y(), ha.z()};
-    const float eb[3] = {hb.x(), hb.y(), hb.z()};
     for (int i = 0; i < 3; ++i)
         if (std::fabs(t[i]) > ea[i] + eb[0] * abs[i][0] + eb[1] * abs[i][1] + eb[2] * abs[i][2]) return false;
     for (int j = 0; j < 3; ++j) {
@@ -136,15 +146,14 @@ void WorldImpl::TestTriggerPair(const btCollisionObject& trigger, const btCollis
     const btVector3 th = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
     auto test = [&](const btTransform& t, const btCollisionShape* s, int childIndex) {
         if (s->getShapeType() != BOX_SHAPE_PROXYTYPE) return;
+        // Boxes overlap once they touch; one resting just clear of a trigger is outside it.
+        if (!BoxesOverlap(tt, th, t, static_cast<const btBoxShape*>(s)->getHalfExtentsWithMargin())) return;
         ColliderRec* b = LookupCollider(&other, childIndex);
         if (!b || b == rec) return;
-        Pair p;
+        Pair& p = rawOverlaps.emplace_back();
         p.a = rec;
         p.b = b;
         p.key = MakeKey(rec->id, b->id);
-        // Boxes overlap once they touch; one resting just clear of a trigger is outside it.
-        if (BoxesOverlap(tt, th, t, static_cast<const btBoxShape*>(s)->getHalfExtentsWithMargin()))
-            rawOverlaps.push_back(p);
     };
     const btCollisionShape* otherShape = other.getCollisionShape();
     if (otherShape->isCompound()) {
