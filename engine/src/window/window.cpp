@@ -396,6 +396,9 @@ void WindowLocal::Render(World& world) {
     interface_.Draw(layout_, *content_, textures_, area_, pointer_.States(), stats_);
     audio_.Update(view_, world.GetAudio(), *content_);
     Present();
+    // After the frame is on screen: the music of the first scene would hold
+    // its first frame up by some tens of milliseconds.
+    audio_.PrepareSounds(world.GetAudio(), *content_);
 }
 
 void WindowLocal::RenderEmpty(Color color) {
