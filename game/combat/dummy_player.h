@@ -32,6 +32,7 @@ public:
     /// back): the part is switched off, not destroyed. More than the double's
     /// own length, so no end of it can still show at the edge of the view.
     static constexpr float kOutOfView = 5;
+
     /// The ragdoll figure; the rigid bodies and colliders below it are the ragdoll.
     engine::Object* rider = nullptr;
     /// The ragdoll's spine body.
@@ -60,9 +61,9 @@ public:
 private:
     void CollectRagdoll();
     bool FigureApart() const;
-    // How far the nearest of the bodies lies behind the camera's plane
-    // (negative: in front of it).
+    // How far `o` lies behind the camera's plane (negative: in front of it).
     float DepthBehind(const engine::Object& o) const;
+    // The same for the nearest of the figure's bodies.
     float FigureDepthBehind() const;
     void SwitchOff();
     // The chase camera's object, found when the double is made; null without one.
