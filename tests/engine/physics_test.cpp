@@ -617,6 +617,25 @@ TEST_F(PhysicsTest, ATriggerMeetsATurnedBoxExactlyWhenTheirShapesOverlap) {
     }
 }
 
+TEST_F(PhysicsTest, ATriggerThatShrinksOrGrowsMeetsWhatItsNewSizeHolds) {
+    // A trigger of 4 × 4 × 4 at its first scale, a body's half-unit box
+    // whose near side is 1.25 from the trigger's centre.
+    Object& zone = MakeBox("Zone", {0, 0, 0}, {4, 4, 4});
+    zone.Get<BoxCollider>()->isTrigger = true;
+    Object& probe = MakeBox("Probe", {1.5f, 0, 0}, {0.5f, 0.5f, 0.5f});
+    MakeBody(probe).useGravity = false;
+    Recorder& log = probe.Add<Recorder>();
+    struct Case { float scale; bool inside; };
+    for (Case c : {Case{1, true}, Case{0.5f, false}, Case{0.7f, true}, Case{0.55f, false}, Case{2, true}}) {
+        SCOPED_TRACE(testing::Message() << "scale " << c.scale);
+        zone.SetLocalScale({c.scale, c.scale, c.scale});
+        log.Clear();
+        Run(1);
+        EXPECT_EQ(log.stays.size(), c.inside ? 1u : 0u);
+    }
+    EXPECT_EQ(Length(probe.Position() - Vec3{1.5f, 0, 0}), 0) << "a trigger never pushes";
+}
+
 TEST_F(PhysicsTest, PairsWithoutBodiesOrBetweenTriggersReportNothing) {
     Object& zone = MakeBox("Zone", {0, 0, 0}, {4, 4, 4});
     zone.Get<BoxCollider>()->isTrigger = true;

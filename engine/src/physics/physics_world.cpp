@@ -187,10 +187,23 @@ void WorldImpl::SyncStaticPoses() {
         const Object& o = c.collider->GetObject();
         if (o.MoveCount() == c.moveCount) continue;
         c.moveCount = o.MoveCount();
-        if (OwnerChanged(c, nullptr) || !SameHalfExtents(*c.shape, HalfExtents(c.size, o.LossyScale()))) {
+        if (OwnerChanged(c, nullptr)) {
             c.needsPlacing = true;
             structureDirty = true;
             continue;
+        }
+        const btVector3 halfExtents = HalfExtents(c.size, o.LossyScale());
+        if (!SameHalfExtents(*c.shape, halfExtents)) {
+            // Bullet keeps no contact state for a trigger (see NearCallback),
+            // so a trigger that grows or shrinks (a collected coin, every
+            // step of its flight) takes its new size in place; a solid is
+            // placed again, which drops the contacts cached for its old shape.
+            if (!c.trigger) {
+                c.needsPlacing = true;
+                structureDirty = true;
+                continue;
+            }
+            ResizeBox(*c.shape, halfExtents);
         }
         // What rested on it must fall or follow.
         if (!c.trigger) WakeTouching(*c.object);
