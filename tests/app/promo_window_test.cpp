@@ -233,6 +233,24 @@ TEST_F(PromoWindowTest, TheBannersShowOnTheirPagesOverNoButton) {
     ASSERT_TRUE(banner.ActiveSelf());
     EXPECT_FALSE(medium.ActiveSelf());
     ExpectBannerClearOfButtons(banner, "menu");
+    // The menu's pages keep their titles below it.
+    auto& menu = *game::frontend::MenuManager::instance;
+    for (int index : {1, 2, 4, 5, 6, 7}) {
+        SCOPED_TRACE("menu page " + std::to_string(index));
+        menu.ShowMenu(index);
+        Run(1.5f);
+        Object* title = menu.AllMenus[index]->FindDescendant("Title");
+        ASSERT_TRUE(title);
+        EXPECT_FALSE(ScreenBox(banner).Overlaps(ScreenBox(*title))) << "the banner covers the title";
+        ExpectBannerClearOfButtons(banner, "menu_page_" + std::to_string(index));
+    }
+    // Lowered under it, the weapon page's title leaves the weapon's name and picture clear.
+    Object& weapons = *menu.AllMenus[5];
+    const Box weaponTitle = ScreenBox(*weapons.FindDescendant("Title"));
+    for (const char* part : {"Names", "Previews"})
+        EXPECT_FALSE(weaponTitle.Overlaps(ScreenBox(*weapons.FindDescendant(part)))) << "the title covers " << part;
+    EXPECT_FALSE(ScreenBox(*weapons.FindDescendant("Names")).Overlaps(ScreenBox(*weapons.FindDescendant("Previews"))));
+    menu.ShowMenu(0);
 
     game::GameManager& gm = RideLevel();
     Run(1);
