@@ -63,6 +63,7 @@ void AdManager::RegisterOperations(engine::ComponentType& type) {
     type.Add("RequestRewardVideo", &AdManager::RequestRewardVideo);
     type.Add("ShowAd", &AdManager::ShowAd);
     type.Add("ShowToast", &AdManager::ShowToast);
+    RegisterRewardOperations(type);
 }
 
 void AdManager::Configure(const PromoData& data) {
@@ -76,11 +77,13 @@ void AdManager::OnCreate() {
     instance = this;
     LastAdShownTime = -static_cast<float>(config.AdDelay);
     seams::RegisterPageActions(*this);
+    RegisterRewardVideos(*this);
 }
 
 void AdManager::OnDestroy() {
     if (instance == this) instance = nullptr;
     seams::UnregisterPageActions(*this);
+    UnregisterRewardVideos(*this);
 }
 
 void AdManager::OnStart() {

@@ -1,5 +1,8 @@
 #include <game/promo/coins_added_popup.h>
 
+#include <game/promo/callbacks_controller.h>
+
+#include <engine/log.h>
 #include <engine/tween.h>
 #include <engine/world.h>
 
@@ -12,7 +15,10 @@ constexpr float kEntranceHeight = 1000, kEntranceSeconds = 0.4f;
 constexpr float kCloseGrowSeconds = 0.5f, kCloseGrowDelay = 2.5f;
 }  // namespace
 
-void CoinsAddedPopUp::RegisterOperations(engine::ComponentType& type) { type.Add("Close", &CoinsAddedPopUp::Close); }
+void CoinsAddedPopUp::RegisterOperations(engine::ComponentType& type) {
+    type.Add("Close", &CoinsAddedPopUp::Close);
+    type.Add("WatchVideoClick", &CoinsAddedPopUp::WatchVideoClick);
+}
 
 void CoinsAddedPopUp::OnCreate() {
     instance = this;
@@ -50,5 +56,29 @@ void CoinsAddedPopUp::Open(int Coins, RewardDescType rewardType) {
 }
 
 void CoinsAddedPopUp::Close() { GetObject().SetActive(false); }
+
+void CoinsAddedPopUp::WatchVideoClick() {
+    AdManager* manager = AdManager::instance;
+    if (!manager) {
+        engine::LogError("CoinsAddedPopUp: no promotion manager to show another video");
+        return;
+    }
+    // The answer may come after any number of scenes: it reaches the pop-up
+    // through its instance, as it reaches the manager.
+    manager->ShowRewardVideoWithCallback([](bool rewarded) {
+        if (!rewarded) return;
+        AdManager* m = AdManager::instance;
+        CallbacksController* callbacks = CallbacksController::instance;
+        if (!m || !callbacks) {
+            engine::LogError("CoinsAddedPopUp: no promotion manager to pay the video's coins");
+            return;
+        }
+        const std::string amount = std::to_string(m->RewardToWatchAnotherVideo);
+        callbacks->AddCoins(m->RewardToWatchAnotherVideo, RewardDescType::WatchVideo, RewardType::WatchVideoAgain);
+        m->ShowToast(amount + " coins added successfully");
+        if (CoinsAddedPopUp::instance) CoinsAddedPopUp::instance->Close();
+        m->ShowToast(amount + " Coins added successfully");
+    });
+}
 
 }  // namespace game::promo

@@ -53,6 +53,9 @@ public:
 
     /// Where it draws; null draws nothing (and a show fails).
     void SetScreen(HouseAdScreen* screen) { screen_ = screen; }
+    /// Loads `format` by itself, as some networks' clients keep their
+    /// rewarded videos: once initialised, and again after each one closes.
+    void LoadByItself(AdFormat format) { selfLoading_[static_cast<size_t>(format)] = true; }
     /// The player closed the full-screen advertisement on screen; `watched`
     /// when it stayed up to its close button (a rewarded video then pays).
     void CloseFullScreen(bool watched);
@@ -89,6 +92,7 @@ private:
     HouseAdScreen* screen_ = nullptr;
     AdNetworkListener* listener_ = nullptr;
     std::array<Slot, kAdFormatCount> slots_{};
+    std::array<bool, kAdFormatCount> selfLoading_{};
     std::optional<AdFormat> fullScreen_;
     bool paused_ = false;
     std::vector<std::function<void(AdNetworkListener&)>> events_;
