@@ -11,6 +11,8 @@
 namespace game::promo {
 
 namespace {
+// Real seconds: a reward may be paid while the game is paused, and the
+// pop-up must still come in and be closable.
 constexpr float kEntranceHeight = 1000, kEntranceSeconds = 0.4f;
 constexpr float kCloseGrowSeconds = 0.5f, kCloseGrowDelay = 2.5f;
 }  // namespace
@@ -45,13 +47,15 @@ void CoinsAddedPopUp::Open(int Coins, RewardDescType rewardType) {
     engine::Tweens& tweens = GetWorld().GetTweens();
     if (PopUp) {
         PopUp->SetLocalPosition({0, 0, 0});
-        tweens.MoveFrom(*PopUp, {0, kEntranceHeight, 0}, {.duration = kEntranceSeconds, .ease = engine::Ease::OutBack});
+        tweens.MoveFrom(*PopUp, {0, kEntranceHeight, 0},
+                        {.duration = kEntranceSeconds, .ease = engine::Ease::OutBack, .unscaledTime = true});
     }
     if (CloseBtn) {
         tweens.Cancel(closeTween_);
         CloseBtn->SetLocalScale({1, 1, 1});
-        closeTween_ = tweens.ScaleFrom(*CloseBtn, {0, 0, 0},
-                                       {.duration = kCloseGrowSeconds, .delay = kCloseGrowDelay, .ease = engine::Ease::OutBack});
+        closeTween_ = tweens.ScaleFrom(
+            *CloseBtn, {0, 0, 0},
+            {.duration = kCloseGrowSeconds, .delay = kCloseGrowDelay, .ease = engine::Ease::OutBack, .unscaledTime = true});
     }
 }
 
