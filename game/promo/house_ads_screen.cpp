@@ -57,7 +57,7 @@ void HouseAdsScreen::ShowFullScreen(HouseAdNetwork& from, const HouseAd& ad, boo
     world.GetTime().timeScale = 0;
     world.GetAudio().pause = true;
     if (Title) Title->text = ad.title;
-    if (Pitch) Pitch->text = rewarded ? ad.pitch + " (watch to the end for your reward)" : ad.pitch;
+    if (Pitch) Pitch->text = ad.pitch;
     if (CloseButton) CloseButton->SetActive(false);
     if (SkipButton) SkipButton->SetActive(rewarded);
     if (RewardParts) RewardParts->SetActive(rewarded);

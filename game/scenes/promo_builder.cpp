@@ -72,7 +72,8 @@ void BuildCoinsAdded(World& world, Object& canvas, const promo::AdManager& manag
         CreateButton(world, &popUp, "WatchVideoBtn", {0.5f, 0}, {130, 60}, {300, 70},
                      "WATCH VIDEO +" + std::to_string(manager.RewardToWatchAnotherVideo), kGold);
     watch.onClick.push_back(Bind(popUpPage, "WatchVideoClick"));
-    if (engine::Text* label = watch.GetObject().GetInChildren<engine::Text>()) label->color = kPanel;
+    // Dark on gold: white would not read.
+    watch.GetObject().FindChild("Label")->Get<engine::Text>()->color = kPanel;
     engine::Button& close = CreateButton(world, &popUp, "CloseBtn", {0.5f, 0}, {-170, 60}, {220, 70}, "OK", kGreen);
     close.onClick.push_back(Bind(popUpPage, "Close"));
     popUpPage.PopUp = &popUp;
