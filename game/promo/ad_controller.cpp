@@ -371,8 +371,10 @@ void AdController::Events::OnAdShowFailed(AdFormat format, std::string_view mess
     if (c.*network_ == c.cobalt) {
         c.CobaltRewardCallbackHandler(nullptr);
     } else {
-        // Nothing came on screen: the game goes on. The refusal of further
-        // shows stays until the network's own closed or rewarded event.
+        // Nothing came on screen, and no closed event will come for it: the
+        // game goes on and the next request may show a video. Left set, the
+        // flag would refuse every rewarded video for the rest of the run.
+        c.IsRewardVideoRequested = false;
         SetRewardVideoShowing(false);
     }
 }

@@ -53,12 +53,16 @@ void HouseAdNetwork::Show(AdFormat format) {
         Queue([format](AdNetworkListener& l) { l.OnAdShowFailed(format, "No advertisement loaded"); });
         return;
     }
+    const HouseAd& ad = ads_[nextAd_ % ads_.size()];
+    if (!screen_->ShowFullScreen(*this, ad, format == AdFormat::RewardedVideo)) {
+        Queue([format](AdNetworkListener& l) { l.OnAdShowFailed(format, "Another advertisement is on screen"); });
+        return;
+    }
     // A full-screen advertisement is used up by showing it.
+    ++nextAd_;
     s.state = State::None;
     fullScreen_ = format;
-    const HouseAd& ad = ads_[nextAd_++ % ads_.size()];
     engine::LogDebug("house ad {}: showing \"{}\"", name_, ad.title);
-    screen_->ShowFullScreen(*this, ad, format == AdFormat::RewardedVideo);
     Queue([format](AdNetworkListener& l) { l.OnAdOpened(format); });
 }
 

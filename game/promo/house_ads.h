@@ -33,8 +33,9 @@ struct HouseAd {
 class HouseAdScreen {
 public:
     /// Covers the game with `ad` of `from`; `rewarded` tells a rewarded video.
-    /// The screen calls from.CloseFullScreen when the player closes it.
-    virtual void ShowFullScreen(HouseAdNetwork& from, const HouseAd& ad, bool rewarded) = 0;
+    /// The screen calls from.CloseFullScreen when the player closes it. False,
+    /// with nothing shown, while another network's advertisement is up.
+    virtual bool ShowFullScreen(HouseAdNetwork& from, const HouseAd& ad, bool rewarded) = 0;
     /// Shows or hides a banner at its place.
     virtual void SetBanner(AdFormat format, BannerPosition position, bool visible) = 0;
 

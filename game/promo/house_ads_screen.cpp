@@ -45,8 +45,8 @@ void HouseAdsScreen::OnDestroy() {
     for (HouseAdNetwork* network : networks) network->SetScreen(nullptr);
 }
 
-void HouseAdsScreen::ShowFullScreen(HouseAdNetwork& from, const HouseAd& ad, bool rewarded) {
-    if (network_ || !Page) return;
+bool HouseAdsScreen::ShowFullScreen(HouseAdNetwork& from, const HouseAd& ad, bool rewarded) {
+    if (network_ || !Page) return false;
     network_ = &from;
     rewarded_ = rewarded;
     shownFor_ = 0;
@@ -64,6 +64,7 @@ void HouseAdsScreen::ShowFullScreen(HouseAdNetwork& from, const HouseAd& ad, boo
     if (RewardProgress) RewardProgress->fillAmount = 0;
     if (Countdown) Countdown->text.clear();
     Page->SetActive(true);
+    return true;
 }
 
 void HouseAdsScreen::SetBanner(AdFormat format, BannerPosition, bool visible) {

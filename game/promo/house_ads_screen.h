@@ -51,7 +51,7 @@ public:
     /// screen when it goes.
     std::vector<HouseAdNetwork*> networks;
 
-    void ShowFullScreen(HouseAdNetwork& from, const HouseAd& ad, bool rewarded) override;
+    bool ShowFullScreen(HouseAdNetwork& from, const HouseAd& ad, bool rewarded) override;
     void SetBanner(AdFormat format, BannerPosition position, bool visible) override;
     bool AdUp() const override { return network_ != nullptr; }
     /// The close button shows: after the interstitial's wait, or once the

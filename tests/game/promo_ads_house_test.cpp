@@ -37,8 +37,12 @@ struct Screen : game::promo::HouseAdScreen {
     std::vector<std::string> shown;
     bool banner = false, medium = false;
     BannerPosition mediumAt = BannerPosition::Top;
-    void ShowFullScreen(HouseAdNetwork&, const HouseAd& ad, bool rewarded) override {
+    /// False refuses every show, as while another network's advertisement is up.
+    bool accepts = true;
+    bool ShowFullScreen(HouseAdNetwork&, const HouseAd& ad, bool rewarded) override {
+        if (!accepts) return false;
         shown.push_back(ad.title + (rewarded ? " (rewarded)" : ""));
+        return true;
     }
     void SetBanner(AdFormat f, BannerPosition p, bool visible) override {
         (f == AdFormat::Banner ? banner : medium) = visible;
@@ -212,6 +216,21 @@ TEST_F(HouseAdTest, TheGamesNetworksKeepTheirRewardedVideosAsTheirClientsDo) {
     EXPECT_TRUE(networks.ironSource.IsReady(AdFormat::RewardedVideo));
     EXPECT_TRUE(networks.cobalt.IsReady(AdFormat::RewardedVideo));
     EXPECT_FALSE(networks.admob.IsReady(AdFormat::RewardedVideo)) << "AdMob's is loaded when the game asks";
+}
+
+TEST_F(HouseAdTest, AShowTheScreenRefusesFailsAndKeepsTheAdvertisementLoaded) {
+    Make(AdFill::fills);
+    network->Load(AdFormat::RewardedVideo, "unit", BannerPosition::Top);
+    network->DispatchEvents();
+    screen.accepts = false;
+    network->Show(AdFormat::RewardedVideo);
+    network->DispatchEvents();
+    EXPECT_EQ(recorder.events.back(), "show failed");
+    EXPECT_FALSE(network->FullScreenUp());
+    EXPECT_TRUE(network->IsReady(AdFormat::RewardedVideo));
+    screen.accepts = true;
+    network->Show(AdFormat::RewardedVideo);
+    EXPECT_EQ(screen.shown, std::vector<std::string>{"Bike Falcon (rewarded)"}) << "its turn was not used up";
 }
 
 }  // namespace

@@ -300,4 +300,20 @@ TEST_F(HouseAdScreenTest, AnInterstitialAfterARewardedVideoShowsNoRewardParts) {
     EXPECT_TRUE(page->ActiveSelf()) << "an interstitial is not skipped: it waits for its close button";
 }
 
+TEST_F(HouseAdScreenTest, ARewardedVideoAskedForWhileAnInterstitialIsUpComesWhenAskedAgainAfterIt) {
+    Build();
+    ShowAdmob();
+    ASSERT_TRUE(page->ActiveSelf());
+    ShowRewarded();
+    EXPECT_TRUE(log.Contains("----- IronSource rewarded video show failed: Another advertisement is on screen"));
+    EXPECT_FALSE(Part("RewardParts")->ActiveSelf()) << "the interstitial stays as it was";
+    StepSeconds(HouseAdsScreen::kCloseWaitSeconds);
+    Press("escape");
+    ASSERT_FALSE(page->ActiveSelf());
+    EXPECT_FALSE(game::IsRewardVideoShowing());
+    ShowRewarded();
+    EXPECT_TRUE(page->ActiveSelf());
+    EXPECT_TRUE(Part("RewardParts")->ActiveSelf());
+}
+
 }  // namespace

@@ -307,13 +307,27 @@ TEST_F(RewardsTest, AFailedAdmobLoadIsRetriedOnceByItselfAndThenOnlyWhenAPageAsk
     EXPECT_EQ(admob.Count("load rewarded"), 5);
 }
 
-TEST_F(RewardsTest, AShowThatFailsToComeOnScreenLetsTheGameGoOn) {
-    iron.ready[kVideo] = true;
-    controller->ShowIronSourceRewardVideo();
-    ASSERT_TRUE(game::IsRewardVideoShowing());
-    iron.Queue([](AdNetworkListener& l) { l.OnAdShowFailed(AdFormat::RewardedVideo, "expired"); });
-    Step();
-    EXPECT_FALSE(game::IsRewardVideoShowing());
+TEST_F(RewardsTest, AShowThatFailsToComeOnScreenLetsTheGameGoOnAndTheNextRequestShow) {
+    for (FakeAdNetwork* network : {&iron, &admob}) {
+        SCOPED_TRACE(network == &iron ? "ironSource" : "AdMob");
+        iron.ready[kVideo] = network == &iron;
+        admob.ready[kVideo] = network == &admob;
+        Ask();
+        controller->ShowIronSourceRewardVideo();
+        ASSERT_TRUE(game::IsRewardVideoShowing());
+        network->Queue([](AdNetworkListener& l) { l.OnAdShowFailed(AdFormat::RewardedVideo, "expired"); });
+        Step();
+        EXPECT_FALSE(game::IsRewardVideoShowing());
+        EXPECT_FALSE(controller->IsRewardVideoRequested) << "no closed event comes for a video never shown";
+        EXPECT_TRUE(results.empty()) << "no result either: the callback waits for a video that ends";
+        network->ready[kVideo] = true;
+        controller->ShowIronSourceRewardVideo();
+        EXPECT_EQ(network->Count("show rewarded"), 2);
+        network->Queue([](AdNetworkListener& l) { l.OnAdClosed(AdFormat::RewardedVideo, AdEnd::Skipped); });
+        Step();
+        EXPECT_EQ(results, std::vector<bool>{false});
+        results.clear();
+    }
 }
 
 // ---- the manager: rotation and delivery --------------------------------------------------------------
