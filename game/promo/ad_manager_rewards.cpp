@@ -63,7 +63,9 @@ void AdManager::WithdrawRewardVideoRequest(engine::Object& requester) {
     if (rewardRequester_ != &requester) return;
     rewardRequester_ = nullptr;
     if (!RewardSuccessEvent) return;
-    RewardSuccessEvent = nullptr;
+    // Still pending, but answering no one: the video it waits for must not
+    // pay the default handler's coins instead.
+    RewardSuccessEvent = [](bool) {};
     engine::LogDebug("------------ Reward video callback of {} dropped: it is gone", requester.Name());
 }
 

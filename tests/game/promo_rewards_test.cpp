@@ -508,9 +508,15 @@ TEST_F(RewardsTest, TheLevelsRequestIsDroppedWhenItsRequesterGoes) {
     EXPECT_EQ(Shown(), "") << "nothing ready";
     ASSERT_NE(manager->RewardSuccessEvent, nullptr);
     game::WithdrawRewardVideoRequest(popUp);
-    EXPECT_EQ(manager->RewardSuccessEvent, nullptr);
+    // The video it waited for ends answering no one: not the requester, and
+    // not the default handler with the coins of an older coin video.
+    manager->VideoRewardType = RewardType::Coins;
+    manager->VideoRewardCoins = 500;
+    store.SetInt("TotalMoney", 7);
     manager->VideoWatchedSuccessfully(true);
     EXPECT_EQ(answers, 0);
+    EXPECT_EQ(store.GetInt("TotalMoney"), 7);
+    EXPECT_EQ(manager->RewardSuccessEvent, nullptr);
 
     // A newer request by someone else is not the requester's to withdraw.
     game::ShowRewardVideoWithCallback(popUp, [&](bool) { ++answers; });

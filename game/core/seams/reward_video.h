@@ -25,7 +25,8 @@ public:
     /// Shows a rewarded video on behalf of `requester` and answers through
     /// `callback`, later, from a frame step; maybe never (nothing to show).
     virtual void ShowRewardVideoFor(engine::Object& requester, RewardVideoCallback callback) = 0;
-    /// `requester` is going: an answer still owed to it is dropped.
+    /// `requester` is going: an answer still owed to it is dropped (the video
+    /// it waits for ends answering no one).
     virtual void WithdrawRewardVideoRequest(engine::Object& requester) = 0;
 
 protected:
