@@ -32,7 +32,7 @@ void AdController::OnCreate() {
 
 void AdController::OnDestroy() {
     // A video cut off by the end of the run leaves no game suspended behind it.
-    if (IsRewardVideoRequested) SetRewardVideoShowing(false);
+    SetRewardVideoShowing(false);
     if (instance == this) instance = nullptr;
     if (AdNetwork::instance == this) AdNetwork::instance = nullptr;
     for (AdNetworkClient* network : {ironSource, admob, cobalt})
