@@ -64,7 +64,8 @@ struct RunNumbers {
 
 /// Defines --data-dir and every option of a run into `run` and `numbers`;
 /// returns the options the subcommands refuse (all but --data-dir).
-std::vector<CLI::Option*> DefineRunOptions(CLI::App& cli, RunOptions& run, RunNumbers& numbers, std::string& logLevel) {
+std::vector<CLI::Option*> DefineRunOptions(CLI::App& cli, RunOptions& run, RunNumbers& numbers, std::string& logLevel,
+                                          std::string& reachability) {
     std::vector<CLI::Option*> runOnly;
     cli.add_option("--data-dir", run.dataDir,
                    "Folder of the progress store, settings.json and game.log (default $XDG_DATA_HOME/motobrawl "
@@ -104,6 +105,11 @@ std::vector<CLI::Option*> DefineRunOptions(CLI::App& cli, RunOptions& run, RunNu
     runOnly.push_back(cli.add_option("--screenshot", run.screenshotPath,
                                      "Write the last rendered frame to FILE (PNG) when the run ends by "
                                      "--seconds, --frames or a script's quit"));
+    runOnly.push_back(cli.add_option("--reachability", reachability,
+                                     "Whether the network counts as reachable: detect (the machine's interfaces), "
+                                     "on, or off to play offline (default: settings.json, else detect)")
+                          ->type_name("MODE")
+                          ->check(CLI::IsMember({"detect", "on", "off"})));
     runOnly.push_back(cli.add_option("--log-level", logLevel, "debug, info, warn, error or off (default info)")
                           ->check(CLI::IsMember({"debug", "info", "warn", "error", "off"})));
     return runOnly;
@@ -161,6 +167,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
     CommandLine result;
     RunOptions& run = result.run;
     std::string logLevel = "info";
+    std::string reachability;
     StoreCommand store;
     std::string session = "latest";
 
@@ -172,7 +179,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
         "motobrawl"};
     cli.failure_message(CLI::FailureMessage::help);
     RunNumbers numbers;
-    const std::vector<CLI::Option*> runOnly = DefineRunOptions(cli, run, numbers, logLevel);
+    const std::vector<CLI::Option*> runOnly = DefineRunOptions(cli, run, numbers, logLevel, reachability);
     const StoreCli storeCli = DefineStoreCommands(cli, runOnly, store);
     const CLI::App* eventsCli = DefineEventsCommand(cli, runOnly, session);
 
@@ -207,6 +214,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
     }
     if (run.assetDir.empty()) run.assetDir = game::DefaultAssetDir();
     engine::ParseLogLevel(logLevel, run.logLevel);
+    if (!reachability.empty()) run.reachability = engine::ParseReachabilitySetting(reachability);
     return result;
 }
 

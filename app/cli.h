@@ -3,6 +3,7 @@
 // progress-store subcommand.
 
 #include <engine/log.h>
+#include <engine/reachability.h>
 
 #include <iosfwd>
 #include <optional>
@@ -53,6 +54,9 @@ struct RunOptions {
     /// or a script's quit; empty for none.
     std::string screenshotPath;
     engine::LogLevel logLevel = engine::LogLevel::Info;
+    /// Whether the network counts as reachable, over settings.json's
+    /// "reachability"; none leaves the settings' choice.
+    std::optional<engine::ReachabilitySetting> reachability;
     /// At the end of the run, frame figures on stdout (see FrameStats).
     bool stats = false;
     /// Window only: an OpenGL ES 3.0 context and ES shaders, whatever the settings say.

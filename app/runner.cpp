@@ -11,8 +11,10 @@
 #include <game/services/local_analytics.h>
 #include <game/services/local_game_services.h>
 
+#include <engine/content.h>
 #include <engine/input.h>
 #include <engine/log.h>
+#include <engine/picture.h>
 #include <engine/platform.h>
 #include <engine/store.h>
 #include <engine/ui.h>
@@ -398,9 +400,13 @@ std::optional<int> Runner::RunStep(const ScriptStep& step) {
                 return kExitExpectationFailed;
             },
             [&](const ExpectActiveAction& a) -> std::optional<int> {
-                if (world_.Find(a.name)) return std::nullopt;
-                std::fprintf(stderr, "%s:%d: expected an active object named %s, but none is active\n",
-                             script_.fileName.c_str(), step.line, a.name.c_str());
+                if ((world_.Find(a.name) != nullptr) == a.shown) return std::nullopt;
+                if (a.shown)
+                    std::fprintf(stderr, "%s:%d: expected an active object named %s, but none is active\n",
+                                 script_.fileName.c_str(), step.line, a.name.c_str());
+                else
+                    std::fprintf(stderr, "%s:%d: expected no active object named %s, but one is active\n",
+                                 script_.fileName.c_str(), step.line, a.name.c_str());
                 return kExitExpectationFailed;
             },
             [&](const QuitAction&) -> std::optional<int> {
@@ -528,6 +534,7 @@ std::optional<int> LoadData(const RunOptions& options, const game::Settings& set
         return kExitUsage;
     }
     data.controlMode = settings.controlMode;
+    data.promo.fullScreenChosen = settings.fullscreenChosen || options.fullscreen;
     return std::nullopt;
 }
 
@@ -656,6 +663,8 @@ int RunGame(const RunOptions& options) {
     if (std::optional<int> end = LoadData(options, settings, data)) return *end;
     Services services(options, settings, data);
 
+    platform->SetApplicationId(data.promo.ApplicationId);
+    platform->SetReachability(options.reachability.value_or(settings.reachability));
     engine::World world(store, *platform);
     services.gameTime = &world.GetTime();
     game::RegisterScenes(world, data, services.Clients(), &services.ads);
@@ -665,6 +674,13 @@ int RunGame(const RunOptions& options) {
     if (std::optional<int> end = LoadScript(options, world.GetInput(), script)) return *end;
     std::unique_ptr<engine::Window> window;
     if (std::optional<int> end = OpenWindow(options, settings, window)) return *end;
+    // Pictures that arrive during the run (the configuration documents') are drawn from the window's library.
+    if (window)
+        world.SetPictureSink([content = &window->Content()](std::string name, const engine::Picture& picture) {
+            if (content->SetTexture(std::move(name), picture.width, picture.height, picture.rgba) < 0)
+                engine::LogError("picture {}x{} does not match its {} bytes", picture.width, picture.height,
+                                 picture.rgba.size());
+        });
 
     if (options.level >= 1) {
         store.SetInt("SelectedLevel", options.level);
@@ -679,6 +695,7 @@ int RunGame(const RunOptions& options) {
     // Every frame ran to its end (and committed the store) before Run returns;
     // the window closes after that, when it goes out of scope.
     const int status = runner.Run(window.get());
+    world.SetPictureSink({});
     if (options.stats) std::fputs(runner.Stats().Summary(window != nullptr).c_str(), stdout);
     return FinishStore(store, status);
 }

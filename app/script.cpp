@@ -183,14 +183,15 @@ std::string ParseKey(const ActionText& text, engine::Input& input, Action& out) 
 
 std::string ParseExpect(const ActionText& text, engine::Input&, Action& out) {
     std::string_view what = text.words.empty() ? std::string_view() : text.words[0];
-    if (what == "active") {
+    if (what == "active" || what == "hidden") {
         // An object name may hold blanks, as a pressed button's may.
-        if (text.words.size() < 2) return "expect active takes an object name, got nothing";
-        out = ExpectActiveAction{std::string(AfterFirstWord(text.rest))};
+        if (text.words.size() < 2) return fmt::format("expect {} takes an object name, got nothing", what);
+        out = ExpectActiveAction{std::string(AfterFirstWord(text.rest)), what == "active"};
         return {};
     }
     if (text.words.size() < 2 || what != "scene")
-        return fmt::format("expect takes \"scene <name>\", got \"{}\"", text.rest);
+        return fmt::format("expect takes \"scene <name>\", \"active <name>\" or \"hidden <name>\", got \"{}\"",
+                           text.rest);
     out = ExpectSceneAction{std::string(AfterFirstWord(text.rest))};
     return {};
 }

@@ -9,6 +9,7 @@
 //   at <seconds> key <name> down|up
 //   at <seconds> expect scene <name>
 //   at <seconds> expect active <object name>   an object shown in the hierarchy
+//   at <seconds> expect hidden <object name>   no object of that name shown
 //   at <seconds> quit
 //   at <seconds> press <button object name>   a click, as a player makes it
 //   at <seconds> autoplay on|off       the riding bot
@@ -58,9 +59,11 @@ struct KeyAction {
 struct ExpectSceneAction {
     std::string scene;
 };
-/// Ends the run with kExitExpectationFailed unless an object named `name` is active in the hierarchy.
+/// Ends the run with kExitExpectationFailed unless an object named `name`
+/// is active in the hierarchy (`shown`), or unless none is (not `shown`).
 struct ExpectActiveAction {
     std::string name;
+    bool shown = true;
 };
 /// Ends the run with success.
 struct QuitAction {};

@@ -34,6 +34,9 @@ struct PromoData {
     std::string PrivacyPolicyUrl, FacebookUrl, TwitterUrl, YoutubeUrl, InstagramUrl;
     /// "<assetDir>/promo": the one folder a file URL may be read from.
     std::string packagedFolder;
+    /// Not in promo.json: the player chose full screen or a window (settings
+    /// file or command line), which the first start's switch leaves alone.
+    bool fullScreenChosen = false;
 };
 
 /// The category document's file name for `category`: "Driving.xml" … "Innovative.xml".

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 
 namespace game {
@@ -66,12 +67,15 @@ Settings LoadSettings(const std::string& path) {
     const JsonReader r(ReadDataFile(path, "settings.json"), "settings.json");
     const json& j = r.Root();
     r.OnlyKnown(j, "", {"windowWidth", "windowHeight", "fullscreen", "vsync", "gles", "controlMode", "tiltSensitivity",
-                        "tiltDeadZone", "keys", "analyticsEndpoint", "ads"},
+                        "tiltDeadZone", "keys", "analyticsEndpoint", "ads", "reachability"},
                 "unknown setting");
 
     if (const json* v = r.Optional(j, "windowWidth")) s.windowWidth = r.Int(*v, "windowWidth", 320, 7680);
     if (const json* v = r.Optional(j, "windowHeight")) s.windowHeight = r.Int(*v, "windowHeight", 240, 4320);
-    if (const json* v = r.Optional(j, "fullscreen")) s.fullscreen = r.Bool(*v, "fullscreen");
+    if (const json* v = r.Optional(j, "fullscreen")) {
+        s.fullscreen = r.Bool(*v, "fullscreen");
+        s.fullscreenChosen = true;
+    }
     if (const json* v = r.Optional(j, "vsync")) s.vsync = r.Bool(*v, "vsync");
     if (const json* v = r.Optional(j, "gles")) s.gles = r.Bool(*v, "gles");
     if (const json* v = r.Optional(j, "controlMode")) {
@@ -123,6 +127,12 @@ Settings LoadSettings(const std::string& path) {
                                             JsonReader::Describe(*v));
     }
     if (const json* v = r.Optional(j, "ads")) s.ads = ReadAds(r, *v);
+    if (const json* v = r.Optional(j, "reachability")) {
+        const std::optional<engine::ReachabilitySetting> setting =
+            engine::ParseReachabilitySetting(r.Text(*v, "reachability", 16));
+        if (!setting) r.Fail("reachability", "must be \"detect\", \"on\" or \"off\", found " + JsonReader::Describe(*v));
+        s.reachability = *setting;
+    }
     return s;
 }
 
@@ -134,6 +144,7 @@ bool SaveSettings(const Settings& s, const std::string& path) {
               {"controlMode", s.controlMode == ControlMode::touch ? "touch" : "simple"},
               {"tiltSensitivity", s.tiltSensitivity}, {"tiltDeadZone", s.tiltDeadZone},
               {"keys", keys}, {"analyticsEndpoint", s.analyticsEndpoint},
+              {"reachability", engine::ToString(s.reachability)},
               {"ads", {{"houseAds", s.ads.houseAds}, {"ironSource", AdFillName(s.ads.ironSource)},
                        {"admob", AdFillName(s.ads.admob)}, {"cobalt", AdFillName(s.ads.cobalt)}}}};
     // Write a side file first so a crash mid-write never leaves half a file.

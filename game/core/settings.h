@@ -8,6 +8,8 @@
 
 #include <game/core/control_mode.h>
 
+#include <engine/reachability.h>
+
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -40,6 +42,9 @@ struct Settings {
     int windowWidth = 1280;                     ///< pixels, 320 … 7680
     int windowHeight = 720;                     ///< pixels, 240 … 4320
     bool fullscreen = false;
+    /// The file names `fullscreen`: the player's choice wins over the first
+    /// start's switch to full screen.
+    bool fullscreenChosen = false;
     bool vsync = true;
     /// Draws through OpenGL ES 3.0 (the phone's renderer) instead of desktop OpenGL.
     bool gles = false;
@@ -56,6 +61,9 @@ struct Settings {
     /// "ads": {"houseAds": bool, "ironSource" | "admob" | "cobalt": "fills" |
     /// "never_fills" | "fails_to_load" | "slow_to_load"}.
     AdSettings ads;
+    /// "reachability": "detect" (ask the machine's network interfaces), "on"
+    /// or "off" (play offline: no configuration document is fetched).
+    engine::ReachabilitySetting reachability = engine::ReachabilitySetting::Detect;
 
     static std::vector<KeyBinding> DefaultKeys();
 };

@@ -4,8 +4,6 @@
 
 namespace game::frontend {
 
-void BootFlow::OnStart() { GetWorld().LoadScene("Menu"); }
-
 void KeepAcrossScenes::OnCreate() { GetWorld().KeepAlive(GetObject().Root()); }
 
 }  // namespace game::frontend

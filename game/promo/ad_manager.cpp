@@ -1,12 +1,14 @@
 #include <game/promo/ad_manager.h>
 
 #include <game/promo/ad_network.h>
-#include <game/promo/promo_documents.h>
+#include <game/promo/lc_more_games.h>
+#include <game/promo/menu_ad_page.h>
 #include <game/promo/web_view_controller.h>
 #include <game/promo/welcome_gift_page.h>
 #include <game/services/play_services_controller.h>
 
 #include <engine/log.h>
+#include <engine/picture.h>
 #include <engine/platform.h>
 #include <engine/store.h>
 #include <engine/world.h>
@@ -25,6 +27,12 @@ constexpr int kRotationSlotsChecked = 3;
 constexpr int32_t kIronSource = 1, kAdmob = 2, kCobalt = 3;
 
 const char* TrueFalse(bool b) { return b ? "True" : "False"; }
+
+// A picture that arrived becomes a texture of the window's library, named as
+// the image that draws it; with nothing drawing (headless) it is not needed.
+void MakeTexture(engine::World& world, const std::string& name, const engine::Picture& picture) {
+    if (picture.IsValid()) world.AddPicture(name, picture);
+}
 
 const char* PageName(seams::PageType page) {
     switch (page) {
@@ -55,6 +63,7 @@ void Advance(const std::vector<int32_t>& list, int32_t& position, int32_t& count
 
 void AdManager::RegisterOperations(engine::ComponentType& type) {
     type.Add("LoadFirstScene", &AdManager::LoadFirstScene);
+    type.Add("GoToPush", &AdManager::GoToPush);
     type.Add("SetInitialAdIndex", &AdManager::SetInitialAdIndex);
     type.Add("setNextInterstitialAdIndex", &AdManager::setNextInterstitialAdIndex);
     type.Add("setNextVideoAdIndex", &AdManager::setNextVideoAdIndex);
@@ -68,6 +77,7 @@ void AdManager::RegisterOperations(engine::ComponentType& type) {
 
 void AdManager::Configure(const PromoData& data) {
     config = InitialPromoConfig(data);
+    sceneValues = data;
     WelcomeGiftReward = data.WelcomeGiftReward;
     RewardToWatchAnotherVideo = data.RewardToWatchAnotherVideo;
     PrivacyUrl = data.PrivacyPolicyUrl;
@@ -97,6 +107,34 @@ void AdManager::OnStart() {
     GetObject().SetName("AdManager");
     SetInitialAdIndex();
     GetWorld().GetTime().timeScale = 1;
+    if (!RunsBootFlow) return;
+    // The reader's start: both documents side by side, polled once a frame
+    // until every fetch that follows from them has ended.
+    documents->Start(sceneValues, config, GetWorld().GetDownloads(), isWifi_OR_Data_Availble());
+    StartSequence(engine::Sequence().Until([this] {
+        PollDocuments();
+        return documents->Done();
+    }));
+}
+
+void AdManager::PollDocuments() {
+    LCMoreGames* strip = LCMoreGames::instance;
+    const DocumentEvents arrived = documents->Poll(config, {IsMenuLoaded, strip && strip->IsCreatedMGList});
+    if (arrived.rotationListsRead) SetInitialAdIndex();
+    if (arrived.adDelaySet) LastAdShownTime = -static_cast<float>(config.AdDelay);
+    if (arrived.dummyUrlsReady && WebViewController::instance)
+        WebViewController::instance->LoadDummyUrls(config.ExitLink, config.MgLink);
+    if (arrived.menuAdPictureArrived) {
+        MakeTexture(GetWorld(), kMenuAdSprite, *config.menuAdImg);
+        if (menuAdPage) menuAdPage->SetMenuAdTexture();
+        MenuAdPictureArrived();
+    }
+    if (arrived.createMGList > 0) {
+        for (int i = 0; i < arrived.createMGList; ++i)
+            if (const auto& picture = config.MgImgList[static_cast<size_t>(i)])
+                MakeTexture(GetWorld(), MoreGamesSpriteName(i), *picture);
+        if (strip) strip->CreateMGList(arrived.createMGList);
+    }
 }
 
 void AdManager::LoadFirstScene() {
@@ -124,6 +162,9 @@ void AdManager::OpenMenuScene(float waitTime, bool IsFromXml) {
     }));
 }
 
+// No page of the game calls it; the world refuses the unknown scene with its own log line.
+void AdManager::GoToPush() { GetWorld().LoadScene("PushController"); }
+
 void AdManager::MenuAdPictureArrived() {
     menuAdImg = true;
     const bool giftShowing = welcomeGift && welcomeGift->GetObject().ActiveInHierarchy();
@@ -134,9 +175,11 @@ void AdManager::OnSceneLoaded(int buildIndex, engine::LoadMode mode) {
     engine::LogDebug("{}", mode == engine::LoadMode::Single ? "Single" : "Additive");
     if (buildIndex != kMenuBuildIndex) return;
     if (Loading) Loading->SetActive(false);
-    // The menu advertisement page itself comes with its picture; until then
-    // the manager only remembers that this run's first menu has had its turn.
-    if (PageOn(0) && menuAdImg && !IsMenuAdOpened) IsMenuAdOpened = true;
+    if (PageOn(0) && menuAdImg && !IsMenuAdOpened) {
+        if (menuAdPage) menuAdPage->Open();
+        else engine::LogError("AdManager: the boot scene has no menu advertisement page");
+        IsMenuAdOpened = true;
+    }
 }
 
 bool AdManager::PageOn(int slot) const {

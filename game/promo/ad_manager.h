@@ -7,6 +7,7 @@
 #include <game/core/seams/promo_hooks.h>
 #include <game/core/seams/reward_video.h>
 #include <game/core/promo_data.h>
+#include <game/promo/promo_documents.h>
 #include <game/promo/xml_reader.h>
 
 #include <engine/object.h>
@@ -14,12 +15,14 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace game::promo {
 
 class WelcomeGiftPage;
+class MenuAdPage;
 
 /// Reward kinds of the coin-adding operation.
 enum class RewardType { WelcomeGift = 0, Coins = 1, DoubleCoins = 2, Resume = 3, WatchVideoAgain = 4 };
@@ -41,16 +44,24 @@ public:
     engine::Object* Loading = nullptr;
     /// The first start's gift page; set when the scene is built.
     WelcomeGiftPage* welcomeGift = nullptr;
+    /// The page over the run's first menu; set when the scene is built.
+    MenuAdPage* menuAdPage = nullptr;
+    /// Seconds between the menu's first arrival and the menu advertisement page.
+    float menuAdDelay = 1;
     bool IsMenuLoaded = false;
     bool IsMenuAdOpened = false;
     /// Earlier starts, read at start.
     int32_t SessionCount = 0;
     /// The menu advertisement picture has arrived.
     bool menuAdImg = false;
-    /// The manager runs the boot flow when it starts. The game's boot scene
-    /// still opens the menu at once, so that no start waits for a picture that
-    /// nothing fetches yet; it sets this false.
+    /// The manager runs the boot flow when it starts: the gift or the menu,
+    /// and the configuration documents. False when a run starts in another
+    /// scene than the boot scene: the shell is there, its start is not.
     bool RunsBootFlow = true;
+    /// The configuration documents and their pictures, fetched once at start
+    /// and applied between frames as they arrive (shared, as components are
+    /// copyable; there is one manager a run).
+    std::shared_ptr<PromoDocuments> documents = std::make_shared<PromoDocuments>();
 
     // Rotation and pacing ----------------------------------------------------
     /// The values the configuration documents set (page slots, rotation
@@ -69,6 +80,8 @@ public:
     /// Takes the scene values of promo.json and the configuration in force
     /// before any document arrives; called when the boot scene is built.
     void Configure(const PromoData& data);
+    /// promo.json's values, kept for the document fetches at start.
+    PromoData sceneValues;
 
     /// Gift or menu: the first start opens the welcome gift page, later ones the menu.
     void LoadFirstScene();
@@ -79,6 +92,10 @@ public:
     /// The menu advertisement picture has arrived: the menu opens at once
     /// unless the welcome gift page is up.
     void MenuAdPictureArrived();
+    /// Applies what the document fetches finished since the last frame.
+    void PollDocuments();
+    /// Loads the scene "PushController", which this game does not have: the world refuses it with a log line.
+    void GoToPush();
 
     // Page actions -----------------------------------------------------------
     /// The page action of a page that has just been shown.

@@ -5,7 +5,6 @@
 #include <game/scenes/front_parts.h>
 #include <game/scenes/scene_builders.h>
 
-#include <game/frontend/boot_flow.h>
 #include <game/frontend/motion.h>
 #include <game/frontend/results.h>
 #include <game/level/level_data.h>
@@ -36,8 +35,9 @@ engine::Text& CreateResultRow(World& world, Object& panel, const char* name, con
 
 void BuildBootScene(World& world, engine::Scene&, const GameData& data, const services::ServiceClients& clients,
                     promo::HouseAdNetworks* ads) {
-    world.CreateObject("Boot").Add<frontend::BootFlow>();
-    BuildShellObject(world, data, clients, ads);
+    // The shell's loading indicator and gift page are interface: they draw through a camera of the scene.
+    world.CreateObject("BootCamera").Add<engine::Camera>();
+    BuildShellObject(world, data, clients, ads, true);
 }
 
 void BuildLoadingScene(World& world, engine::Scene&, const GameData&) {

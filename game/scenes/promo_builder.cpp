@@ -10,6 +10,7 @@
 #include <game/promo/coins_added_popup.h>
 #include <game/promo/exit_popup.h>
 #include <game/promo/full_screen_controller.h>
+#include <game/promo/menu_ad_page.h>
 #include <game/promo/web_view_controller.h>
 #include <game/promo/welcome_gift_page.h>
 
@@ -60,6 +61,23 @@ void BuildWelcomeGift(World& world, Object& canvas, promo::AdManager& manager) {
     manager.welcomeGift = &gift;
 }
 
+// The picture over the run's first menu; its close button on its top right corner.
+void BuildMenuAd(World& world, Object& canvas, promo::AdManager& manager) {
+    Object& page = CreateImage(world, &canvas, "MenuAdPage", {0.5f, 0.5f}, {0, 0}, engine::kReferenceResolution, kDim)
+                       .GetObject();
+    auto& menuAd = page.Add<promo::MenuAdPage>();
+    constexpr engine::Vec2 kPicture{800, 450};
+    engine::Button& picture =
+        CreateButton(world, &page, "MenuAdImg", {0.5f, 0.5f}, {0, 0}, kPicture, "", Color::White());
+    picture.onClick.push_back(Bind(menuAd, "MenuAdClick"));
+    engine::Button& close = CreateButton(world, &page, "CloseBtn", {0.5f, 0.5f}, {kPicture.x / 2, kPicture.y / 2},
+                                         {64, 64}, "X", Color{0.75f, 0.15f, 0.12f, 1});
+    close.onClick.push_back(Bind(menuAd, "Close"));
+    menuAd.MenuAdImg = picture.GetObject().Get<engine::Image>();
+    menuAd.CloseBtn = &close.GetObject();
+    manager.menuAdPage = &menuAd;
+}
+
 void BuildCoinsAdded(World& world, Object& canvas, const promo::AdManager& manager) {
     Object& page = CreateImage(world, &canvas, "CoinsAddedPopUp", {0.5f, 0.5f}, {0, 0}, engine::kReferenceResolution, kDim)
                        .GetObject();
@@ -104,7 +122,7 @@ promo::AdManager& BuildPromoShell(World& world, Object& shell, const PromoData& 
     auto& manager = shell.Add<promo::AdManager>();
     manager.Configure(data);
     manager.RunsBootFlow = bootFlow;
-    if (bootFlow) shell.Add<promo::FullScreenController>();
+    if (bootFlow) shell.Add<promo::FullScreenController>().ChosenInSettings = data.fullScreenChosen;
     shell.Add<promo::CallbacksController>();
     shell.Add<promo::WebViewController>();
     Object& canvas = CreatePromoCanvas(world, shell);
@@ -115,6 +133,7 @@ promo::AdManager& BuildPromoShell(World& world, Object& shell, const PromoData& 
     loading.SetActive(false);
     manager.Loading = &loading;
     BuildWelcomeGift(world, canvas, manager);
+    BuildMenuAd(world, canvas, manager);
     BuildCoinsAdded(world, canvas, manager);
     BuildExitPopUp(world, canvas);
     return manager;

@@ -16,9 +16,11 @@ namespace game {
 void BuildBootScene(engine::World& world, engine::Scene& scene, const GameData& data,
                     const services::ServiceClients& clients, promo::HouseAdNetworks* ads);
 /// The boot scene's kept-alive object "AdManager" with the promotion shell,
-/// the advertising side and the platform services on it (one per world).
+/// the advertising side and the platform services on it (one per world: a
+/// later call finds it and builds nothing). Without `bootFlow` the manager
+/// skips its start (gift, menu, documents): a run that begins in another scene.
 void BuildShellObject(engine::World& world, const GameData& data, const services::ServiceClients& clients,
-                      promo::HouseAdNetworks* ads);
+                      promo::HouseAdNetworks* ads, bool bootFlow);
 /// The promotion manager and its companions and pages on `shell`. With
 /// `bootFlow` the manager runs the boot flow (welcome gift, menu after the
 /// picture or its wait) and the first start switches to full screen.

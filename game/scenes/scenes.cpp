@@ -37,6 +37,7 @@
 #include <game/promo/exit_popup.h>
 #include <game/promo/full_screen_controller.h>
 #include <game/promo/lc_more_games.h>
+#include <game/promo/menu_ad_page.h>
 #include <game/promo/web_view_controller.h>
 #include <game/promo/welcome_gift_page.h>
 #include <game/services/firebase_manager.h>
@@ -96,7 +97,6 @@ void RegisterGameTypes() {
     StoryBoardPlayer::StaticType();
     StoryCard::StaticType();
     StoryDirector::StaticType();
-    frontend::BootFlow::StaticType();
     frontend::MenuManager::StaticType();
     frontend::MenuCityMoment::StaticType();
     frontend::LevelSelection::StaticType();
@@ -126,6 +126,7 @@ void RegisterGameTypes() {
     promo::ExitPopUp::StaticType();
     promo::WebViewController::StaticType();
     promo::LCMoreGames::StaticType();
+    promo::MenuAdPage::StaticType();
 }
 
 void RegisterScenes(engine::World& world, const GameData& data, const services::ServiceClients& clients,
@@ -133,10 +134,20 @@ void RegisterScenes(engine::World& world, const GameData& data, const services::
     const GameData* d = &data;
     world.RegisterScene("Boot",
                         [d, clients, ads](engine::World& w, engine::Scene& s) { BuildBootScene(w, s, *d, clients, ads); });
-    world.RegisterScene("Menu", [d](engine::World& w, engine::Scene& s) { BuildMenuScene(w, s, *d); });
-    world.RegisterScene("Loading", [d](engine::World& w, engine::Scene& s) { BuildLoadingScene(w, s, *d); });
-    world.RegisterScene("Game", [d](engine::World& w, engine::Scene& s) { BuildGameScene(w, s, *d); });
-    world.RegisterScene("Result", [d](engine::World& w, engine::Scene& s) { BuildResultScene(w, s, *d); });
+    // A run that starts in another scene still has the shell (the manager,
+    // its companions, the services), built first by whichever scene comes
+    // first, without the boot scene's start.
+    using Builder = void (*)(engine::World&, engine::Scene&, const GameData&);
+    auto withShell = [d, clients, ads](Builder build) {
+        return [d, clients, ads, build](engine::World& w, engine::Scene& s) {
+            BuildShellObject(w, *d, clients, ads, false);
+            build(w, s, *d);
+        };
+    };
+    world.RegisterScene("Menu", withShell(&BuildMenuScene));
+    world.RegisterScene("Loading", withShell(&BuildLoadingScene));
+    world.RegisterScene("Game", withShell(&BuildGameScene));
+    world.RegisterScene("Result", withShell(&BuildResultScene));
     // The gameplay holder of the running level hears of every finished load.
     world.OnSceneLoaded([](engine::Scene&, engine::LoadMode) {
         if (VX_GamePlayHandler* holder = VX_GamePlayHandler::_instance) holder->OnSceneLoaded();

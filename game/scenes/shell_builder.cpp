@@ -118,15 +118,12 @@ void BuildLocalScreens(World& world, Object& shell, services::LocalGameServices&
 }  // namespace
 
 void BuildShellObject(World& world, const GameData& data, const services::ServiceClients& clients,
-                      promo::HouseAdNetworks* ads) {
+                      promo::HouseAdNetworks* ads, bool bootFlow) {
     // The boot scene is loaded once a run; a second load finds its object kept.
     if (world.Find(kShellObject)) return;
     Object& shell = world.CreateObject(kShellObject);
     shell.Add<frontend::KeepAcrossScenes>();
-    // The boot scene's own step opens the menu at once for now: the boot flow
-    // would keep every start 8 s on its loading indicator until the menu
-    // advertisement picture can arrive.
-    BuildPromoShell(world, shell, data.promo, false);
+    BuildPromoShell(world, shell, data.promo, bootFlow);
     if (clients.analytics) shell.Add<services::FirebaseManager>().client = clients.analytics;
     if (clients.gameServices) {
         auto& games = shell.Add<services::PlayServicesController>();

@@ -68,25 +68,32 @@ protected:
 };
 
 // Times are real seconds since the start. Headless the loads always take the
-// same frames: the menu is up at once, the level loads by about 8 s and the bot
-// finishes level 1 in under 40 s of riding. The results page waits for its
-// button, so the check of it can wait long, up to 200 s, at no cost in time.
+// same frames: the packaged documents and their picture are in by the third
+// frame, so the claim of the welcome gift opens the menu at once; the menu
+// advertisement page comes a second after the menu and its close button 2.5 s
+// later. The level loads by about 12 s and the bot finishes level 1 in under
+// 40 s of riding. The results page waits for its button, so the check of it
+// can wait long, up to 200 s, at no cost in time.
 constexpr const char* kSession = R"(# a first session on a fresh store
-at 0.5 expect scene Menu
-at 0.5 expect active MainPage
-at 1 press PlayButton
-at 2 expect active CarSelectionPage
+at 0.5 expect active WelcomeGiftPage
+at 0.5 press ClaimBtn
+at 1 expect scene Menu
+at 1 expect active MainPage
+at 4.5 expect active MenuAdPage
+at 4.5 press CloseBtn
+at 5 press PlayButton
+at 6 expect active CarSelectionPage
 # the bike page's go-on (RIDE) leads to the missions briefing
-at 2 press PlayButton
-at 3 expect active BriefingPage
-at 3 press LevelsButton
-at 4 expect active LevelSelectionPage
-at 4 press Select_1
-at 5 expect active WeaponSelectionPage
-at 5 press SelectButton
-at 6 expect scene Loading
+at 6 press PlayButton
+at 7 expect active BriefingPage
+at 7 press LevelsButton
+at 8 expect active LevelSelectionPage
+at 8 press Select_1
+at 9 expect active WeaponSelectionPage
+at 9 press SelectButton
+at 10 expect scene Loading
 # the bot closes level 1's help panel and story board and rides to the finish
-at 6 autoplay on
+at 10 autoplay on
 at 200 expect scene Result
 at 200 expect active LCPanel
 at 200 press NextButton
@@ -99,15 +106,21 @@ TEST_F(FullLoopTest, FirstSessionRidesLevelOneAndComesBackToTheBikePage) {
     std::ifstream frontend(fs::path(MOTOBRAWL_ASSET_DIR) / "frontend.json");
     ASSERT_TRUE(frontend) << MOTOBRAWL_ASSET_DIR;
     const int levelOneReward = nlohmann::json::parse(frontend).at("levels").at(0).at("reward").get<int>();
+    std::ifstream promo(fs::path(MOTOBRAWL_ASSET_DIR) / "promo.json");
+    ASSERT_TRUE(promo);
+    const int gift = nlohmann::json::parse(promo).at("WelcomeGiftReward").get<int>();
+    ASSERT_GT(gift, 0);
 
-    Result r = Run({"--headless", "--script", WriteScript(kSession).string()});
+    Result r = Run({"--headless", "--reachability", "on", "--script", WriteScript(kSession).string()});
     ASSERT_EQ(r.status, 0) << r.err << r.out;
     EXPECT_EQ(SceneLines(r.out), (std::vector<std::string>{"Boot", "Menu", "Loading", "Game", "Result", "Menu"}))
         << r.out;
 
-    EXPECT_EQ(StoreValue("TotalMoney"), std::to_string(levelOneReward));
+    // The gift on top of what level 1 paid.
+    EXPECT_EQ(StoreValue("TotalMoney"), std::to_string(levelOneReward + gift));
     EXPECT_EQ(StoreValue("LevelsUnlocked"), "2");
     EXPECT_EQ(StoreValue("SelectedLevel"), "1");
+    EXPECT_EQ(StoreValue("IsGotWelcomeGift"), "true");
 }
 
 TEST_F(FullLoopTest, PageCheckFailsWhileThePageIsHidden) {

@@ -436,7 +436,8 @@ TEST(KeyboardRun, LevelOneIsWonAndLevelTwoFinishedOnTheKeysAlone) {
     const fs::path data = root / "data";
     const std::map<std::string, std::string> env{{"PATH", "/usr/bin:/bin"}, {"HOME", (root / "home").string()}};
     const test::RunResult run = test::RunProgram(
-        MOTOBRAWL_BINARY, {"--headless", "--data-dir", data.string(), "--script", script.string(), "--log-level", "debug"},
+        MOTOBRAWL_BINARY, {"--headless", "--data-dir", data.string(), "--script", script.string(), "--log-level", "debug",
+                          "--reachability", "on"},
         env, root);
     // The script's own checks held: the results after level 1, level 2 unlocked, the results after level 2.
     EXPECT_EQ(run.status, 0) << run.err;

@@ -81,6 +81,11 @@ protected:
         EXPECT_EQ(picture.width, 1280) << r.err;
         return picture;
     }
+    /// A start after the first: the gift taken, the window left as it is.
+    void LaterStart() {
+        ASSERT_EQ(Run({"store", "set", "IsGotWelcomeGift", "text", "true"}, false).status, 0);
+        ASSERT_EQ(Run({"store", "set", "EnableFullScreen", "int", "1"}, false).status, 0);
+    }
     std::string StoreValue(const std::string& key) {
         test::RunResult r = Run({"store", "get", key}, false);
         if (!r.out.empty() && r.out.back() == '\n') r.out.pop_back();
@@ -96,7 +101,7 @@ constexpr int kBarY = 535, kBarLeft = 290, kBarRight = 990;
 constexpr int kButtonX = 1030, kButtonY = 135;
 
 TEST_F(RewardWindowTest, TheVideoCountsDownToItsRewardAndClosedPaysTheCoinsWithTheConfirmation) {
-    ASSERT_EQ(Run({"store", "set", "IsGotWelcomeGift", "text", "true"}, false).status, 0);
+    LaterStart();
     // Two and a half seconds into the five: the bar half full, the skip button up.
     const Picture counting = Shot(
         "at 0.5 press NotNowButton\nat 1 call AdManager.ShowCoinsRewardVideo 100\n"
@@ -124,7 +129,7 @@ TEST_F(RewardWindowTest, TheVideoCountsDownToItsRewardAndClosedPaysTheCoinsWithT
 }
 
 TEST_F(RewardWindowTest, AVideoSkippedPaysNothing) {
-    ASSERT_EQ(Run({"store", "set", "IsGotWelcomeGift", "text", "true"}, false).status, 0);
+    LaterStart();
     const Picture skipped = Shot(
         "at 0.5 press NotNowButton\nat 1 call AdManager.ShowCoinsRewardVideo 100\n"
         "at 3 key escape down\nat 3.1 key escape up\nat 4 quit\n",

@@ -124,14 +124,18 @@ TEST_F(ScriptParseTest, ExpectActiveKeepsTheWholeObjectName) {
     app::ScriptParse parsed = Parse(
         "at 0 expect active CarSelectionPage\n"
         "at 1 expect active  Big Red Page \n"
-        "at 1 expect scene active\n");
+        "at 1 expect scene active\n"
+        "at 2 expect hidden  Coins Pop Up\n");
     ASSERT_TRUE(parsed.IsValid()) << parsed.error;
     const auto& steps = parsed.script.steps;
-    ASSERT_EQ(steps.size(), 3u);
+    ASSERT_EQ(steps.size(), 4u);
     EXPECT_EQ(std::get<app::ExpectActiveAction>(steps[0].action).name, "CarSelectionPage");
+    EXPECT_TRUE(std::get<app::ExpectActiveAction>(steps[0].action).shown);
     EXPECT_EQ(std::get<app::ExpectActiveAction>(steps[1].action).name, "Big Red Page");
     // "active" after "scene" is a scene's name, not the other check.
     EXPECT_EQ(std::get<app::ExpectSceneAction>(steps[2].action).scene, "active");
+    EXPECT_EQ(std::get<app::ExpectActiveAction>(steps[3].action).name, "Coins Pop Up");
+    EXPECT_FALSE(std::get<app::ExpectActiveAction>(steps[3].action).shown);
 }
 
 TEST_F(ScriptParseTest, StepsKeepFileOrderTimesAndLineNumbers) {
@@ -210,11 +214,13 @@ TEST_F(ScriptParseTest, BadLinesStopWithFileLineAndProblem) {
         {"at 1 axis Horizontal -2", "ride.txt:1: axis takes a name and a number from -1 to 1, got \"Horizontal -2\""},
         {"at 1 key space", "ride.txt:1: key takes a name and down or up, got \"space\""},
         {"at 1 key space pressed", "ride.txt:1: key takes a name and down or up, got \"space pressed\""},
-        {"at 1 expect Menu", "ride.txt:1: expect takes \"scene <name>\", got \"Menu\""},
-        {"at 1 expect scene", "ride.txt:1: expect takes \"scene <name>\", got \"scene\""},
+        {"at 1 expect Menu", "ride.txt:1: expect takes \"scene <name>\", \"active <name>\" or \"hidden <name>\", got \"Menu\""},
+        {"at 1 expect scene", "ride.txt:1: expect takes \"scene <name>\", \"active <name>\" or \"hidden <name>\", got \"scene\""},
         {"at 1 expect active", "ride.txt:1: expect active takes an object name, got nothing"},
         {"at 1 expect active   ", "ride.txt:1: expect active takes an object name, got nothing"},
-        {"at 1 expect Active MainPage", "ride.txt:1: expect takes \"scene <name>\", got \"Active MainPage\""},
+        {"at 1 expect hidden", "ride.txt:1: expect hidden takes an object name, got nothing"},
+        {"at 1 expect Active MainPage",
+         "ride.txt:1: expect takes \"scene <name>\", \"active <name>\" or \"hidden <name>\", got \"Active MainPage\""},
         {"at 1 press", "ride.txt:1: press takes a button object name, got nothing"},
         {"at 1 press   ", "ride.txt:1: press takes a button object name, got nothing"},
         {"at 1 autoplay", "ride.txt:1: autoplay takes on or off, got \"\""},

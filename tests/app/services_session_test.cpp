@@ -51,7 +51,8 @@ protected:
     Result RunScript(const std::string& text, bool window = false, const std::vector<std::string>& extra = {}) {
         const fs::path path = root / "script.txt";
         std::ofstream(path) << text;
-        std::vector<std::string> args{"--script", path.string()};
+        // The packaged documents are read, as on a machine with a network.
+        std::vector<std::string> args{"--script", path.string(), "--reachability", "on"};
         if (!window) args.insert(args.begin(), "--headless");
         args.insert(args.end(), extra.begin(), extra.end());
         return Run(args, window);
@@ -141,11 +142,14 @@ TEST_F(ServicesSessionTest, TheReadmesFirstLevelSignsInLogsItsEventsAndUnlocksTh
     EXPECT_EQ(events[0].session.size(), 16u);
     EXPECT_EQ(events[0].time.size(), std::string("2026-01-01T00:00:00.000Z").size()) << events[0].time;
 
-    // A restart, in a window: no dialog (a silent sign-in), and the
-    // achievements screen shows the first one unlocked, the others locked.
+    EXPECT_EQ(StoreValue("IsGotWelcomeGift"), "true");
+
+    // A restart, in a window: no gift and no dialog (a silent sign-in), the
+    // menu at once with its advertisement page over it, which the player
+    // closes; the achievements screen shows the first one unlocked, the others locked.
     const fs::path shot = root / "unlocked.png";
-    r = RunScript("at 0.5 expect scene Menu\nat 1 press AchievementsButton\nat 1.5 expect active AchievementsPage\n"
-                  "at 2 quit\n",
+    r = RunScript("at 0.5 expect scene Menu\nat 1.5 expect active MenuAdPage\nat 4.5 press CloseBtn\n"
+                  "at 5 press AchievementsButton\nat 5.5 expect active AchievementsPage\nat 6 quit\n",
                   true, {"--no-vsync", "--screenshot", shot.string()});
     ASSERT_EQ(r.status, 0) << r.err << r.out;
     const Picture awards = Load(shot);
@@ -156,16 +160,19 @@ TEST_F(ServicesSessionTest, TheReadmesFirstLevelSignsInLogsItsEventsAndUnlocksTh
 }
 
 TEST_F(ServicesSessionTest, AFailedRunLogsStartThenFailAndSessionsStayApart) {
-    const char* script = R"(at 0.5 press NotNowButton
-at 1 press PlayButton
-at 2 press PlayButton
-at 3 press LevelsButton
-at 4 press Select_1
-at 5 press SelectButton
-at 12 expect scene Game
-at 12 call GameManager.LevelFail
-at 20 expect scene Result
-at 20 quit
+    // The gift (a second start has none: that press is skipped) and the menu's advertisement page first.
+    const char* script = R"(at 0.5 press ClaimBtn
+at 4.5 press CloseBtn
+at 5.5 press NotNowButton
+at 6 press PlayButton
+at 7 press PlayButton
+at 8 press LevelsButton
+at 9 press Select_1
+at 10 press SelectButton
+at 17 expect scene Game
+at 17 call GameManager.LevelFail
+at 25 expect scene Result
+at 25 quit
 )";
     Result r = RunScript(script);
     ASSERT_EQ(r.status, 0) << r.err << r.out;
@@ -203,9 +210,14 @@ TEST_F(ServicesSessionTest, ABadAnalyticsEndpointStopsTheGameBeforeItStarts) {
 }
 
 TEST_F(ServicesSessionTest, WindowShowsTheSignInDialogTheLeaderboardAndTheAchievements) {
-    // The dialog of a first start, over the dimmed menu.
+    // The dialog of a first start, over the dimmed menu, once the gift is
+    // claimed and before the menu advertisement page comes up a second later.
+    // The player chose a window, so the first start's switch to full screen
+    // leaves it alone and the pictures keep the window's size.
+    fs::create_directories(dataDir);
+    std::ofstream(dataDir / "settings.json") << R"({"fullscreen": false})";
     const fs::path dialogShot = root / "dialog.png";
-    Result r = RunScript("at 0.8 expect active SignInDialog\nat 1 quit\n", true,
+    Result r = RunScript("at 0.3 press ClaimBtn\nat 1 expect active SignInDialog\nat 1.1 quit\n", true,
                          {"--no-vsync", "--screenshot", dialogShot.string()});
     ASSERT_EQ(r.status, 0) << r.err;
     Picture dialog = Load(dialogShot);
@@ -216,12 +228,14 @@ TEST_F(ServicesSessionTest, WindowShowsTheSignInDialogTheLeaderboardAndTheAchiev
     EXPECT_TRUE(Near(dialog.At(885, 460), 89, 94, 107)) << dialog.At(885, 460).r;
 
     // Signed in with two scores on the leaderboard, the best first (a headless run), then the leaderboard screen.
+    // The later window runs start in the menu (the shell is there, its start
+    // is not), so no advertisement page covers the screens.
     r = RunScript("at 0.5 press SignInButton\nat 1 call PlayServicesController.SubmitScoreToLB 1234\n"
                   "at 1.5 call PlayServicesController.SubmitScoreToLB 800\nat 2 quit\n");
     ASSERT_EQ(r.status, 0) << r.err;
     const fs::path boardShot = root / "board.png";
     r = RunScript("at 0.6 press LeaderboardButton\nat 0.9 expect active LeaderboardPage\nat 1 quit\n", true,
-                  {"--no-vsync", "--screenshot", boardShot.string()});
+                  {"--no-vsync", "--scene", "Menu", "--screenshot", boardShot.string()});
     ASSERT_EQ(r.status, 0) << r.err;
     Picture board = Load(boardShot);
     ASSERT_EQ(board.width, 1280) << r.err;
@@ -237,7 +251,7 @@ TEST_F(ServicesSessionTest, WindowShowsTheSignInDialogTheLeaderboardAndTheAchiev
     // The achievements screen: ten rows, all locked.
     const fs::path awardsShot = root / "awards.png";
     r = RunScript("at 0.6 press AchievementsButton\nat 0.9 expect active AchievementsPage\nat 1 quit\n", true,
-                  {"--no-vsync", "--screenshot", awardsShot.string()});
+                  {"--no-vsync", "--scene", "Menu", "--screenshot", awardsShot.string()});
     ASSERT_EQ(r.status, 0) << r.err;
     Picture awards = Load(awardsShot);
     ASSERT_EQ(awards.width, 1280) << r.err;
@@ -250,7 +264,7 @@ TEST_F(ServicesSessionTest, WindowShowsTheSignInDialogTheLeaderboardAndTheAchiev
     const fs::path bannerShot = root / "banner.png";
     r = RunScript("at 0.6 call PlayServicesController.Check_UnlockAchievement 3\n"
                   "at 0.9 expect active AchievementBanner\nat 1 quit\n",
-                  true, {"--no-vsync", "--screenshot", bannerShot.string()});
+                  true, {"--no-vsync", "--scene", "Menu", "--screenshot", bannerShot.string()});
     ASSERT_EQ(r.status, 0) << r.err;
     Picture banner = Load(bannerShot);
     ASSERT_EQ(banner.width, 1280) << r.err;
@@ -260,7 +274,7 @@ TEST_F(ServicesSessionTest, WindowShowsTheSignInDialogTheLeaderboardAndTheAchiev
 
     // Level 3 is the second entry of the progression: row 2 is unlocked now, the rest still locked.
     r = RunScript("at 0.6 press AchievementsButton\nat 0.9 expect active AchievementsPage\nat 1 quit\n", true,
-                  {"--no-vsync", "--screenshot", awardsShot.string()});
+                  {"--no-vsync", "--scene", "Menu", "--screenshot", awardsShot.string()});
     ASSERT_EQ(r.status, 0) << r.err;
     awards = Load(awardsShot);
     ASSERT_EQ(awards.width, 1280) << r.err;

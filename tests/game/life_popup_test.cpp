@@ -295,16 +295,18 @@ protected:
     LifePopUpGameSceneTest() : data(game::LoadGameData(game::DefaultAssetDir())) {
         game::RegisterGameTypes();
         game::RegisterScenes(*world, data);
-        game::RegisterRewardVideos(videos);
     }
     ~LifePopUpGameSceneTest() override {
         world.reset();
         game::UnregisterRewardVideos(videos);
     }
+    /// The level, with the scripted videos in place of the promotion
+    /// manager's (the scene builds the shell when the run has none).
     GameManager& StartLevel(int level) {
         store.SetInt("SelectedLevel", level);
         world->LoadScene("Game");
         world->ApplyPendingSceneChange();
+        game::RegisterRewardVideos(videos);
         return *GameManager::instance;
     }
     game::GameData data;

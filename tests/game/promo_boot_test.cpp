@@ -3,6 +3,7 @@
 // picture wait or as soon as the picture arrives, the start count; and the
 // coin-adding operation the gift pays through.
 
+#include "recording_web_view.h"
 #include "scene_fixture.h"
 
 #include <game/frontend/boot_flow.h>
@@ -10,16 +11,22 @@
 #include <game/promo/callbacks_controller.h>
 #include <game/promo/coins_added_popup.h>
 #include <game/promo/exit_popup.h>
+#include <game/promo/lc_more_games.h>
+#include <game/promo/menu_ad_page.h>
+#include <game/promo/web_view_controller.h>
 #include <game/promo/welcome_gift_page.h>
 #include <game/scenes/scene_builders.h>
 #include <game/scenes/scenes.h>
 
 #include <engine/log.h>
+#include <engine/picture.h>
 #include <engine/ui.h>
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -27,6 +34,7 @@ namespace {
 using game::promo::AdManager;
 using game::promo::CallbacksController;
 using game::promo::CoinsAddedPopUp;
+using game::promo::MenuAdPage;
 using game::promo::RewardDescType;
 using game::promo::RewardType;
 using game::promo::WelcomeGiftPage;
@@ -167,6 +175,17 @@ TEST_F(PromoBootTest, ComingBackToTheMenuHidesTheLoadingIndicatorAndLoadsNothing
     EXPECT_EQ(store.GetInt("TotalMoney"), balance + data.WelcomeGiftReward);
 }
 
+TEST_F(PromoBootTest, GoToPushAsksForAPushSceneTheGameDoesNotHave) {
+    store.SetString("IsGotWelcomeGift", "true");
+    Launch();
+    SecondsToMenu(20);
+    engine::LogCapture log;
+    Manager().GoToPush();
+    Step();
+    EXPECT_EQ(log.Count("scene \"PushController\" is not in the build list"), 1);
+    EXPECT_EQ(loads.back(), "Menu");
+}
+
 TEST_F(PromoBootTest, ThePrivacyLinkOpensThePolicyPage) {
     data.PrivacyPolicyUrl = "https://example.org/privacy";
     Launch();
@@ -248,6 +267,111 @@ TEST_F(PromoBootTest, TheNoNetworkExitStartsHiddenNoHidesItAndYesQuits) {
     exit.ExitInNoNet->SetActive(true);
     ASSERT_TRUE(world->Find("YesBtn")->Get<engine::Button>()->Click());
     EXPECT_TRUE(platform.QuitRequested());
+}
+
+TEST_F(PromoBootTest, TheMenuAdvertisementPageComesOnceAfterItsDelayFadesInAndGrowsItsCloseButton) {
+    store.SetString("IsGotWelcomeGift", "true");
+    config.MenuAdLinkTo = "https://example.org/ride";
+    Launch();
+    Manager().MenuAdPictureArrived();
+    Step();
+    ASSERT_EQ(loads.back(), "Menu");
+    MenuAdPage& page = *MenuAdPage::instance;
+    // menuAdDelay (1 s) after the menu's arrival.
+    StepSeconds(0.95f);
+    EXPECT_FALSE(Shown("MenuAdPage"));
+    StepSeconds(0.1f);
+    ASSERT_TRUE(Shown("MenuAdPage"));
+    EXPECT_LT(page.MenuAdImg->color.a, 0.2f);
+    // The fade runs on real time: a paused game clock does not hold it.
+    world->GetTime().timeScale = 0;
+    StepSeconds(0.5f);
+    EXPECT_NEAR(page.MenuAdImg->color.a, 0.55f, 0.1f);
+    StepSeconds(0.6f);
+    EXPECT_FLOAT_EQ(page.MenuAdImg->color.a, 1);
+    world->GetTime().timeScale = 1;
+    // The close button waits 2.5 s of game clock from the opening (the
+    // paused second did not count), then grows to full size in 0.4 s.
+    EXPECT_LT(page.CloseBtn->LocalScale().x, 0.01f);
+    StepSeconds(2.3f);
+    EXPECT_LT(page.CloseBtn->LocalScale().x, 0.01f);
+    StepSeconds(0.4f);
+    EXPECT_GT(page.CloseBtn->LocalScale().x, 0.3f);
+    StepSeconds(0.3f);
+    EXPECT_FLOAT_EQ(page.CloseBtn->LocalScale().x, 1);
+
+    // Tapping the picture opens its link and closes the page.
+    engine::LogCapture log;
+    ASSERT_TRUE(world->Find("MenuAdImg")->Get<engine::Button>()->Click());
+    EXPECT_EQ(log.Count("MenuAdLink=https://example.org/ride"), 1);
+    EXPECT_EQ(platform.OpenedURLs(), std::vector<std::string>{"https://example.org/ride"});
+    EXPECT_FALSE(Shown("MenuAdPage"));
+
+    // Back from a level: the menu comes without the page.
+    world->LoadScene("Result");
+    Step();
+    world->LoadScene("Menu");
+    Step();
+    StepSeconds(3);
+    EXPECT_FALSE(Shown("MenuAdPage"));
+    EXPECT_TRUE(Manager().IsMenuAdOpened);
+}
+
+TEST_F(PromoBootTest, WithoutThePictureOrWithItsSlotOffThePageNeverComes) {
+    struct Case {
+        bool picture;
+        int slot0;
+    };
+    for (const Case c : {Case{false, 1}, Case{true, 0}}) {
+        store.SetString("IsGotWelcomeGift", "true");
+        config.AdInPages[0] = c.slot0;
+        Launch();
+        if (c.picture) Manager().MenuAdPictureArrived();
+        SecondsToMenu(20);
+        StepSeconds(4);
+        EXPECT_FALSE(Shown("MenuAdPage")) << c.picture << " " << c.slot0;
+        EXPECT_FALSE(Manager().IsMenuAdOpened);
+    }
+}
+
+TEST_F(PromoBootTest, ThePackagedDocumentsReachTheRotationTheBridgeTheTexturesAndTheMenu) {
+    data = game::LoadPromoData(MOTOBRAWL_ASSET_DIR);
+    // Before the documents: a rotation whose first network is the third slot, a shorter pacing.
+    config = game::promo::InitialPromoConfig(data);
+    config.RotationAdsList = {0, 0, 2};
+    config.AdDelay = 30;
+    store.SetString("IsGotWelcomeGift", "true");
+    platform.SetInternetReachable(true);
+    std::map<std::string, std::pair<int, int>> textures;
+    test::RecordingWebView web;
+    // The shell's start runs in the first frame; from then on each download
+    // is waited for at the next frame, as in a headless run.
+    Launch();
+    world->SetDrawing(false);
+    world->SetPictureSink([&](std::string name, const engine::Picture& picture) {
+        textures[name] = {picture.width, picture.height};
+    });
+    game::promo::WebViewController::instance->plugin = &web;
+    EXPECT_EQ(Manager().AdIndexAtRAdsList, 2);
+    EXPECT_FLOAT_EQ(Manager().LastAdShownTime, -30);
+    engine::LogCapture log;
+    for (int frame = 0; frame < 4 && loads.back() != "Menu"; ++frame) Step();
+    EXPECT_EQ(loads.back(), "Menu");
+    EXPECT_EQ(log.Count("-------- CallToOpenMenuScene IsFromXml=True"), 1);
+    // The shipped common document: rotation 1_2_3 set up again, 90 s pacing from −90.
+    EXPECT_EQ(Manager().config.RotationAdsList, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(Manager().AdIndexAtRAdsList, 0);
+    EXPECT_FLOAT_EQ(Manager().LastAdShownTime, -90);
+    // The category document's links prepared the web views.
+    EXPECT_EQ(web.calls, (std::vector<std::string>{"LoadDummyExitView|https://quorvel.example/exit",
+                                                   "LoadDummyMoreGamesView|https://quorvel.example/games"}));
+    // Both pictures became textures; the page's image draws the menu's.
+    Step(3);
+    EXPECT_EQ(textures, (std::map<std::string, std::pair<int, int>>{{game::promo::kMenuAdSprite, {640, 360}},
+                                                                    {game::promo::MoreGamesSpriteName(0), {256, 256}}}));
+    EXPECT_EQ(MenuAdPage::instance->MenuAdImg->sprite, game::promo::kMenuAdSprite);
+    EXPECT_TRUE(Manager().documents->Done());
+    game::promo::WebViewController::instance->plugin = nullptr;
 }
 
 }  // namespace

@@ -36,6 +36,17 @@ TEST_F(SettingsTest, AMissingFileMeansTheDefaults) {
     EXPECT_FALSE(s.gles) << "desktop OpenGL unless asked";
     EXPECT_EQ(s.controlMode, game::ControlMode::touch);
     EXPECT_FALSE(s.keys.empty());
+    EXPECT_FALSE(s.fullscreenChosen);
+    EXPECT_EQ(s.reachability, engine::ReachabilitySetting::Detect);
+}
+
+TEST_F(SettingsTest, AWrittenFullscreenIsAChoiceEitherWay) {
+    for (const char* text : {"{\"fullscreen\": false}", "{\"fullscreen\": true}"}) {
+        std::ofstream(path) << text;
+        EXPECT_TRUE(game::LoadSettings(path.string()).fullscreenChosen) << text;
+    }
+    std::ofstream(path) << "{\"vsync\": false}";
+    EXPECT_FALSE(game::LoadSettings(path.string()).fullscreenChosen);
 }
 
 TEST_F(SettingsTest, SavedSettingsReadBackTheSame) {
@@ -51,6 +62,7 @@ TEST_F(SettingsTest, SavedSettingsReadBackTheSame) {
     s.keys = {{"brake", "x"}, {"strike", "return"}};
     s.ads = {.houseAds = false, .ironSource = game::AdFill::neverFills, .admob = game::AdFill::failsToLoad,
              .cobalt = game::AdFill::slowToLoad};
+    s.reachability = engine::ReachabilitySetting::Off;
     ASSERT_TRUE(game::SaveSettings(s, path.string()));
     game::Settings r = game::LoadSettings(path.string());
     EXPECT_EQ(r.windowWidth, 1920);
@@ -68,6 +80,7 @@ TEST_F(SettingsTest, SavedSettingsReadBackTheSame) {
     EXPECT_EQ(r.ads.ironSource, game::AdFill::neverFills);
     EXPECT_EQ(r.ads.admob, game::AdFill::failsToLoad);
     EXPECT_EQ(r.ads.cobalt, game::AdFill::slowToLoad);
+    EXPECT_EQ(r.reachability, engine::ReachabilitySetting::Off);
 }
 
 TEST_F(SettingsTest, MistakesNameTheField) {
@@ -83,6 +96,8 @@ TEST_F(SettingsTest, MistakesNameTheField) {
         {"{\"keys\": [{\"action\": \"brake\"}]}", "settings.json: keys[0]: must be {\"action\": text, \"key\": text}"},
         {"{\"volume\": 3}", "settings.json: volume: unknown setting"},
         {"{\"ads\": true}", "settings.json: ads: must be an object, found true"},
+        {"{\"reachability\": \"On\"}", "settings.json: reachability: must be \"detect\", \"on\" or \"off\", found \"On\""},
+        {"{\"reachability\": true}", "settings.json: reachability: must be"},
         {"{\"ads\": {\"houseAds\": \"no\"}}", "settings.json: ads.houseAds: must be true or false"},
         {"{\"ads\": {\"admob\": \"always\"}}",
          "settings.json: ads.admob: must be \"fills\", \"never_fills\", \"fails_to_load\" or \"slow_to_load\", found \"always\""},

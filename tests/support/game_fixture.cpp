@@ -26,7 +26,7 @@ void GameFixture::ResetWorld() {
 void GameFixture::BuildShell(game::AdSettings ads) {
     houseAds = std::make_unique<game::promo::HouseAdNetworks>(ads, data, [this] { return world->GetTime().unscaledTime; });
     world->RegisterScene("ShellBoot", [this](engine::World& w, engine::Scene&) {
-        game::BuildShellObject(w, data, {}, houseAds.get());
+        game::BuildShellObject(w, data, {}, houseAds.get(), false);
     });
     world->LoadScene("ShellBoot");
     world->ApplyPendingSceneChange();

@@ -40,6 +40,7 @@ class Store;
 class Platform;
 class Tweens;
 class Downloads;
+struct Picture;
 
 /// Clocks of the world; read-only for game code except timeScale.
 struct Time {
@@ -188,6 +189,13 @@ public:
     Store& GetStore() { return store_; }
     Platform& GetPlatform() { return platform_; }
     Downloads& GetDownloads() { return *downloads_; }
+    /// Where a picture that arrives at run time (a download) becomes a
+    /// texture named `name` that images can draw: the window's library.
+    using PictureSink = std::function<void(std::string name, const Picture& picture)>;
+    /// Set by whoever opens the window; an empty function when it closes.
+    void SetPictureSink(PictureSink sink) { pictureSink_ = std::move(sink); }
+    /// Hands `picture` to the sink; false (nothing done) when nothing draws (headless).
+    bool AddPicture(std::string name, const Picture& picture) const;
 
     /// False while nothing draws the frames (a headless run): components
     /// that only change what is seen (spinning coins, lamps, wheel spin) skip
@@ -243,6 +251,7 @@ private:
     std::unique_ptr<Audio> audio_;
     std::unique_ptr<Tweens> tweens_;
     std::unique_ptr<Downloads> downloads_;
+    PictureSink pictureSink_;
     std::array<InputStageFn, kInputStageCount> inputStages_;
 
     std::vector<std::unique_ptr<Object>> objects_;

@@ -79,6 +79,12 @@ World::~World() {
     FlushDestroys();
 }
 
+bool World::AddPicture(std::string name, const Picture& picture) const {
+    if (!pictureSink_) return false;
+    pictureSink_(std::move(name), picture);
+    return true;
+}
+
 Object& World::CreateObject(std::string name, Object* parent) {
     Scene* scene = parent ? parent->scene_ : (building_ ? building_ : active_);
     objects_.push_back(std::unique_ptr<Object>(new Object(*this, scene, std::move(name))));
