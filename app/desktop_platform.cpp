@@ -1,6 +1,7 @@
 #include "desktop_platform.h"
 
 #include <engine/log.h>
+#include <engine/window.h>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -66,6 +67,17 @@ void DesktopPlatform::OpenURL(const std::string& url) {
         Notify(HasControlCharacters(url) || url.empty() ? "This link cannot be opened"
                                                         : "This link cannot be opened: " + url);
     }
+}
+
+bool DesktopPlatform::SetClipboardText(const std::string& text) {
+    clipboardTexts_.push_back(text);
+    std::string error;
+    if (engine::SetDesktopClipboardText(text, error)) {
+        engine::LogDebug("clipboard: {} bytes", text.size());
+        return true;
+    }
+    engine::LogError("clipboard: {}", error);
+    return false;
 }
 
 void DesktopPlatform::Notify(std::string text) {

@@ -4,7 +4,8 @@
 // desktop has no store app to hand them to, and every other kind of link is
 // refused. A link that cannot be opened (refused, no xdg-open, or xdg-open
 // finding no browser) is a notice too, with the address where it is safe to
-// show. Every URL asked for is still recorded in OpenedURLs().
+// show. Every URL asked for is still recorded in OpenedURLs(). The clipboard
+// is the desktop's, through the open window.
 
 #include <engine/platform.h>
 
@@ -31,6 +32,10 @@ public:
     /// says so. market: keeps `url` as the notice. Anything else: refused with
     /// a log line and a notice.
     void OpenURL(const std::string& url) override;
+
+    /// Records `text`, then puts it on the desktop's clipboard; false (with a
+    /// log line) when there is no window or the desktop refuses.
+    bool SetClipboardText(const std::string& text) override;
 
     /// Collects the openers that have ended, without blocking; one that failed
     /// becomes the notice. Returns how many still run.

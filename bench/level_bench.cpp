@@ -3,8 +3,10 @@
 // level with the autoplay rider among the full traffic pool. And the busiest
 // level ridden whole by the bot, from the start to its end (or three minutes
 // of game time): how much faster than real time a level runs headless, the
-// frame's mean, p50, p90 and p99, its first and last 20 s, and how many
-// components and bodies are live a second in and at the end.
+// frame's mean, p50, p90 and p99, its first and last 20 s, how many
+// components and bodies are live a second in and at the end, and per frame
+// of the first and last 20 s the awake bodies, contact manifolds and points
+// and trigger overlaps the physics step worked on.
 
 #include <game/combat/bike_control.h>
 #include <game/level/autoplay.h>
@@ -138,9 +140,20 @@ void WholeBusiestLevelWithBot(benchmark::State& state) {
     frameMicros.reserve(3 * kMostFrames);
     double firstTwenty = 0, lastTwenty = 0;
     int liveAtStart = 0, liveAtEnd = 0, bodiesAtStart = 0, bodiesAtEnd = 0;
+    // What the physics step works on, summed over the level's first and last 20 s.
+    engine::PhysicsWorld::Counts firstCounts, lastCounts;
+    auto add = [](engine::PhysicsWorld::Counts& sum, const engine::PhysicsWorld::Counts& c) {
+        sum.awakeBodies += c.awakeBodies;
+        sum.manifolds += c.manifolds;
+        sum.contactPoints += c.contactPoints;
+        sum.overlaps += c.overlaps;
+    };
     for (auto _ : state) {
         const size_t rideStart = frameMicros.size();
         int liveLast = 0, bodiesLast = 0;
+        // Counts of every frame, to sum the last 20 s once the ride's length is known.
+        std::vector<engine::PhysicsWorld::Counts> counts;
+        counts.reserve(kMostFrames);
         // Building the level is its loading, not its running.
         state.PauseTiming();
         auto run = std::make_unique<Level>(level);
@@ -156,6 +169,7 @@ void WholeBusiestLevelWithBot(benchmark::State& state) {
             const auto now = std::chrono::steady_clock::now();
             frameMicros.push_back(static_cast<float>(std::chrono::duration<double, std::micro>(now - last).count()));
             last = now;
+            counts.push_back(run->world.Physics().GetCounts());
             if (frames == 60) {
                 liveAtStart += LiveCount(run->world);
                 bodiesAtStart += run->world.Physics().BodyCount();
@@ -176,6 +190,8 @@ void WholeBusiestLevelWithBot(benchmark::State& state) {
         for (size_t i = 0; i < window; ++i) {
             firstTwenty += frameMicros[rideStart + i] / window;
             lastTwenty += frameMicros[frameMicros.size() - 1 - i] / window;
+            add(firstCounts, counts[i]);
+            add(lastCounts, counts[counts.size() - 1 - i]);
         }
         state.PauseTiming();
         run.reset();
@@ -196,6 +212,16 @@ void WholeBusiestLevelWithBot(benchmark::State& state) {
     state.counters["liveAtEnd"] = benchmark::Counter(liveAtEnd, avg);
     state.counters["bodiesAtStart"] = benchmark::Counter(bodiesAtStart, avg);
     state.counters["bodiesAtEnd"] = benchmark::Counter(bodiesAtEnd, avg);
+    // Per frame of the first and the last 20 s.
+    const double window = 20 * 60.0 * state.iterations();
+    state.counters["awakeFirst20s"] = firstCounts.awakeBodies / window;
+    state.counters["awakeLast20s"] = lastCounts.awakeBodies / window;
+    state.counters["manifoldsFirst20s"] = firstCounts.manifolds / window;
+    state.counters["manifoldsLast20s"] = lastCounts.manifolds / window;
+    state.counters["pointsFirst20s"] = firstCounts.contactPoints / window;
+    state.counters["pointsLast20s"] = lastCounts.contactPoints / window;
+    state.counters["overlapsFirst20s"] = firstCounts.overlaps / window;
+    state.counters["overlapsLast20s"] = lastCounts.overlaps / window;
     state.counters["wallSecondsPerGameMinute"] = 60 * wallSeconds / gameSeconds;
 }
 BENCHMARK(WholeBusiestLevelWithBot)->Unit(benchmark::kMillisecond)->Iterations(3);

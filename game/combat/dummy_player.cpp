@@ -4,6 +4,9 @@
 
 #include <engine/world.h>
 
+#include <algorithm>
+#include <limits>
+
 namespace game {
 
 using engine::Quat;
@@ -52,22 +55,40 @@ void DummyPlayer::Fall() {
 }
 
 void DummyPlayer::OnFrameStep(float) {
-    // Nothing sees or meets a double down there or far behind, and a body
-    // falling for ever never rests: each one would cost every physics step
-    // for the rest of the level.
+    // Nothing sees or meets a part down there or behind the camera, and a
+    // body falling for ever, or riding on a car, never rests: each one would
+    // cost every physics step for the rest of the level.
     engine::Object& self = GetObject();
-    const bool fellOff = self.Position().y < kGoneHeight;
-    if (fellOff || (LeftBehind(self) && (!rider || LeftBehind(*rider)))) SwitchOff();
+    if (self.Position().y < kGoneHeight) {
+        SwitchOff();
+        return;
+    }
+    if (!viewer_ || !viewer_->ActiveInHierarchy()) return;
+    const bool figureOn = FigureApart() && rider->ActiveSelf();
+    if (figureOn && FigureDepthBehind() > kOutOfView) rider->SetActive(false);
+    // The figure's own check runs here: the double waits for a figure still in view.
+    if (DepthBehind(self) > kOutOfView && !(FigureApart() && rider->ActiveSelf())) SwitchOff();
 }
 
-bool DummyPlayer::LeftBehind(const engine::Object& o) const {
-    if (!viewer_ || !viewer_->ActiveInHierarchy()) return false;
-    return Dot(o.Position() - viewer_->Position(), viewer_->Forward()) < -kLeftBehind;
+bool DummyPlayer::FigureApart() const {
+    const engine::Object& self = GetObject();
+    return rider && rider != &self && !self.IsAncestorOf(*rider);
+}
+
+float DummyPlayer::DepthBehind(const engine::Object& o) const {
+    return -Dot(o.Position() - viewer_->Position(), viewer_->Forward());
+}
+
+float DummyPlayer::FigureDepthBehind() const {
+    // The figure's own object stays where it came off; its bodies move.
+    float nearest = bodies_.empty() ? DepthBehind(*rider) : std::numeric_limits<float>::max();
+    for (const engine::RigidBody* body : bodies_) nearest = std::min(nearest, DepthBehind(body->GetObject()));
+    return nearest;
 }
 
 void DummyPlayer::SwitchOff() {
     engine::Object& self = GetObject();
-    if (rider && rider != &self && !self.IsAncestorOf(*rider)) rider->SetActive(false);
+    if (FigureApart()) rider->SetActive(false);
     self.SetActive(false);
 }
 

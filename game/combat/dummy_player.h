@@ -26,10 +26,12 @@ public:
     /// for good (the road pieces under it moved on ahead): it and its figure
     /// are switched off, out of sight, rather than fall for ever.
     static constexpr float kGoneHeight = -50;
-    /// Distance behind the chase camera, along its view, world units, past
-    /// which a double and its figure are left behind for good (out of view,
-    /// and the road never comes back): they are switched off, not destroyed.
-    static constexpr float kLeftBehind = 40;
+    /// Depth behind the chase camera's plane, along its view, world units,
+    /// past which a part (the double, or its figure once thrown off) is out
+    /// of view for good (the camera looks ahead along a road that never comes
+    /// back): the part is switched off, not destroyed. More than the double's
+    /// own length, so no end of it can still show at the edge of the view.
+    static constexpr float kOutOfView = 5;
 
     /// The ragdoll figure; the rigid bodies and colliders below it are the ragdoll.
     engine::Object* rider = nullptr;
@@ -48,14 +50,21 @@ public:
 
     /// Creation: skin by level range, ragdoll off, Fall scheduled 1 s later.
     void OnCreate() override;
-    /// Switches the double and its figure off once it has fallen below
-    /// kGoneHeight, or once both lie kLeftBehind behind the chase camera.
+    /// Switches the double and its figure off once the double has fallen
+    /// below kGoneHeight. Otherwise each part goes on its own once it is out
+    /// of view behind the chase camera (every body of it more than
+    /// kOutOfView behind): the figure first, or the double with a figure
+    /// still on it or already off.
     void OnFrameStep(float dt) override;
     void OnCloned(const engine::CloneMap& map) override;
 
 private:
     void CollectRagdoll();
-    bool LeftBehind(const engine::Object& o) const;
+    bool FigureApart() const;
+    // How far `o` lies behind the camera's plane (negative: in front of it).
+    float DepthBehind(const engine::Object& o) const;
+    // The same for the nearest of the figure's bodies.
+    float FigureDepthBehind() const;
     void SwitchOff();
     // The chase camera's object, found when the double is made; null without one.
     const engine::Object* viewer_ = nullptr;

@@ -29,6 +29,9 @@ Notice& ShowNotice(engine::World& world, std::string line, float seconds) {
         }
     if (!notice) {
         engine::Object& canvas = CreateCanvas(world, "PlatformNoticeCanvas");
+        // A notice answers what the player just pressed, often on a page of
+        // the promotion shell: it draws over those pages and the web views.
+        canvas.Get<engine::RectTransform>()->drawOrder = kNoticeDrawOrder;
         engine::Image& panel = CreateImage(world, &canvas, "PlatformNoticePanel", {0.5f, 1}, {0, -150}, {1000, 70},
                                            engine::Color{0, 0, 0, 0.75f});
         engine::Text& text = CreateText(world, &panel.GetObject(), kNoticeTextName, {0.5f, 0.5f}, {0, 0}, {960, 60},

@@ -12,6 +12,9 @@ namespace game::frontend {
 
 /// Name of the text object that shows the line.
 inline constexpr const char* kNoticeTextName = "PlatformNotice";
+/// Draw order of the notice's canvas: over every page of the game and the
+/// shell's web views (1500), under the shell's toasts (2000).
+inline constexpr int kNoticeDrawOrder = 1900;
 /// Real seconds a notice stays up unless a later one replaces it.
 inline constexpr float kNoticeSeconds = 4;
 
@@ -33,8 +36,8 @@ public:
     void OnFrameStep(float dt) override;
 };
 
-/// Shows `line` in the active scene's notice, building its canvas (above every
-/// canvas made before it) the first time in that scene. The notice goes with the scene.
+/// Shows `line` in the active scene's notice, building its canvas (at
+/// kNoticeDrawOrder) the first time in that scene. The notice goes with the scene.
 Notice& ShowNotice(engine::World& world, std::string line, float seconds = kNoticeSeconds);
 
 }  // namespace game::frontend

@@ -118,11 +118,14 @@ void GameManager::OnStart() {
     // The chosen bike's rider started in this same pass, just before.
     engine::Object* rider = Bike_Control->bikeSetting.bikerMan;
     Bike_Animation = rider ? rider->Get<BikeAnimation>() : nullptr;
+    seams::ShowBanner(GetWorld());
     seams::ReportLevelStart(GetWorld(), SelLevel);  // read and checked by SetUpLevel
 }
 
 void GameManager::SetUpLevel() {
     engine::Store& store = GetWorld().GetStore();
+    // Before anything else, so that an interstitial is loading while the level is ridden.
+    seams::ReportPage(GetWorld(), seams::PageType::InGame, store.ReadInt("SelectedLevel", 0, kLevelNumberRange), 0);
     KillsCount = 0;
     Levels.clear();
     if (LevelsParent)
@@ -242,10 +245,12 @@ void GameManager::Pause(bool pause) {
         GetWorld().GetTime().timeScale = 0;
         if (sounds.HighEngine) sounds.HighEngine->Stop();
         if (sounds.LowEngine) sounds.LowEngine->Stop();
+        seams::ShowMediumBanner(GetWorld());
     } else {
         GetWorld().GetTime().timeScale = 1;
         if (sounds.HighEngine) sounds.HighEngine->Play();
         if (sounds.LowEngine) sounds.LowEngine->Play();
+        seams::ShowBanner(GetWorld());
     }
 }
 
@@ -289,6 +294,7 @@ void GameManager::Restart() {
     // when the button is pressed from the pause menu.
     GetWorld().GetTime().timeScale = 1;
     if (LoadingPanelNew) LoadingPanelNew->SetActive(true);
+    seams::ReportPage(GetWorld(), seams::PageType::LF, 1, 0);
     Invoke(&GameManager::GotoRestart, "GotoRestart", 1.3f);
 }
 
@@ -297,6 +303,7 @@ void GameManager::GotoRestart() { GetWorld().LoadScene(GetObject().GetScene()->n
 void GameManager::Home() {
     GetWorld().GetTime().timeScale = 1;
     if (LoadingPanelNew) LoadingPanelNew->SetActive(true);
+    seams::ReportPage(GetWorld(), seams::PageType::LF, 1, 0);
     Invoke(&GameManager::GotoHome, "GotoHome", 1.3f);
 }
 

@@ -17,7 +17,8 @@ public:
     std::vector<engine::Object*> checkPoints;
 };
 
-/// Fills a 2 s bar, then opens the scene named by LevelToLoad.
+/// Fills a 2 s bar, then opens the scene named by LevelToLoad; the medium
+/// banner shows meanwhile.
 class Loading : public engine::ComponentOf<Loading> {
 public:
     static constexpr const char* kTypeName = "Loading";
@@ -27,6 +28,7 @@ public:
     float DummyStatus = 0;
     bool loading = false;
 
+    void OnStart() override;
     void OnFrameStep(float dt) override;
 };
 

@@ -27,6 +27,7 @@ void AdController::RegisterOperations(engine::ComponentType& type) {
 void AdController::OnCreate() {
     instance = this;
     AdNetwork::instance = this;
+    seams::RegisterCobaltAds(*this);
     IsRequestedAdmobRewardBasedVideo = false;
 }
 
@@ -35,6 +36,7 @@ void AdController::OnDestroy() {
     SetRewardVideoShowing(false);
     if (instance == this) instance = nullptr;
     if (AdNetwork::instance == this) AdNetwork::instance = nullptr;
+    seams::UnregisterCobaltAds(*this);
     for (AdNetworkClient* network : {ironSource, admob, cobalt})
         if (network) network->SetListener(nullptr);
 }

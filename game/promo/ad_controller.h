@@ -5,6 +5,7 @@
 // one's, each show in its own fixed order. A rewarded video's end goes back
 // to the promotion manager. It lives on the boot scene's kept-alive object.
 
+#include <game/core/seams/promo_hooks.h>
 #include <game/promo/ad_network.h>
 #include <game/promo/ad_network_client.h>
 
@@ -15,8 +16,9 @@
 namespace game::promo {
 
 /// Reached by the promotion manager as its AdNetwork (the operations and the
-/// two Cobalt flags, which only ever go from false to true).
-class AdController : public engine::ComponentOf<AdController>, public AdNetwork {
+/// two Cobalt flags, which only ever go from false to true), and by the
+/// menu's exit page as its Cobalt advertisement.
+class AdController : public engine::ComponentOf<AdController>, public AdNetwork, public seams::CobaltAds {
 public:
     static constexpr const char* kTypeName = "AdController";
     static void RegisterOperations(engine::ComponentType& type);
@@ -82,7 +84,7 @@ public:
     bool AdmobInterstitialLoaded() const;
     bool IronSourceInterstitialReady() const;
 
-    /// Takes `instance` (both), clears the request flags.
+    /// Takes `instance` (both) and the pages' Cobalt seam, clears the request flags.
     void OnCreate() override;
     /// Initialises the networks and attaches their event handlers.
     void OnStart() override;

@@ -72,6 +72,7 @@ void AdManager::RegisterOperations(engine::ComponentType& type) {
     type.Add("RequestRewardVideo", &AdManager::RequestRewardVideo);
     type.Add("ShowAd", &AdManager::ShowAd);
     type.Add("ShowToast", &AdManager::ShowToast);
+    RegisterPageOperations(type);
     RegisterRewardOperations(type);
 }
 
@@ -210,6 +211,7 @@ void AdManager::RunActions(PageType CurrentPage, int LvlNo, int score) {
             break;
         case PageType::AdRequest: RequestAd(); break;
         case PageType::LC:
+            CheckAndDisplayPopUp(LvlNo);
             if (PageOn(3)) Invoke(&AdManager::ShowAd, "ShowAd", config.LcAdDelay);
             if (services) {
                 services->Check_UnlockAchievement(LvlNo);

@@ -33,6 +33,8 @@ class AdManager : public engine::ComponentOf<AdManager>, public seams::PageActio
 public:
     static constexpr const char* kTypeName = "AdManager";
     static void RegisterOperations(engine::ComponentType& type);
+    /// The promotion pages' operations callable by name.
+    static void RegisterPageOperations(engine::ComponentType& type);
 
     /// The manager; set when it is created.
     static inline AdManager* instance = nullptr;
@@ -120,6 +122,48 @@ public:
     void ShowToast(const std::string& msg);
     /// The game clock in seconds: stands still at time scale 0.
     float Clock() const;
+
+    // Promotion pages --------------------------------------------------------
+    /// Seconds from the level-complete page action to the rate or share page.
+    float PopUpDelayTime = 1;
+    /// Seconds between a rating, share or follow and its coins.
+    static constexpr float kPageRewardDelay = 2;
+    /// The maker's profile pages on the four social networks; set when the
+    /// boot scene is built, from promo.json.
+    std::string FacebookUrl, YoutubeUrl, TwitterUrl, InstagramUrl;
+
+    /// The rate-or-share check after a completed level `LvlNo`: with the
+    /// network on, the rate page while the level is one of RatingPopInLevels
+    /// and the player has not rated, else the share page likewise; each opens
+    /// PopUpDelayTime seconds later. True when one was offered.
+    bool CheckAndDisplayPopUp(int LvlNo);
+    void ShowRatePopUp();
+    void ShowSharePopUp();
+    /// Shares ShareUrl through the web-view plug-in; pays `rewardCoins` 2 s later when above 0.
+    void FacebookShare(int rewardCoins);
+    /// The plug-in's own share action.
+    void ShareIT();
+    /// Opens the maker's profile on that network and marks it used; pays
+    /// `rewardCoins` 2 s later when above 0, on every call.
+    void YoutubeSubscribe(int rewardCoins);
+    void TwitterFollow(int rewardCoins);
+    void FBLike(int rewardCoins);
+    void InstagramFollow(int rewardCoins);
+    void ShowMoreGames();
+    /// The social-follow strip and the more-games strip, shown or hidden.
+    void ShowSocialBtns();
+    void HideSocialBtns();
+    void ShowLCMoreGames();
+    void HideLCMoreGames();
+    /// Hands `score` (0 or more) to the leaderboard.
+    void SubmitScore(int score);
+    /// The achievements that completing level `LvlNo` earns.
+    void UnlockAchievements(int LvlNo);
+    /// After `waitTime` seconds of game clock (0 … 600), pays `coins` (0 or
+    /// more) with the confirmation pop-up of `TypeofDesc`. Runs on the
+    /// manager, so a scene load does not stop it. False, with nothing
+    /// scheduled, for a value out of range.
+    bool AddCoinsWithDelay(float waitTime, int coins, RewardDescType TypeofDesc);
 
     // Rewarded videos ------------------------------------------------------
     /// Called once with true when the video was watched to its reward.

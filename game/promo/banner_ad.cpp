@@ -18,10 +18,14 @@ void bannerAd::RegisterOperations(engine::ComponentType& type) {
     type.Add("ShowStandardBannerNow", &bannerAd::ShowStandardBannerNow);
 }
 
-void bannerAd::OnCreate() { instance = this; }
+void bannerAd::OnCreate() {
+    instance = this;
+    seams::RegisterBanners(*this);
+}
 
 void bannerAd::OnDestroy() {
     if (instance == this) instance = nullptr;
+    seams::UnregisterBanners(*this);
 }
 
 void bannerAd::OnStart() {

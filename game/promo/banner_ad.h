@@ -1,8 +1,10 @@
 #pragma once
 // The two AdMob banners: a standard banner along the top edge and a medium
 // rectangle in the top-left corner. At most one shows at a time. It lives on
-// the boot scene's kept-alive object.
+// the boot scene's kept-alive object; the level and the pages reach it
+// through the banner seam.
 
+#include <game/core/seams/promo_hooks.h>
 #include <game/promo/ad_network_client.h>
 
 #include <engine/object.h>
@@ -11,7 +13,7 @@
 
 namespace game::promo {
 
-class bannerAd : public engine::ComponentOf<bannerAd> {
+class bannerAd : public engine::ComponentOf<bannerAd>, public seams::Banners {
 public:
     static constexpr const char* kTypeName = "bannerAd";
     static void RegisterOperations(engine::ComponentType& type);
@@ -25,9 +27,9 @@ public:
     AdNetworkClient* admob = nullptr;
 
     /// Hides the medium rectangle, shows the standard banner 0.2 s later.
-    void showBanner();
+    void showBanner() override;
     /// Hides the standard banner, shows the medium rectangle at once.
-    void showMediumBanner();
+    void showMediumBanner() override;
     void HideBanner();
     void HideMediumBanner();
     void DestroyBanner();
@@ -35,7 +37,7 @@ public:
     /// The delayed half of showBanner.
     void ShowStandardBannerNow();
 
-    /// Takes `instance`.
+    /// Takes `instance` and the banner seam.
     void OnCreate() override;
     /// Creates, loads and hides both banners.
     void OnStart() override;

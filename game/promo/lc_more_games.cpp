@@ -7,6 +7,8 @@
 #include <engine/store.h>
 #include <engine/world.h>
 
+#include <algorithm>
+
 namespace game::promo {
 
 namespace {
@@ -46,7 +48,13 @@ void LCMoreGames::CreateMGList(int count) {
 
 void LCMoreGames::Open() {
     const AdManager* manager = AdManager::instance;
-    if (!manager || manager->config.MgImgList.empty() || MgListCount <= 0) return;
+    if (!manager) return;
+    // The pictures' list holds one entry per link from the document on, each
+    // empty until its picture arrives: the strip needs one that has. Before
+    // the strip is built its tiles have no picture at all, so it waits.
+    const auto& pictures = manager->config.MgImgList;
+    const bool anyPicture = std::any_of(pictures.begin(), pictures.end(), [](const auto& p) { return p != nullptr; });
+    if (!anyPicture || !IsCreatedMGList || MgListCount <= 0) return;
     GetObject().SetActive(true);
     for (engine::Image* tile : MGList)
         if (tile) tile->GetObject().SetActive(false);

@@ -2,6 +2,11 @@
 // The bridge to the web-view plug-in: toasts, the more-games view, the exit
 // view behind the back action, and the plug-in's callbacks. It lives on the
 // boot scene's kept-alive object; without a plug-in its calls do nothing.
+// The views show the manager's links as they stand when they open. The back
+// key (Escape, and the pad's B) is the back action in the menu scene: it
+// closes an open view wherever the menu stands, and opens the exit view from
+// the main page with nothing of the menu's own over it. A level keeps Escape
+// for its pause, and a full-screen advertisement for its close.
 
 #include <game/promo/web_view_plugin.h>
 
@@ -24,10 +29,9 @@ public:
     /// Which of the plug-in's views is open.
     bool showWebView = false;
     bool showExitView = false;
-    /// The category document's links, kept by LoadDummyUrls.
-    std::string ExitLink, MgLink;
 
-    /// Prepares the exit and more-games views with the category document's links.
+    /// Prepares the exit and more-games views with the category document's
+    /// links, as the manager holds them.
     void LoadDummyUrls(const std::string& exitLink, const std::string& moreGamesLink);
     void ShowToastMsg(const std::string& msg);
     void ShowMoreGames();
@@ -45,8 +49,18 @@ public:
     void OnCreate() override;
     /// Tells the plug-in that toasts will be shown.
     void OnStart() override;
+    /// Takes the back key.
+    void OnFrameStep(float dt) override;
     void OnDestroy() override;
-    unsigned StepHooks() const override { return 0; }
+
+private:
+    /// The back key belongs to the back action now.
+    bool BackKeyIsOurs() const;
+
+    int backKey_ = -1, padBKey_ = -1;
+    /// An advertisement covered the game at the last frame: the key that
+    /// closed it is not also a back action, whichever of the two hears it first.
+    bool adWasUp_ = false;
 };
 
 }  // namespace game::promo

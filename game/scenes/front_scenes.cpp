@@ -3,6 +3,7 @@
 
 #include <game/core/widgets.h>
 #include <game/scenes/front_parts.h>
+#include <game/scenes/promo_pages_builder.h>
 #include <game/scenes/scene_builders.h>
 
 #include <game/frontend/motion.h>
@@ -113,6 +114,9 @@ void BuildResultScene(World& world, engine::Scene&, const GameData& data) {
     page.LFPanel = &failed;
 
     page.LoadingPanel = &CreateLoadingOverlay(world, &canvas);
+    // The shell's more-games strip shows beside the level-complete panel
+    // until the page leaves.
+    PlaceStrip(complete, promo::PromoStrip::MoreGames, {page.LoadingPanel});
 }
 
 }  // namespace game

@@ -8,6 +8,7 @@
 #include <game/scenes/traffic_builder.h>
 #include <game/scenes/front_parts.h>
 #include <game/scenes/level_extras_builder.h>
+#include <game/scenes/promo_ads_builder.h>
 #include <game/scenes/scene_builders.h>
 #include <game/scenes/story_builder.h>
 
@@ -90,9 +91,10 @@ void BuildMeters(World& world, Object& canvas, const GameData& data, HudPresente
     hud.NitroFillImage = &nitro;
 
     // Progress bar with its bike marker and checkpoint markers; markers hang
-    // from the bar's left end so a position of 0 is the start line.
-    engine::Image& bar = CreateImage(world, &canvas, "StatusBar", kTop, {0, -40}, {data.hud.statusBarWidth, 10},
-                                     Color{1, 1, 1, 0.6f});
+    // from the bar's left end so a position of 0 is the start line. It rides
+    // just below the standard banner, which the level shows while riding.
+    engine::Image& bar = CreateImage(world, &canvas, "StatusBar", kTop, {0, -(kStandardBannerSize.y + 14)},
+                                     {data.hud.statusBarWidth, 10}, Color{1, 1, 1, 0.6f});
     hud.StatusBar = bar.GetObject().Get<engine::RectTransform>();
     for (int i = 0; i < data.hud.checkpointMarkers; ++i) {
         engine::Image& marker = CreateImage(world, &bar.GetObject(), "CheckPointMarker" + std::to_string(i + 1), {0, 0.5f},

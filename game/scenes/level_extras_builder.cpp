@@ -2,6 +2,7 @@
 #include <game/scenes/level_extras_builder.h>
 
 #include <game/core/widgets.h>
+#include <game/scenes/promo_ads_builder.h>
 
 #include <game/combat/bike_control.h>
 #include <game/combat/pickups.h>
@@ -138,7 +139,9 @@ TimerScript& BuildClock(World& world, Object& canvas, const ClockDef& clock, int
     const float seconds = level >= 1 && level <= static_cast<int>(clock.levelSeconds.size())
                               ? clock.levelSeconds[level - 1] : 0;
     const int shown = static_cast<int>(std::ceil(seconds));
-    engine::Text& text = CreateText(world, &canvas, "Clock", {0.5f, 1}, {0, -85}, {200, 50},
+    // Under the progress bar, both below the standard banner and above the
+    // help and pause panels.
+    engine::Text& text = CreateText(world, &canvas, "Clock", {0.5f, 1}, {0, -(kStandardBannerSize.y + 44)}, {200, 44},
                                     fmt::format("{:02}:{:02}", shown / 60, shown % 60), 40);
     auto& timer = text.GetObject().Add<TimerScript>();
     timer.Text_Time = &text;

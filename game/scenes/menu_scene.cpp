@@ -6,6 +6,7 @@
 #include <game/scenes/bike_builder.h>
 #include <game/core/widgets.h>
 #include <game/scenes/front_parts.h>
+#include <game/scenes/promo_pages_builder.h>
 #include <game/scenes/scene_builders.h>
 
 #include <game/frontend/car_selection.h>
@@ -14,6 +15,7 @@
 #include <game/frontend/motion.h>
 #include <game/frontend/sound_manager.h>
 #include <game/frontend/weapon_selection.h>
+#include <game/promo/promo_buttons.h>
 
 #include <engine/audio.h>
 #include <engine/render.h>
@@ -323,11 +325,14 @@ Object& BuildSettingsPage(const MenuBuild& b) {
     settings.SoundButn = sound.GetObject().Get<engine::Image>();
     engine::Button& music = iconButton("MusicButton", l.settingsMusic, "MUSIC", "Mute1", settings.MusicSprites[1]);
     settings.MusicButn = music.GetObject().Get<engine::Image>();
+    engine::Button& rate = b.Button(page, "RateButton", l.pageAction, "RATE US", kOrange);
+    rate.GetObject().Add<promo::RateBtnHandler>();
 
     auto& entrance = page.Add<Trackstweener>();
     entrance.movefrom_obj = {&title.GetObject()};
     entrance.fromLeft_obj = {&back.GetObject()};
     entrance.scalefrom_obj = {&sound.GetObject(), &music.GetObject()};
+    entrance.fromDown_obj = {&rate.GetObject()};
     return page;
 }
 
@@ -506,6 +511,10 @@ void BuildMenuScene(World& world, engine::Scene&, const GameData& data) {
     menu.AllMenus[kOffersPage] = &BuildOffersPage(b);
     menu.Exitpage = &BuildExitPage(b);
     menu.LoadingPanel = &CreateLoadingOverlay(world, &canvas);
+    // The shell's social-follow strip shows on the main page, not under its
+    // exit question or the loading overlay.
+    PlaceStrip(*menu.AllMenus[static_cast<int>(Menu::MainMenu)], promo::PromoStrip::SocialFollow,
+               {menu.Exitpage, menu.LoadingPanel});
 }
 
 }  // namespace game

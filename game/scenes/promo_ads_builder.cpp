@@ -22,9 +22,7 @@ constexpr Color kPanel{0.07f, 0.08f, 0.12f, 1};
 constexpr Color kGold{1, 0.85f, 0.2f, 1};
 constexpr Color kGrey{0.35f, 0.37f, 0.42f, 1};
 constexpr Color kBannerColor{0.12f, 0.2f, 0.45f, 0.95f};
-// A standard banner's and a medium rectangle's shape, in interface units.
-// The standard one is kept narrow so the corner buttons stay free.
-constexpr Vec2 kBannerSize{640, 80};
+// A medium rectangle's shape, in interface units.
 constexpr Vec2 kMediumSize{300, 250};
 
 Object& CreateBanner(World& world, Object& canvas, const char* name, Vec2 anchor, Vec2 pivot, Vec2 size,
@@ -62,15 +60,16 @@ void BuildAdsOnShell(World& world, Object& shell, promo::HouseAdNetworks& networ
     screen.networks = {&networks.ironSource, &networks.admob, &networks.cobalt};
     for (promo::HouseAdNetwork* network : screen.networks) network->SetScreen(&screen);
 
-    screen.Banner = &CreateBanner(world, canvas, "Banner", {0.5f, 1}, {0.5f, 1}, kBannerSize,
+    screen.Banner = &CreateBanner(world, canvas, "Banner", {0.5f, 1}, {0.5f, 1}, kStandardBannerSize,
                                   "New bikes and weapons in the garage");
     screen.MediumBanner = &CreateBanner(world, canvas, "MediumBanner", {0, 1}, {0, 1}, kMediumSize,
                                         "Beat the bosses!");
 
-    // The full-screen page: the whole screen dimmed, a panel, the close
-    // button in the panel's corner once the wait is over.
+    // The full-screen page: the whole screen covered, as a network's own
+    // full-screen view covers the game on a phone, a panel, the close button
+    // in the panel's corner once the wait is over.
     Object& page = CreateImage(world, &canvas, "HouseAdPage", {0.5f, 0.5f}, {0, 0}, engine::kReferenceResolution,
-                               Color{0, 0, 0, 0.85f})
+                               Color{0, 0, 0, 1})
                        .GetObject();
     Object& panel = CreateImage(world, &page, "Panel", {0.5f, 0.5f}, {0, 0}, {960, 540}, kPanel).GetObject();
     CreateText(world, &panel, "Tag", {0, 1}, {90, -30}, {160, 30}, "ADVERTISEMENT", 18, Color{0.7f, 0.7f, 0.75f, 1});

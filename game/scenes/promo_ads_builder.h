@@ -11,6 +11,11 @@
 
 namespace game {
 
+/// The standard banner's shape, in interface units, along the middle of the
+/// top edge: what the pages draw there lies below it. Kept narrow so the
+/// corners stay free for the pages' buttons and meters.
+inline constexpr engine::Vec2 kStandardBannerSize{640, 80};
+
 /// The identifiers the networks gave the game (scene values).
 struct AdUnitIds {
     std::string admobInterstitial, admobReward, ironSource, cobaltGame, banner;

@@ -3,6 +3,7 @@
 // it opens, over every scene's own interface.
 
 #include <game/core/widgets.h>
+#include <game/scenes/promo_pages_builder.h>
 #include <game/scenes/scene_builders.h>
 
 #include <game/promo/ad_manager.h>
@@ -124,7 +125,7 @@ promo::AdManager& BuildPromoShell(World& world, Object& shell, const PromoData& 
     manager.RunsBootFlow = bootFlow;
     if (bootFlow) shell.Add<promo::FullScreenController>().ChosenInSettings = data.fullScreenChosen;
     shell.Add<promo::CallbacksController>();
-    shell.Add<promo::WebViewController>();
+    BuildWebView(world, shell);
     Object& canvas = CreatePromoCanvas(world, shell);
     Object& loading = CreateImage(world, &canvas, "Loading", {0.5f, 0.5f}, {0, 0}, engine::kReferenceResolution,
                                   Color{0.06f, 0.07f, 0.1f, 1})
@@ -134,6 +135,7 @@ promo::AdManager& BuildPromoShell(World& world, Object& shell, const PromoData& 
     manager.Loading = &loading;
     BuildWelcomeGift(world, canvas, manager);
     BuildMenuAd(world, canvas, manager);
+    BuildPromoPages(world, shell, canvas, manager, data);
     BuildCoinsAdded(world, canvas, manager);
     BuildExitPopUp(world, canvas);
     return manager;

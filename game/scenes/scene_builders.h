@@ -9,6 +9,7 @@
 
 namespace game::promo {
 struct HouseAdNetworks;
+class WebViewController;
 }
 
 namespace game {
@@ -26,6 +27,8 @@ void BuildShellObject(engine::World& world, const GameData& data, const services
 /// picture or its wait) and the first start switches to full screen.
 promo::AdManager& BuildPromoShell(engine::World& world, engine::Object& shell, const PromoData& data,
                                   bool bootFlow);
+/// The web-view bridge on `shell`, with the plug-in the desktop draws itself.
+promo::WebViewController& BuildWebView(engine::World& world, engine::Object& shell);
 void BuildMenuScene(engine::World& world, engine::Scene& scene, const GameData& data);
 void BuildLoadingScene(engine::World& world, engine::Scene& scene, const GameData& data);
 void BuildGameScene(engine::World& world, engine::Scene& scene, const GameData& data);

@@ -34,9 +34,15 @@
 #include <game/promo/ad_manager.h>
 #include <game/promo/callbacks_controller.h>
 #include <game/promo/coins_added_popup.h>
+#include <game/promo/desktop_web_view.h>
 #include <game/promo/exit_popup.h>
 #include <game/promo/full_screen_controller.h>
 #include <game/promo/lc_more_games.h>
+#include <game/promo/promo_buttons.h>
+#include <game/promo/rate_page.h>
+#include <game/promo/share_page.h>
+#include <game/promo/social_btns_controller.h>
+#include <game/promo/strip_place.h>
 #include <game/promo/menu_ad_page.h>
 #include <game/promo/web_view_controller.h>
 #include <game/promo/welcome_gift_page.h>
@@ -125,7 +131,21 @@ void RegisterGameTypes() {
     promo::FullScreenController::StaticType();
     promo::ExitPopUp::StaticType();
     promo::WebViewController::StaticType();
+    promo::DesktopWebView::StaticType();
     promo::LCMoreGames::StaticType();
+    promo::RatePage::StaticType();
+    promo::SharePage::StaticType();
+    promo::SocialBtnsController::StaticType();
+    promo::PromoStripPlace::StaticType();
+    promo::PromoStripCover::StaticType();
+    promo::FBLikeHandler::StaticType();
+    promo::FBShareHandler::StaticType();
+    promo::YoutubeSubscribeHandler::StaticType();
+    promo::TwitterFollowHandler::StaticType();
+    promo::InstagramFollowHandler::StaticType();
+    promo::ShowLBHandler::StaticType();
+    promo::ShowAchHandler::StaticType();
+    promo::RateBtnHandler::StaticType();
     promo::MenuAdPage::StaticType();
 }
 

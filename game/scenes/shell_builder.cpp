@@ -132,7 +132,10 @@ void BuildShellObject(World& world, const GameData& data, const services::Servic
         games.UnlockAchievementsInLvls = data.services.UnlockAchievementsInLvls;
     }
     if (clients.localScreens) BuildLocalScreens(world, shell, *clients.localScreens);
-    if (ads) BuildAdsOnShell(world, shell, *ads, {});
+    const PromoData& ids = data.promo;
+    if (ads)
+        BuildAdsOnShell(world, shell, *ads,
+                        {ids.AdmobAdUnitID, ids.AdmobRewardID, ids.IronSourceID, ids.CobaltGameID, ids.bannerId});
 }
 
 }  // namespace game

@@ -97,9 +97,12 @@ at 10 autoplay on
 at 200 expect scene Result
 at 200 expect active LCPanel
 at 200 press NextButton
-at 204 expect scene Menu
-at 204 expect active CarSelectionPage
-at 204.5 quit
+# the level-complete interstitial comes half a second later; the bot closes
+# it once its close button shows, and the menu follows
+at 201 expect active HouseAdPage
+at 206 expect scene Menu
+at 206 expect active CarSelectionPage
+at 206.5 quit
 )";
 
 TEST_F(FullLoopTest, FirstSessionRidesLevelOneAndComesBackToTheBikePage) {

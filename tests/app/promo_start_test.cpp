@@ -14,6 +14,8 @@
 
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -165,14 +167,16 @@ TEST_F(PromoStartTest, TheSettingsFileChoosesReachabilityAndTheCommandLineWinsFo
 
 // ---- Documents over HTTP ----------------------------------------------------
 
-// Serves a folder's files on 127.0.0.1, counting the requests per path.
+// Serves a folder's files on 127.0.0.1, counting the requests per path; or,
+// hanging, answers nothing until it is released.
 class FolderServer {
 public:
-    explicit FolderServer(fs::path folder) : folder_(std::move(folder)) {
-        server_.Get(R"(/([A-Za-z0-9_.]+))", [this](const httplib::Request& req, httplib::Response& res) {
+    explicit FolderServer(fs::path folder, bool hanging = false) : folder_(std::move(folder)) {
+        server_.Get(R"(/([A-Za-z0-9_.]+))", [this, hanging](const httplib::Request& req, httplib::Response& res) {
             {
-                std::lock_guard lock(mutex_);
+                std::unique_lock lock(mutex_);
                 ++hits_[req.path];
+                if (hanging) released_.wait_for(lock, std::chrono::seconds(30), [this] { return stopping_; });
             }
             const std::string body = test::ReadFile(folder_ / req.matches[1].str());
             if (body.empty()) {
@@ -187,6 +191,11 @@ public:
         while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ~FolderServer() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        released_.notify_all();
         server_.stop();
         thread_.join();
     }
@@ -202,6 +211,8 @@ private:
     std::thread thread_;
     int port_ = 0;
     std::mutex mutex_;
+    std::condition_variable released_;
+    bool stopping_ = false;
     std::map<std::string, int> hits_;
 };
 
@@ -210,6 +221,42 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
     EXPECT_NE(at, std::string::npos) << from;
     if (at != std::string::npos) text.replace(at, from.size(), to);
     return text;
+}
+
+// A copy of the game's scene data whose promo.json points AllCommonUrl at `server`.
+fs::path AssetsServedBy(const fs::path& root, const FolderServer& server) {
+    const fs::path assets = root / "assets";
+    fs::copy(MOTOBRAWL_ASSET_DIR, assets, fs::copy_options::recursive);
+    std::ifstream in(assets / "promo.json");
+    nlohmann::json promo = nlohmann::json::parse(in);
+    promo["AllCommonUrl"] = server.Url("/allcomman.xml");
+    std::ofstream(assets / "promo.json") << promo.dump(2);
+    return assets;
+}
+
+TEST_F(PromoStartTest, AHostThatNeverAnswersCostsTheStartItsPictureAndNothingElse) {
+    FolderServer server(fs::path(MOTOBRAWL_ASSET_DIR) / "promo", /*hanging=*/true);
+    const fs::path assets = AssetsServedBy(root, server);
+    // Headless, the second frame waits for both documents until their
+    // low-speed limit gives up; the game clock does not move meanwhile, and
+    // the menu comes 8 s of game clock after the claim, without the page.
+    const auto started = std::chrono::steady_clock::now();
+    Result r = RunScript(R"(at 0.5 press ClaimBtn
+at 8.4 expect scene Boot
+at 8.6 expect scene Menu
+at 11 expect hidden MenuAdPage
+at 11 quit
+)",
+                         {"--reachability", "on", "--asset-dir", assets.string()});
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Count(log, "---------- error DoSomething"), 2) << log;
+    EXPECT_EQ(Count(log, "---------- ReadingXmlData ------------"), 0);
+    EXPECT_EQ(server.Hits("/allcomman.xml"), 1);
+    EXPECT_EQ(server.Hits("/Racing.xml"), 1);
+    EXPECT_LT(seconds, 20) << "bounded by the downloads' own time limits";
+    // The claim paid the gift all the same.
+    EXPECT_EQ(StoreValue("TotalMoney"), std::to_string(ShippedPromo().at("WelcomeGiftReward").get<int>()));
 }
 
 TEST_F(PromoStartTest, AServedCommonDocumentsRotationAlternatesTheLevelCompletePagesInterstitials) {
@@ -224,11 +271,7 @@ TEST_F(PromoStartTest, AServedCommonDocumentsRotationAlternatesTheLevelCompleteP
     FolderServer server(served);
 
     // The game's scene data, pointed at that host.
-    const fs::path assets = root / "assets";
-    fs::copy(MOTOBRAWL_ASSET_DIR, assets, fs::copy_options::recursive);
-    nlohmann::json promo = ShippedPromo();
-    promo["AllCommonUrl"] = server.Url("/allcomman.xml");
-    std::ofstream(assets / "promo.json") << promo.dump(2);
+    const fs::path assets = AssetsServedBy(root, server);
 
     // Level 1 twice from the menu, each completion followed by NEXT; the bot
     // rides and closes the advertisements as a player would.
@@ -244,16 +287,18 @@ at 10 autoplay on
 at 200 expect scene Result
 at 200 expect hidden HouseAdPage
 at 200 press NextButton
-at 204 expect scene Menu
-at 204 press PlayButton
-at 205 press LevelsButton
-at 207 press Select_2
-at 208 press SelectButton
+at 201 expect active HouseAdPage
+at 206 expect scene Menu
+at 206 press PlayButton
+at 207 press LevelsButton
+at 209 press Select_2
+at 210 press SelectButton
 at 400 expect scene Result
 at 400 expect hidden HouseAdPage
 at 400 press NextButton
-at 404 expect scene Menu
-at 404.5 quit
+at 401 expect active HouseAdPage
+at 406 expect scene Menu
+at 406.5 quit
 )",
                          {"--reachability", "on", "--asset-dir", assets.string()});
     ASSERT_EQ(r.status, 0) << r.err;

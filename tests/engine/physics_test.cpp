@@ -574,6 +574,68 @@ TEST_F(PhysicsTest, CopiedTemplateKeepsItsJointInsideTheCopy) {
     EXPECT_EQ(world.Physics().BodyCount(), 2);
 }
 
+TEST_F(PhysicsTest, ATriggerMeetsATurnedBoxExactlyWhenTheirShapesOverlap) {
+    // Unit cubes: the trigger turned as given at the origin, a body's box
+    // turned as given above it or beside it. Near the touching pose the
+    // pair is a twentieth apart or a twentieth into each other, so bounds
+    // that only roughly follow the turned shapes tell them wrong.
+    constexpr float kGap = 0.05f;
+    const float diagonal = std::sqrt(2.0f) / 2;  // a cube's centre to its edge
+    struct Case {
+        const char* what;
+        Vec3 triggerTurn, boxTurn, offset;
+        bool overlap;
+    };
+    const Case cases[] = {
+        {"faces apart", {}, {}, {1 + kGap, 0, 0}, false},
+        {"faces into each other", {}, {}, {1 - kGap, 0, 0}, true},
+        {"faces touching", {}, {}, {1, 0, 0}, true},
+        {"an edge just short of a face", {}, {0, 45, 0}, {0.5f + diagonal + kGap, 0, 0}, false},
+        {"an edge into a face", {}, {0, 45, 0}, {0.5f + diagonal - kGap, 0, 0}, true},
+        // Crossed edges: only the axis across both edges parts them.
+        {"crossed edges apart", {0, 0, 45}, {45, 0, 0}, {0, 2 * diagonal + kGap, 0}, false},
+        {"crossed edges into each other", {0, 0, 45}, {45, 0, 0}, {0, 2 * diagonal - kGap, 0}, true},
+        {"a turned box inside", {10, 20, 30}, {40, 50, 60}, {0.1f, 0.2f, 0.3f}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Store s;
+        World w{s, platform};
+        Object& zone = w.CreateObject("Zone");
+        zone.SetRotation(Quat::Euler(c.triggerTurn.x, c.triggerTurn.y, c.triggerTurn.z));
+        auto& zoneBox = zone.Add<BoxCollider>();
+        zoneBox.size = {1, 1, 1};
+        zoneBox.isTrigger = true;
+        Object& box = w.CreateObject("Box");
+        box.SetPosition(c.offset);
+        box.SetRotation(Quat::Euler(c.boxTurn.x, c.boxTurn.y, c.boxTurn.z));
+        box.Add<BoxCollider>().size = {1, 1, 1};
+        box.Add<RigidBody>().useGravity = false;
+        Recorder& log = box.Add<Recorder>();
+        w.Frame(kStep);
+        EXPECT_EQ(log.stays.size(), c.overlap ? 1u : 0u);
+    }
+}
+
+TEST_F(PhysicsTest, ATriggerThatShrinksOrGrowsMeetsWhatItsNewSizeHolds) {
+    // A trigger of 4 × 4 × 4 at its first scale, a body's half-unit box
+    // whose near side is 1.25 from the trigger's centre.
+    Object& zone = MakeBox("Zone", {0, 0, 0}, {4, 4, 4});
+    zone.Get<BoxCollider>()->isTrigger = true;
+    Object& probe = MakeBox("Probe", {1.5f, 0, 0}, {0.5f, 0.5f, 0.5f});
+    MakeBody(probe).useGravity = false;
+    Recorder& log = probe.Add<Recorder>();
+    struct Case { float scale; bool inside; };
+    for (Case c : {Case{1, true}, Case{0.5f, false}, Case{0.7f, true}, Case{0.55f, false}, Case{2, true}}) {
+        SCOPED_TRACE(testing::Message() << "scale " << c.scale);
+        zone.SetLocalScale({c.scale, c.scale, c.scale});
+        log.Clear();
+        Run(1);
+        EXPECT_EQ(log.stays.size(), c.inside ? 1u : 0u);
+    }
+    EXPECT_EQ(Length(probe.Position() - Vec3{1.5f, 0, 0}), 0) << "a trigger never pushes";
+}
+
 TEST_F(PhysicsTest, PairsWithoutBodiesOrBetweenTriggersReportNothing) {
     Object& zone = MakeBox("Zone", {0, 0, 0}, {4, 4, 4});
     zone.Get<BoxCollider>()->isTrigger = true;

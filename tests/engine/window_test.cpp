@@ -48,9 +48,10 @@
 namespace {
 thread_local bool g_counting = false;
 thread_local long g_allocations = 0;
+thread_local std::size_t g_allocatedBytes = 0;
 
 void* CountedAlloc(std::size_t size, std::size_t alignment = 0) noexcept {
-    if (g_counting) ++g_allocations;
+    if (g_counting) ++g_allocations, g_allocatedBytes += size;
     if (size == 0) size = 1;
     if (alignment <= alignof(std::max_align_t)) return std::malloc(size);
     return std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment);
@@ -1176,6 +1177,43 @@ TEST(WindowSound, TheMusicKeepsItsLevelAfterEffectsHavePlayedOut) {
     // The crash, the longest, is over after 1.4 s.
     const DiskSound after = listen(second, second);
     EXPECT_NEAR(after.loudest, before.loudest, before.loudest / 10);
+    window.reset();
+    std::filesystem::remove(file);
+}
+
+// A scene's sounds are made once it is on screen, not when each first plays:
+// the frame that first plays the music takes no memory for it, and what a
+// level needs is all taken while it loads.
+TEST(WindowSound, AScenesSoundsAreMadeBeforeTheyFirstPlay) {
+    const std::string file = testing::TempDir() + "window_test_prepared_" + std::to_string(::getpid()) + ".raw";
+    engine::Store store;
+    engine::Platform platform;
+    engine::World world(store, platform);
+    std::string error;
+    auto window = OpenWindowWritingSoundTo(file, error);
+    ASSERT_TRUE(window) << error;
+    KeepGraphicsDriverLoaded();
+    engine::AudioSource* music = nullptr;
+    world.RegisterScene("Quiet", [&](World& w, engine::Scene&) {
+        music = &w.CreateObject("Music").Add<engine::AudioSource>();
+        music->clip = &w.GetAudio().Clip("gameMusic");
+        music->loop = true;
+    });
+    world.LoadScene("Quiet");
+    world.ApplyPendingSceneChange();
+    for (int i = 0; i < 3; ++i) world.Frame(test::kFrame, window.get());
+
+    music->Play();
+    g_allocatedBytes = 0;
+    g_counting = true;
+    world.Frame(test::kFrame, window.get());
+    g_counting = false;
+    const engine::ContentLibrary& content = window->Content();
+    const size_t musicBytes = content.Sound(content.FindSound("gameMusic")).samples.size() * sizeof(float);
+    ASSERT_GT(musicBytes, 1000000u);
+    EXPECT_LT(g_allocatedBytes, musicBytes / 10) << "the music was made when it first played";
+    const size_t playing = std::filesystem::exists(file) ? std::filesystem::file_size(file) : 0;
+    EXPECT_GT(ListenToDisk(world, *window, file, playing, 44100).loudest, 3000) << "and it is heard";
     window.reset();
     std::filesystem::remove(file);
 }

@@ -166,6 +166,50 @@ TEST_F(CombatTest, AnEnemyWithHealthOneFallsAtTheFirstStrikeAndTheSplashShowsFro
     EXPECT_TRUE(log.Contains("takeDownsFalse"));
 }
 
+TEST_F(CombatTest, ADoubleAndItsFigureAreSwitchedOffEachOnceOutOfViewBehindTheCamera) {
+    // Depths behind the chase camera's plane, world units (negative: in view
+    // ahead of it). The double waits for a figure still in view, which its
+    // own check covers.
+    constexpr float kNear = 2, kFar = game::DummyPlayer::kOutOfView + 7;
+    struct Case {
+        const char* what;
+        float figureDepth, doubleDepth;
+        bool figureOn, doubleOn;
+    };
+    const Case cases[] = {
+        {"both in view ahead", -10, -10, true, true},
+        {"both just behind the camera, still at the edge of the view", kNear, kNear, true, true},
+        {"the figure left behind, the double thrown ahead", kFar, -10, false, true},
+        {"the double left behind, the figure still in view", -10, kFar, true, true},
+        {"both left behind", kFar, kFar, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LoadWithEnemy({2, 0, 0}, 1);
+        Strike();
+        engine::Object* dbl = world->Find("EnemyDouble");
+        ASSERT_NE(dbl, nullptr);
+        auto& dummy = *dbl->Get<game::DummyPlayer>();
+        ASSERT_NE(dummy.rider->Parent(), dbl) << "the figure came off";
+        const engine::Object& cam = *gm->Viewer();
+        auto at = [&](float depth, float side) {
+            Vec3 p = cam.Position() - depth * cam.Forward();
+            return Vec3{p.x + side, 1, p.z};
+        };
+        dbl->Get<engine::RigidBody>()->MovePosition(at(c.doubleDepth, 3));
+        std::vector<engine::RigidBody*> parts;
+        dummy.rider->GetAllInChildren(parts);
+        ASSERT_FALSE(parts.empty());
+        float rise = 0;
+        for (engine::RigidBody* part : parts) part->MovePosition(at(c.figureDepth, -3) + Vec3{0, rise += 0.4f, 0});
+        PhysicsSteps(1);
+        EXPECT_EQ(dummy.rider->ActiveSelf(), c.figureOn);
+        EXPECT_EQ(dbl->ActiveSelf(), c.doubleOn);
+        // Switched off, never destroyed (the sanitizer pass would catch a read of a deleted object).
+        EXPECT_EQ(dbl->Get<game::DummyPlayer>(), &dummy);
+    }
+}
+
 // ---- strikes taken ----------------------------------------------------------------
 
 TEST_F(CombatTest, PassingAnEnemyCostsTenHealthAndKnocksTheBikeAwayLeavingBackwardsCostsNothing) {

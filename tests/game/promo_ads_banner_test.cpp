@@ -5,6 +5,7 @@
 #include "fake_ad_network.h"
 #include "scene_fixture.h"
 
+#include <game/core/seams/promo_hooks.h>
 #include <game/promo/banner_ad.h>
 
 #include <gtest/gtest.h>
@@ -85,6 +86,29 @@ TEST_F(BannerTest, MediumBannerRightAfterShowBannerKeepsTheStandardOneAway) {
     StepSeconds(0.5f);
     EXPECT_TRUE(Medium());
     EXPECT_FALSE(Standard());
+}
+
+}  // namespace
+
+namespace {
+
+// The level and the pages reach the banners through the seam, and only while they live.
+TEST_F(BannerTest, ThePagesSeamReachesTheBannersUntilTheyGo) {
+    game::seams::ShowMediumBanner(*world);
+    EXPECT_TRUE(Medium());
+    game::seams::ShowBanner(*world);
+    StepSeconds(0.25f);
+    EXPECT_TRUE(Standard());
+    EXPECT_FALSE(Medium());
+
+    world->Destroy(banners->GetObject());
+    Step();
+    EXPECT_EQ(bannerAd::instance, nullptr);
+    admob.calls.clear();
+    game::seams::ShowMediumBanner(*world);
+    game::seams::ShowBanner(*world);
+    StepSeconds(0.25f);
+    EXPECT_TRUE(admob.calls.empty());
 }
 
 }  // namespace

@@ -70,6 +70,9 @@ public:
     /// The clip named `name`, created (with `length`) on first use; valid as long as the world.
     const AudioClip& Clip(const std::string& name, float length = 0);
     const AudioClip* FindClip(const std::string& name) const;
+    /// Every clip made so far, in the order first asked for (a scene asks for
+    /// its clips as it is built); each valid as long as the world.
+    const std::vector<std::unique_ptr<AudioClip>>& Clips() const { return clips_; }
 
     struct OneShot { const AudioClip* clip; Vec3 position; float volume; };
     /// Plays `clip` once at a world point.

@@ -331,6 +331,16 @@ public:
     /// Bodies in the Bullet world.
     int BodyCount() const;
 
+    /// What the last step worked on, for benchmarks and logs.
+    struct Counts {
+        int bodies = 0;         ///< in the Bullet world
+        int awakeBodies = 0;    ///< dynamic bodies not asleep
+        int manifolds = 0;      ///< contact manifolds Bullet keeps (solid pairs near each other)
+        int contactPoints = 0;  ///< points in those manifolds
+        int overlaps = 0;       ///< trigger overlaps
+    };
+    Counts GetCounts() const;
+
 private:
     std::unique_ptr<physics_detail::WorldImpl> impl_;
     friend class Collider;

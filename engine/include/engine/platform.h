@@ -1,6 +1,6 @@
 #pragma once
-// Platform services: URL opener, quit, application identifier, keep-awake,
-// full-screen flag and internet reachability. The base class records what
+// Platform services: URL opener, clipboard, quit, application identifier,
+// keep-awake, full-screen flag and internet reachability. The base class records what
 // was asked (headless runs and tests); a desktop or phone layer overrides it.
 
 #include <engine/reachability.h>
@@ -16,6 +16,9 @@ public:
 
     /// Opens `url` with the platform's opener. The base class only records and logs it.
     virtual void OpenURL(const std::string& url);
+    /// Puts `text` on the system clipboard; false when it could not be put
+    /// there. The base class only records it (and succeeds).
+    virtual bool SetClipboardText(const std::string& text);
     /// Asks the application to end after the current frame.
     virtual void Quit();
     bool QuitRequested() const { return quitRequested_; }
@@ -44,9 +47,12 @@ public:
 
     /// URLs passed to OpenURL, oldest first.
     const std::vector<std::string>& OpenedURLs() const { return openedUrls_; }
+    /// Texts passed to SetClipboardText, oldest first.
+    const std::vector<std::string>& ClipboardTexts() const { return clipboardTexts_; }
 
 protected:
     std::vector<std::string> openedUrls_;
+    std::vector<std::string> clipboardTexts_;
 
 private:
     std::string applicationId_ = "com.motobrawl.game";

@@ -134,4 +134,9 @@ public:
     virtual bool SoundAudible() const = 0;
 };
 
+/// Puts `text` on the desktop's clipboard, where other programs paste it
+/// from. Needs an open window (SDL's video layer); false with a one-line
+/// `error` when there is none or the desktop refuses.
+bool SetDesktopClipboardText(const std::string& text, std::string& error);
+
 }  // namespace engine

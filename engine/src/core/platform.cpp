@@ -8,6 +8,12 @@ void Platform::OpenURL(const std::string& url) {
     openedUrls_.push_back(url);
 }
 
+bool Platform::SetClipboardText(const std::string& text) {
+    LogDebug("clipboard: {} bytes", text.size());
+    clipboardTexts_.push_back(text);
+    return true;
+}
+
 NetworkReachability Platform::InternetReachability() const {
     return detectReachability_ ? DetectNetworkReachability() : reachability_;
 }

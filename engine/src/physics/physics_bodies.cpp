@@ -17,11 +17,15 @@ namespace {
 // Bullet multiplies the two sides' friction: two colliders meet at about 0.56.
 constexpr float kFriction = 0.75f;
 
+// Bullet's margin sits inside the box; keep it small for thin boxes.
+float BoxMargin(const btVector3& halfExtents) {
+    const float thinnest = std::min({halfExtents.x(), halfExtents.y(), halfExtents.z()});
+    return std::min(0.04f, 0.25f * thinnest);
+}
+
 std::unique_ptr<btBoxShape> MakeBox(const btVector3& halfExtents, ColliderRec& owner) {
     auto shape = std::make_unique<btBoxShape>(halfExtents);
-    // Bullet's margin sits inside the box; keep it small for thin boxes.
-    const float thinnest = std::min({halfExtents.x(), halfExtents.y(), halfExtents.z()});
-    shape->setMargin(std::min(0.04f, 0.25f * thinnest));
+    shape->setMargin(BoxMargin(halfExtents));
     shape->setUserPointer(&owner);
     return shape;
 }
@@ -33,6 +37,12 @@ int Depth(const Object& o) {
 }
 
 }  // namespace
+
+void ResizeBox(btBoxShape& shape, const btVector3& halfExtents) {
+    const float margin = BoxMargin(halfExtents);
+    shape.setMargin(margin);
+    shape.setImplicitShapeDimensions(halfExtents - btVector3(margin, margin, margin));
+}
 
 // ---- registration -----------------------------------------------------------------
 

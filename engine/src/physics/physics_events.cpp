@@ -45,38 +45,55 @@ bool HasKey(const std::vector<Pair>& sorted, uint64_t key) {
 
 uint64_t MakeKey(uint32_t a, uint32_t b) { return (uint64_t(a) << 32) | b; }
 
-// Separation of two boxes (half extents `ha`, `hb` placed at `ta`, `tb`)
-// along the axes that can part them: negative while they overlap, and never
-// more than their true distance when they do not. The first axis that parts
-// them ends the test: only overlaps are kept, and most pairs are apart.
-float BoxSeparation(const btTransform& ta, const btVector3& ha, const btTransform& tb, const btVector3& hb) {
+// True when two boxes (half extents `ha`, `hb` placed at `ta`, `tb`) touch
+// or overlap: no axis of the fifteen that can part two boxes parts them.
+// Worked in the first box's frame, so that each axis costs a few products
+// instead of a projection of both boxes; a pair apart mostly ends at one of
+// the first axes. The small slack on the rotation's terms keeps an axis
+// made of two nearly parallel edges from parting boxes that overlap: the face
+// axes decide those.
+bool BoxesOverlap(const btTransform& ta, const btVector3& ha, const btTransform& tb, const btVector3& hb) {
+    constexpr float kSlack = 1e-6f;
     const btMatrix3x3& a = ta.getBasis();
     const btMatrix3x3& b = tb.getBasis();
     const btVector3 d = tb.getOrigin() - ta.getOrigin();
-    btVector3 axesA[3] = {a.getColumn(0), a.getColumn(1), a.getColumn(2)};
-    btVector3 axesB[3] = {b.getColumn(0), b.getColumn(1), b.getColumn(2)};
-    float worst = -BT_LARGE_FLOAT;
-    // True once the boxes are apart along `axis`.
-    auto along = [&](const btVector3& axis) {
-        const float ra = ha.x() * std::fabs(axesA[0].dot(axis)) + ha.y() * std::fabs(axesA[1].dot(axis)) +
-                         ha.z() * std::fabs(axesA[2].dot(axis));
-        const float rb = hb.x() * std::fabs(axesB[0].dot(axis)) + hb.y() * std::fabs(axesB[1].dot(axis)) +
-                         hb.z() * std::fabs(axesB[2].dot(axis));
-        worst = std::max(worst, std::fabs(d.dot(axis)) - ra - rb);
-        return worst > 0;
+    // Apart by more than the spheres around them.
+    const float reach = ha.length() + hb.length();
+    if (d.length2() > reach * reach) return false;
+    const float t[3] = {d.dot(a.getColumn(0)), d.dot(a.getColumn(1)), d.dot(a.getColumn(2))};
+    const float ea[3] = {ha.x(), ha.y(), ha.z()};
+    const float eb[3] = {hb.x(), hb.y(), hb.z()};
+    // A trigger mostly overlaps what it holds, and a box whose centre lies
+    // in the other box overlaps it: that ends the test before the axes.
+    auto inside = [](const float* at, const float* extents) {
+        return std::fabs(at[0]) <= extents[0] && std::fabs(at[1]) <= extents[1] && std::fabs(at[2]) <= extents[2];
     };
-    for (const btVector3& axis : axesA)
-        if (along(axis)) return worst;
-    for (const btVector3& axis : axesB)
-        if (along(axis)) return worst;
-    for (const btVector3& u : axesA)
-        for (const btVector3& v : axesB) {
-            const btVector3 cross = u.cross(v);
-            const float length = cross.length();
-            // Parallel edges are covered by the face axes.
-            if (length > 1e-5f && along(cross / length)) return worst;
+    const float u[3] = {d.dot(b.getColumn(0)), d.dot(b.getColumn(1)), d.dot(b.getColumn(2))};
+    if (inside(t, ea) || inside(u, eb)) return true;
+    float r[3][3], abs[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            r[i][j] = a.getColumn(i).dot(b.getColumn(j));
+            abs[i][j] = std::fabs(r[i][j]) + kSlack;
         }
-    return worst;
+    for (int i = 0; i < 3; ++i)
+        if (std::fabs(t[i]) > ea[i] + eb[0] * abs[i][0] + eb[1] * abs[i][1] + eb[2] * abs[i][2]) return false;
+    for (int j = 0; j < 3; ++j) {
+        const float along = t[0] * r[0][j] + t[1] * r[1][j] + t[2] * r[2][j];
+        if (std::fabs(along) > ea[0] * abs[0][j] + ea[1] * abs[1][j] + ea[2] * abs[2][j] + eb[j]) return false;
+    }
+    // Axis i of the first box crossed with axis j of the second.
+    for (int i = 0; i < 3; ++i) {
+        const int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
+        for (int j = 0; j < 3; ++j) {
+            const int j1 = (j + 1) % 3, j2 = (j + 2) % 3;
+            const float along = t[i2] * r[i1][j] - t[i1] * r[i2][j];
+            const float reachA = ea[i1] * abs[i2][j] + ea[i2] * abs[i1][j];
+            const float reachB = eb[j1] * abs[i][j2] + eb[j2] * abs[i][j1];
+            if (std::fabs(along) > reachA + reachB) return false;
+        }
+    }
+    return true;
 }
 
 void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
@@ -129,15 +146,14 @@ void WorldImpl::TestTriggerPair(const btCollisionObject& trigger, const btCollis
     const btVector3 th = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
     auto test = [&](const btTransform& t, const btCollisionShape* s, int childIndex) {
         if (s->getShapeType() != BOX_SHAPE_PROXYTYPE) return;
+        // Boxes overlap once they touch; one resting just clear of a trigger is outside it.
+        if (!BoxesOverlap(tt, th, t, static_cast<const btBoxShape*>(s)->getHalfExtentsWithMargin())) return;
         ColliderRec* b = LookupCollider(&other, childIndex);
         if (!b || b == rec) return;
-        Pair p;
+        Pair& p = rawOverlaps.emplace_back();
         p.a = rec;
         p.b = b;
         p.key = MakeKey(rec->id, b->id);
-        p.distance = BoxSeparation(tt, th, t, static_cast<const btBoxShape*>(s)->getHalfExtentsWithMargin());
-        // Boxes overlap once they touch; one resting just clear of a trigger is outside it.
-        if (p.distance <= 0) rawOverlaps.push_back(p);
     };
     const btCollisionShape* otherShape = other.getCollisionShape();
     if (otherShape->isCompound()) {

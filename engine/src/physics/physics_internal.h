@@ -266,6 +266,9 @@ inline bool SameHalfExtents(const btBoxShape& shape, const btVector3& halfExtent
     return shape.getHalfExtentsWithMargin() == halfExtents;
 }
 
+// Gives a box shape new half extents in place, with the margin it would be made with.
+void ResizeBox(btBoxShape& shape, const btVector3& halfExtents);
+
 // Pose of `o` in the frame of its ancestor `body`, the body's own scale applied.
 inline void RelativePose(const Object& o, const Object& body, Vec3& position, Quat& rotation, Vec3& scale) {
     position = {};

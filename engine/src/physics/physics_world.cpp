@@ -187,10 +187,23 @@ void WorldImpl::SyncStaticPoses() {
         const Object& o = c.collider->GetObject();
         if (o.MoveCount() == c.moveCount) continue;
         c.moveCount = o.MoveCount();
-        if (OwnerChanged(c, nullptr) || !SameHalfExtents(*c.shape, HalfExtents(c.size, o.LossyScale()))) {
+        if (OwnerChanged(c, nullptr)) {
             c.needsPlacing = true;
             structureDirty = true;
             continue;
+        }
+        const btVector3 halfExtents = HalfExtents(c.size, o.LossyScale());
+        if (!SameHalfExtents(*c.shape, halfExtents)) {
+            // Bullet keeps no contact state for a trigger (see NearCallback),
+            // so a trigger that grows or shrinks (a collected coin, every
+            // step of its flight) takes its new size in place; a solid is
+            // placed again, which drops the contacts cached for its old shape.
+            if (!c.trigger) {
+                c.needsPlacing = true;
+                structureDirty = true;
+                continue;
+            }
+            ResizeBox(*c.shape, halfExtents);
         }
         // What rested on it must fall or follow.
         if (!c.trigger) WakeTouching(*c.object);
@@ -278,5 +291,20 @@ int PhysicsWorld::BodyCount() const {
     int n = 0;
     for (auto& b : impl_->bodies) n += b->inWorld ? 1 : 0;
     return n;
+}
+
+PhysicsWorld::Counts PhysicsWorld::GetCounts() const {
+    const physics_detail::WorldImpl& w = *impl_;
+    Counts counts;
+    for (auto& b : w.bodies) {
+        if (!b->inWorld) continue;
+        ++counts.bodies;
+        counts.awakeBodies += !b->kinematic && b->body->isActive() ? 1 : 0;
+    }
+    counts.manifolds = w.dispatcher.getNumManifolds();
+    for (int i = 0; i < counts.manifolds; ++i)
+        counts.contactPoints += w.dispatcher.getManifoldByIndexInternal(i)->getNumContacts();
+    counts.overlaps = static_cast<int>(w.overlaps.size());
+    return counts;
 }
 }  // namespace engine

@@ -151,6 +151,17 @@ void AudioOutput::Open(const ContentLibrary&) {
     open_ = true;
 }
 
+void AudioOutput::PrepareSounds(const Audio& audio, const ContentLibrary& content) {
+    // Silent, nothing is ever played.
+    if (!open_) return;
+    if (preparedFor_ != &audio) preparedFor_ = &audio, preparedClips_ = 0;
+    const auto& clips = audio.Clips();
+    for (; preparedClips_ < clips.size(); ++preparedClips_) {
+        const int sound = content.FindSound(clips[preparedClips_]->name);
+        if (sound >= 0) content.Sound(sound);
+    }
+}
+
 void AudioOutput::Close() {
     if (!open_) return;
     Mix_HaltChannel(-1);

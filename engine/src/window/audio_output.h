@@ -32,6 +32,10 @@ public:
     void Close();
     /// Starts, updates and stops voices to match the playing sources and the pending one-shots.
     void Update(const SceneView& view, Audio& audio, const ContentLibrary& content);
+    /// Synthesises the library sounds of the clips `audio` gained since the
+    /// last call (a new scene's), so that no sound is first made when it
+    /// first plays: the memory a level needs is all taken while it loads.
+    void PrepareSounds(const Audio& audio, const ContentLibrary& content);
     bool IsOpen() const { return open_; }
     /// True when a real device plays the sound.
     bool Audible() const { return audible_; }
@@ -93,6 +97,9 @@ private:
     PeakLimiter limiter_{kLimiterCeiling, kLimiterReleaseSeconds, kSoundRate};
     int deviceRate_ = kSoundRate;
     uint64_t frame_ = 0;
+    // The clips whose sounds PrepareSounds made, of which world's audio.
+    const Audio* preparedFor_ = nullptr;
+    size_t preparedClips_ = 0;
     bool open_ = false, audible_ = false, paused_ = false;
 };
 

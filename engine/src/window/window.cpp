@@ -108,6 +108,8 @@ private:
     gfx::PixelArea area_;
     bool fullscreen_ = false, closeRequested_ = false, renderersReady_ = false;
     bool focused_ = true;
+    /// A frame went on screen: from now on new sounds are made before the frame draws.
+    bool drawnOnce_ = false;
     int maxFps_ = 0;
     bool platformSynced_ = false, platformFullScreen_ = false, keepAwake_ = false;
     std::string screenshotPath_, screenshotError_;
@@ -385,6 +387,10 @@ void WindowLocal::BindFocusKeys(Input& input) {
 }
 
 void WindowLocal::Render(World& world) {
+    // The sounds of a new scene's clips are made before it plays them; the
+    // first frame goes on screen first, as the first scene's music would
+    // hold it up by some tens of milliseconds.
+    if (drawnOnce_) audio_.PrepareSounds(world.GetAudio(), *content_);
     SyncPlatform(world.GetPlatform());
     UpdateDrawableSize();
     stats_ = {};
@@ -396,6 +402,7 @@ void WindowLocal::Render(World& world) {
     interface_.Draw(layout_, *content_, textures_, area_, pointer_.States(), stats_);
     audio_.Update(view_, world.GetAudio(), *content_);
     Present();
+    drawnOnce_ = true;
 }
 
 void WindowLocal::RenderEmpty(Color color) {
@@ -448,6 +455,23 @@ std::unique_ptr<Window> Window::Open(const WindowConfig& config, std::string& er
     auto window = std::make_unique<WindowLocal>();
     if (!window->Create(config, error)) return nullptr;
     return window;
+}
+
+bool SetDesktopClipboardText(const std::string& text, std::string& error) {
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+        error = "no window is open";
+        return false;
+    }
+    // SDL takes a C string: the text would be cut short there.
+    if (text.find('\0') != std::string::npos) {
+        error = "the text holds a NUL character";
+        return false;
+    }
+    if (SDL_SetClipboardText(text.c_str()) != 0) {
+        error = SDL_GetError();
+        return false;
+    }
+    return true;
 }
 
 }  // namespace engine

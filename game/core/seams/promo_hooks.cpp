@@ -6,6 +6,8 @@ namespace {
 
 // One of each for the process, as the adapters behind them are.
 PageActions* pageActions = nullptr;
+Banners* banners = nullptr;
+CobaltAds* cobaltAds = nullptr;
 LevelAnalytics* levelAnalytics = nullptr;
 
 }  // namespace
@@ -16,6 +18,18 @@ void UnregisterPageActions(PageActions& actions) {
     if (pageActions == &actions) pageActions = nullptr;
 }
 
+void RegisterBanners(Banners& b) { banners = &b; }
+
+void UnregisterBanners(Banners& b) {
+    if (banners == &b) banners = nullptr;
+}
+
+void RegisterCobaltAds(CobaltAds& ads) { cobaltAds = &ads; }
+
+void UnregisterCobaltAds(CobaltAds& ads) {
+    if (cobaltAds == &ads) cobaltAds = nullptr;
+}
+
 void RegisterLevelAnalytics(LevelAnalytics& analytics) { levelAnalytics = &analytics; }
 
 void UnregisterLevelAnalytics(LevelAnalytics& analytics) {
@@ -24,6 +38,18 @@ void UnregisterLevelAnalytics(LevelAnalytics& analytics) {
 
 void ReportPage(engine::World&, PageType page, int level, int score) {
     if (pageActions) pageActions->PageShown(page, level, score);
+}
+
+void ShowBanner(engine::World&) {
+    if (banners) banners->showBanner();
+}
+
+void ShowMediumBanner(engine::World&) {
+    if (banners) banners->showMediumBanner();
+}
+
+void ShowCobaltAd(engine::World&) {
+    if (cobaltAds) cobaltAds->ShowCobaltAd();
 }
 
 void ShowAchievements(engine::World&) {

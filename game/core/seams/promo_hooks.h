@@ -3,7 +3,8 @@
 // platform services, which live in later layers: each registers the interface
 // it implements when it is created and withdraws it when destroyed, and a call
 // with nothing registered is skipped. The promotion manager takes the page
-// actions, the analytics adapter the level events.
+// actions, the banner component the banner calls, the ad controller the
+// Cobalt advertisement, the analytics adapter the level events.
 
 #include <engine/world.h>
 
@@ -25,6 +26,29 @@ protected:
     ~PageActions() = default;
 };
 
+/// The two banners: a standard one along the top edge and a medium
+/// rectangle in the top-left corner, never both on screen.
+class Banners {
+public:
+    /// Hides the medium rectangle; the standard banner follows 0.2 s of game time later.
+    virtual void showBanner() = 0;
+    /// Hides the standard banner and shows the medium rectangle at once.
+    virtual void showMediumBanner() = 0;
+
+protected:
+    ~Banners() = default;
+};
+
+/// The ad controller's full-screen advertisement of the Cobalt network.
+class CobaltAds {
+public:
+    /// Shows one when none is on screen and the network has one ready.
+    virtual void ShowCobaltAd() = 0;
+
+protected:
+    ~CobaltAds() = default;
+};
+
 /// The analytics service's level events; `level` is 1-based.
 class LevelAnalytics {
 public:
@@ -40,16 +64,20 @@ protected:
 void RegisterPageActions(PageActions& actions);
 /// Withdraws `actions`; nothing when another one has taken its place.
 void UnregisterPageActions(PageActions& actions);
+void RegisterBanners(Banners& banners);
+void UnregisterBanners(Banners& banners);
+void RegisterCobaltAds(CobaltAds& ads);
+void UnregisterCobaltAds(CobaltAds& ads);
 void RegisterLevelAnalytics(LevelAnalytics& analytics);
 void UnregisterLevelAnalytics(LevelAnalytics& analytics);
 
 /// The promotion manager's page action for a page that has just been shown.
 void ReportPage(engine::World& world, PageType page, int level, int score);
-/// The standard and the medium-rectangle banner.
-inline void ShowBanner(engine::World&) {}
-inline void ShowMediumBanner(engine::World&) {}
+/// The standard banner (after its short wait) or the medium rectangle.
+void ShowBanner(engine::World& world);
+void ShowMediumBanner(engine::World& world);
 /// A full-screen advertisement of the ad controller (Cobalt network).
-inline void ShowCobaltAd(engine::World&) {}
+void ShowCobaltAd(engine::World& world);
 /// The game-services screens, forwarded by the promotion manager.
 void ShowAchievements(engine::World& world);
 void ShowLeaderBoards(engine::World& world);

@@ -1,0 +1,317 @@
+// The house advertisements in a real window, as a player meets them on the
+// game's own scenes and shell: the standard banner along the top of the menu
+// and of a ride, the medium rectangle on the pause menu and the results page,
+// none of them over a button; and after a level's end, NEXT brings a
+// full-screen interstitial that covers the game until it is closed. What an
+// element puts on the screen is found by drawing the frame with and without
+// it. The pictures are kept in the test's temporary folder
+// (promo_window_*.png) for a person to look at. Runs on the X display when
+// there is one and on SDL's window-less "offscreen" driver otherwise.
+
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb/stb_image.h>
+
+#include "scene_fixture.h"
+
+#include <game/combat/ride_level.h>
+#include <game/core/game_data.h>
+#include <game/frontend/menu_manager.h>
+#include <game/level/game_manager.h>
+#include <game/level/level_data.h>
+#include <game/promo/ad_controller.h>
+#include <game/promo/banner_ad.h>
+#include <game/promo/house_ads.h>
+#include <game/scenes/scenes.h>
+
+#include <engine/ui.h>
+#include <engine/window.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using engine::Object;
+
+constexpr int kWidth = 1280, kHeight = 720;
+
+/// Pixels, x and y from the top left.
+struct Box {
+    int x0 = kWidth, y0 = kHeight, x1 = -1, y1 = -1;
+    int count = 0;
+    void Add(int x, int y) {
+        x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+        ++count;
+    }
+    int Area() const { return count == 0 ? 0 : (x1 - x0 + 1) * (y1 - y0 + 1); }
+    bool Overlaps(const Box& o) const { return count && o.count && x0 <= o.x1 && o.x0 <= x1 && y0 <= o.y1 && o.y0 <= y1; }
+};
+
+std::string Describe(const Box& b) {
+    return std::to_string(b.count) + " pixels in x " + std::to_string(b.x0) + "…" + std::to_string(b.x1) + ", y " +
+           std::to_string(b.y0) + "…" + std::to_string(b.y1);
+}
+
+/// Where `o` lies on the 1280×720 window, from its rectangle.
+Box ScreenBox(const Object& o) {
+    engine::Vec2 origin, extent;
+    o.Get<engine::RectTransform>()->ScreenRect(origin, extent);
+    Box b;
+    b.Add(static_cast<int>(origin.x), static_cast<int>(kHeight - origin.y - extent.y));
+    b.Add(static_cast<int>(origin.x + extent.x) - 1, static_cast<int>(kHeight - origin.y) - 1);
+    return b;
+}
+
+class PromoWindowTest : public test::SceneFixture {
+protected:
+    PromoWindowTest() : data(game::LoadGameData(game::DefaultAssetDir())) {
+        game::RegisterGameTypes();
+        // The player's settings keep the window: the first start's switch to
+        // full screen would change the window's size under the pictures.
+        data.promo.fullScreenChosen = true;
+        networks = std::make_unique<game::promo::HouseAdNetworks>(game::AdSettings{}, data,
+                                                                  [this] { return world->GetTime().unscaledTime; });
+        game::RegisterScenes(*world, data, {}, networks.get());
+        game::frontend::MenuManager::DefaultMenu = game::frontend::Menu::MainMenu;
+        game::GameManager::lastRun = {};
+        // The interstitials load only with a network to load them over.
+        platform.SetInternetReachable(true);
+    }
+    // The networks outlive the world, as the application's do.
+    ~PromoWindowTest() override {
+        world.reset();
+        game::GameManager::lastRun = {};
+    }
+
+    void SetUp() override {
+        if (!std::getenv("DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        engine::WindowConfig config;
+        config.vsync = false;
+        config.audio = false;
+        std::string error;
+        window = engine::Window::Open(config, error);
+        ASSERT_TRUE(window) << error;
+        world->SetInputStage(engine::InputStage::Devices, [this](engine::World& w) {
+            window->PollInput(w);
+            return true;
+        });
+        ASSERT_EQ(window->PixelWidth(), kWidth);
+        ASSERT_EQ(window->PixelHeight(), kHeight);
+    }
+    void TearDown() override { window.reset(); }
+
+    /// Runs frames through the window for `seconds`, as the game does.
+    void Run(float seconds) {
+        for (float t = 0; t < seconds; t += test::kFrame) world->Frame(test::kFrame, window.get());
+    }
+    /// Runs frames until `done`, at most `maxSeconds`; true when done.
+    bool RunUntil(const std::function<bool()>& done, float maxSeconds) {
+        for (float t = 0; t < maxSeconds; t += test::kFrame) {
+            if (done()) return true;
+            world->Frame(test::kFrame, window.get());
+        }
+        return done();
+    }
+    std::string SceneName() const { return world->ActiveScene()->name; }
+
+    /// The frame as it stands, drawn and read back; also kept as promo_window_<name>.png.
+    std::vector<unsigned char> Draw(const std::string& name) {
+        const std::string path = testing::TempDir() + "promo_window_" + name + ".png";
+        std::filesystem::remove(path);
+        window->RequestScreenshot(path);
+        window->Render(*world);
+        int w = 0, h = 0, channels = 0;
+        unsigned char* pixels = stbi_load(path.c_str(), &w, &h, &channels, 3);
+        EXPECT_TRUE(pixels) << window->LastScreenshotError();
+        std::vector<unsigned char> rgb;
+        if (pixels) rgb.assign(pixels, pixels + static_cast<size_t>(w) * h * 3);
+        stbi_image_free(pixels);
+        return rgb;
+    }
+    /// What `o`, on screen now, puts there: the frame drawn with and without it.
+    Box Ink(Object& o, const std::string& name) {
+        EXPECT_TRUE(o.ActiveInHierarchy()) << o.Name() << " is not on screen";
+        const std::vector<unsigned char> with = Draw(name);
+        o.SetActive(false);
+        const std::vector<unsigned char> without = Draw(name + "_without");
+        o.SetActive(true);
+        Box ink;
+        if (with.size() != without.size() || with.empty()) return ink;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const size_t i = (static_cast<size_t>(y) * kWidth + x) * 3;
+                int d = 0;
+                for (int c = 0; c < 3; ++c) d = std::max(d, std::abs(with[i + c] - without[i + c]));
+                if (d > 24) ink.Add(x, y);
+            }
+        return ink;
+    }
+    Object& ShellPart(const char* name) {
+        Object* o = world->Find("AdManager")->FindDescendant(name);
+        if (!o) ADD_FAILURE() << "the shell has no " << name;
+        return o ? *o : *world->Find("AdManager");
+    }
+    /// The buttons a player can press now, in the scene.
+    std::vector<Object*> ButtonsOnScreen() {
+        std::vector<engine::Button*> buttons;
+        for (Object* root : world->ActiveScene()->roots) root->GetAllInChildren(buttons, false);
+        std::vector<Object*> objects;
+        for (engine::Button* b : buttons) objects.push_back(&b->GetObject());
+        return objects;
+    }
+    bool Press(std::string_view name) {
+        for (Object* o : ButtonsOnScreen())
+            if (o->Name() == name) return o->Get<engine::Button>()->Click();
+        ADD_FAILURE() << "no button " << name << " on screen";
+        return false;
+    }
+    /// `banner` draws itself over most of its rectangle and over no button on screen.
+    void ExpectBannerClearOfButtons(Object& banner, const std::string& name) {
+        const Box ink = Ink(banner, name);
+        const Box place = ScreenBox(banner);
+        EXPECT_GT(ink.count, place.Area() * 8 / 10) << name << ": " << Describe(ink);
+        EXPECT_GE(ink.x0, place.x0 - 1) << Describe(ink);
+        EXPECT_LE(ink.x1, place.x1 + 1) << Describe(ink);
+        EXPECT_LE(ink.y1, place.y1 + 1) << Describe(ink);
+        for (Object* button : ButtonsOnScreen())
+            EXPECT_FALSE(place.Overlaps(ScreenBox(*button))) << name << " covers " << button->Name();
+    }
+    /// The shell's button `name` when it is on screen, else null.
+    engine::Button* ShellButton(std::string_view name) {
+        std::vector<engine::Button*> buttons;
+        world->Find("AdManager")->GetAllInChildren(buttons, false);
+        for (engine::Button* b : buttons)
+            if (b->GetObject().Name() == name) return b;
+        return nullptr;
+    }
+    /// From the boot scene to the menu, as a run starts: the first start's
+    /// gift claimed, the menu's advertisement page closed when they come.
+    void Launch() {
+        world->LoadScene("Boot");
+        world->ApplyPendingSceneChange();
+        ASSERT_TRUE(RunUntil(
+            [&] {
+                if (engine::Button* claim = ShellButton("ClaimBtn")) claim->Click();
+                return SceneName() == "Menu";
+            },
+            12));
+        Run(1);
+        if (engine::Button* close = ShellButton("CloseBtn")) close->Click();
+        Run(0.5f);
+    }
+    /// Level 2 with its opening board seen, started as the weapon page starts it.
+    game::GameManager& RideLevel() {
+        store.SetInt("popUp2", 1);
+        store.SetInt("SelectedLevel", 2);
+        game::Loading::LevelToLoad = "Game";
+        world->LoadScene("Loading");
+        EXPECT_TRUE(RunUntil([&] { return SceneName() == "Game"; }, 4));
+        return *game::GameManager::instance;
+    }
+
+    game::GameData data;
+    std::unique_ptr<game::promo::HouseAdNetworks> networks;
+    std::unique_ptr<engine::Window> window;
+};
+
+TEST_F(PromoWindowTest, TheBannersShowOnTheirPagesOverNoButton) {
+    Launch();
+    // The networks' identifiers are the scene values.
+    ASSERT_TRUE(game::promo::bannerAd::instance && game::promo::AdController::instance);
+    EXPECT_EQ(game::promo::bannerAd::instance->bannerId, data.promo.bannerId);
+    EXPECT_EQ(game::promo::AdController::instance->AdmobAdUnitID, data.promo.AdmobAdUnitID);
+    EXPECT_EQ(game::promo::AdController::instance->CobaltGameID, data.promo.CobaltGameID);
+    Object& banner = ShellPart("Banner");
+    Object& medium = ShellPart("MediumBanner");
+    ASSERT_TRUE(banner.ActiveSelf());
+    EXPECT_FALSE(medium.ActiveSelf());
+    ExpectBannerClearOfButtons(banner, "menu");
+
+    game::GameManager& gm = RideLevel();
+    Run(1);
+    ASSERT_TRUE(banner.ActiveSelf());
+    ExpectBannerClearOfButtons(banner, "ride");
+    // The level's progress bar and clock stay in sight below it, and above
+    // the panels that come up in the middle of the ride.
+    for (const char* part : {"StatusBar", "Clock"}) {
+        Object* o = world->Find(part);
+        ASSERT_TRUE(o) << part;
+        EXPECT_FALSE(ScreenBox(banner).Overlaps(ScreenBox(*o))) << "the banner covers the " << part;
+        for (Object* panel : {gm.PausePanel, gm.HelpPanel})
+            EXPECT_FALSE(ScreenBox(*panel).Overlaps(ScreenBox(*o))) << panel->Name() << " covers the " << part;
+    }
+
+    ASSERT_TRUE(Press("PauseButton"));
+    Run(0.5f);
+    ASSERT_TRUE(medium.ActiveSelf());
+    EXPECT_FALSE(banner.ActiveSelf());
+    ExpectBannerClearOfButtons(medium, "pause");
+    ASSERT_TRUE(Press("ResumeButton"));
+    Run(0.5f);
+    EXPECT_TRUE(banner.ActiveSelf());
+    EXPECT_FALSE(medium.ActiveSelf());
+
+    gm.KillsCount = gm.LvlTargets[gm.SelLevel - 1];
+    gm.Post({game::RideEventKind::FinishReached});
+    ASSERT_TRUE(RunUntil([&] { return SceneName() == "Result"; }, 4));
+    Run(0.5f);
+    ASSERT_TRUE(medium.ActiveSelf());
+    EXPECT_FALSE(banner.ActiveSelf());
+    ExpectBannerClearOfButtons(medium, "results");
+}
+
+TEST_F(PromoWindowTest, NextAfterALevelsEndBringsAnInterstitialThatCoversTheGameUntilClosed) {
+    Launch();
+    game::GameManager& gm = RideLevel();
+    Run(1);
+    gm.KillsCount = gm.LvlTargets[gm.SelLevel - 1];
+    gm.Post({game::RideEventKind::FinishReached});
+    ASSERT_TRUE(RunUntil([&] { return SceneName() == "Result"; }, 4));
+    Run(0.5f);
+
+    Object& page = ShellPart("HouseAdPage");
+    EXPECT_FALSE(page.ActiveSelf());
+    ASSERT_TRUE(Press("NextButton"));
+    ASSERT_TRUE(RunUntil([&] { return page.ActiveSelf(); }, data.promo.LcAdDelay + 1));
+    Run(0.5f);
+    // It covers the whole window: what was drawn before, the medium banner
+    // included, is gone under it.
+    const Box place = ScreenBox(page);
+    EXPECT_EQ(place.x0, 0);
+    EXPECT_EQ(place.y0, 0);
+    EXPECT_EQ(place.x1, kWidth - 1);
+    EXPECT_EQ(place.y1, kHeight - 1);
+    Object& medium = ShellPart("MediumBanner");
+    const Box under = Ink(page, "interstitial");
+    EXPECT_GT(under.count, ScreenBox(medium).Area() * 9 / 10) << Describe(under);
+    // It promotes something of the game, in its panel.
+    Object& title = *page.FindDescendant("Title");
+    EXPECT_FALSE(title.Get<engine::Text>()->text.empty());
+    const Box titleInk = Ink(title, "interstitial_title");
+    const Box panel = ScreenBox(*page.FindDescendant("Panel"));
+    EXPECT_GT(titleInk.count, 500) << Describe(titleInk);
+    EXPECT_TRUE(titleInk.x0 >= panel.x0 && titleInk.x1 <= panel.x1 && titleInk.y0 >= panel.y0 && titleInk.y1 <= panel.y1)
+        << Describe(titleInk);
+    EXPECT_EQ(world->GetTime().timeScale, 0) << "the game is suspended under it";
+
+    // The results' way on to the menu waits under it, however long it stays up.
+    Run(3);
+    Object& close = *page.FindDescendant("CloseAdButton");
+    ASSERT_TRUE(close.ActiveInHierarchy()) << "the close button shows after its wait";
+    EXPECT_EQ(SceneName(), "Result");
+    ASSERT_TRUE(close.Get<engine::Button>()->Click());
+    EXPECT_FALSE(page.ActiveSelf());
+    ASSERT_TRUE(RunUntil([&] { return SceneName() == "Menu"; }, 2));
+    Run(0.5f);
+    Draw("after_interstitial");
+    EXPECT_TRUE(world->Find("CarSelectionPage")->ActiveInHierarchy());
+}
+
+}  // namespace
