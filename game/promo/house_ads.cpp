@@ -138,6 +138,10 @@ HouseAdNetworks::HouseAdNetworks(const AdSettings& settings, const GameData& dat
     // is loaded when the game asks.
     ironSource.LoadByItself(AdFormat::RewardedVideo);
     cobalt.LoadByItself(AdFormat::RewardedVideo);
+    // The game never asks Cobalt to load an interstitial: its client keeps
+    // one ready, for its turn in the rotation, the others' fallbacks and the
+    // menu's exit page.
+    cobalt.LoadByItself(AdFormat::Interstitial);
 }
 
 }  // namespace game::promo

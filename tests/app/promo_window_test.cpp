@@ -21,6 +21,7 @@
 #include <game/promo/ad_controller.h>
 #include <game/promo/banner_ad.h>
 #include <game/promo/house_ads.h>
+#include <game/promo/house_ads_screen.h>
 #include <game/scenes/scenes.h>
 
 #include <engine/ui.h>
@@ -330,6 +331,26 @@ TEST_F(PromoWindowTest, NextAfterALevelsEndBringsAnInterstitialThatCoversTheGame
     Run(0.5f);
     Draw("after_interstitial");
     EXPECT_TRUE(world->Find("CarSelectionPage")->ActiveInHierarchy());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PromoWindowTest, TheMenusExitBringsCobaltsInterstitialOverTheExitPage) {
+    Launch();
+    Object& page = ShellPart("HouseAdPage");
+    ASSERT_TRUE(Press("ExitButton"));
+    Run(0.5f);
+    ASSERT_TRUE(page.ActiveSelf()) << "Cobalt keeps an interstitial ready for the exit page";
+    Draw("exit_interstitial");
+    Run(game::promo::HouseAdsScreen::kCloseWaitSeconds);
+    Object& close = *page.FindDescendant("CloseAdButton");
+    ASSERT_TRUE(close.Get<engine::Button>()->Click());
+    Run(0.5f);
+    EXPECT_FALSE(page.ActiveSelf());
+    // Under it the exit page waits for the player's answer.
+    EXPECT_TRUE(game::frontend::MenuManager::instance->Exitpage->ActiveInHierarchy());
 }
 
 }  // namespace
