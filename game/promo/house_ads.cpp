@@ -130,17 +130,26 @@ std::vector<HouseAd> HouseAdsFor(const GameData& data) {
     return ads;
 }
 
+namespace {
+
+// The game's advertisements starting `turn` places on, so that the three
+// networks do not all open with the same one.
+std::vector<HouseAd> StartingAt(std::vector<HouseAd> ads, size_t turn) {
+    if (!ads.empty()) std::rotate(ads.begin(), ads.begin() + static_cast<std::ptrdiff_t>(turn % ads.size()), ads.end());
+    return ads;
+}
+
+}  // namespace
+
 HouseAdNetworks::HouseAdNetworks(const AdSettings& settings, const GameData& data, std::function<double()> now)
-    : ironSource("ironSource", HouseAdFill(settings, settings.ironSource), now, HouseAdsFor(data)),
-      admob("AdMob", HouseAdFill(settings, settings.admob), now, HouseAdsFor(data)),
-      cobalt("Cobalt", HouseAdFill(settings, settings.cobalt), now, HouseAdsFor(data)) {
+    : ironSource("ironSource", HouseAdFill(settings, settings.ironSource), now, StartingAt(HouseAdsFor(data), 0)),
+      admob("AdMob", HouseAdFill(settings, settings.admob), now, StartingAt(HouseAdsFor(data), 1)),
+      cobalt("Cobalt", HouseAdFill(settings, settings.cobalt), now, StartingAt(HouseAdsFor(data), 2)) {
     // These two networks keep a rewarded video ready by themselves; AdMob's
-    // is loaded when the game asks.
+    // is loaded when the game asks. The game never asks Cobalt to load an
+    // interstitial either: it keeps one ready once started.
     ironSource.LoadByItself(AdFormat::RewardedVideo);
     cobalt.LoadByItself(AdFormat::RewardedVideo);
-    // The game never asks Cobalt to load an interstitial: its client keeps
-    // one ready, for its turn in the rotation, the others' fallbacks and the
-    // menu's exit page.
     cobalt.LoadByItself(AdFormat::Interstitial);
 }
 

@@ -205,7 +205,7 @@ TEST_F(HouseAdTest, ASelfLoadingFormatIsReadyOnceStartedAndAgainAfterEachClose) 
     EXPECT_TRUE(network->IsReady(AdFormat::RewardedVideo)) << "the next one is ready";
 }
 
-TEST_F(HouseAdTest, TheGamesNetworksKeepTheirRewardedVideosAsTheirClientsDo) {
+TEST_F(HouseAdTest, TheGamesNetworksKeepReadyWhatTheirClientsLoadByThemselves) {
     game::GameData data;
     data.bikes.resize(1);
     game::promo::HouseAdNetworks networks({}, data, [] { return 0.0; });
@@ -216,6 +216,32 @@ TEST_F(HouseAdTest, TheGamesNetworksKeepTheirRewardedVideosAsTheirClientsDo) {
     EXPECT_TRUE(networks.ironSource.IsReady(AdFormat::RewardedVideo));
     EXPECT_TRUE(networks.cobalt.IsReady(AdFormat::RewardedVideo));
     EXPECT_FALSE(networks.admob.IsReady(AdFormat::RewardedVideo)) << "AdMob's is loaded when the game asks";
+    // The adapter never asks Cobalt to load an interstitial.
+    EXPECT_TRUE(networks.cobalt.IsReady(AdFormat::Interstitial));
+    EXPECT_FALSE(networks.ironSource.IsReady(AdFormat::Interstitial));
+    EXPECT_FALSE(networks.admob.IsReady(AdFormat::Interstitial));
+}
+
+TEST_F(HouseAdTest, TheThreeNetworksOpenWithDifferentAdvertisements) {
+    game::GameData data;
+    data.bikes.resize(3);
+    for (size_t i = 0; i < data.bikes.size(); ++i) data.bikes[i].name = "Bike" + std::to_string(i);
+    game::promo::HouseAdNetworks networks({}, data, [] { return 0.0; });
+    std::vector<std::string> first;
+    for (HouseAdNetwork* n : {&networks.ironSource, &networks.admob, &networks.cobalt}) {
+        Screen seen;
+        n->SetScreen(&seen);
+        n->Load(AdFormat::Interstitial, "unit", BannerPosition::Top);
+        n->Initialize("app");
+        n->DispatchEvents();
+        n->Show(AdFormat::Interstitial);
+        ASSERT_EQ(seen.shown.size(), 1u);
+        first.push_back(seen.shown[0]);
+        n->SetScreen(nullptr);
+    }
+    EXPECT_NE(first[0], first[1]);
+    EXPECT_NE(first[1], first[2]);
+    EXPECT_NE(first[0], first[2]);
 }
 
 TEST_F(HouseAdTest, AShowTheScreenRefusesFailsAndKeepsTheAdvertisementLoaded) {

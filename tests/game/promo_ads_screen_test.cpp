@@ -96,7 +96,7 @@ TEST_F(HouseAdScreenTest, AnInterstitialSuspendsTheGameUntilClosedAfterItsWait) 
     EXPECT_EQ(world->GetTime().timeScale, 0);
     EXPECT_TRUE(world->GetAudio().pause);
     EXPECT_FALSE(close->ActiveSelf());
-    EXPECT_TRUE(log.Contains("house ad AdMob: showing \"Bike Falcon\""));
+    EXPECT_TRUE(log.Contains("house ad AdMob: showing \"Weapon Chain\""));
 
     // Escape before the close button shows does nothing.
     Press("escape");
