@@ -455,8 +455,10 @@ void Runner::Press(const ScriptStep& step, const PressAction& press) {
 void Runner::SetAutoplay(bool on) {
     if (on == autoplay_.has_value()) return;
     if (on) {
-        // A fresh bot: it finds the level's buttons again and holds nothing yet.
+        // A fresh bot: it finds the level's buttons again and holds nothing
+        // yet. The script that switched it on goes through the pages itself.
         autoplay_.emplace(world_);
+        autoplay_->answersPages = false;
         return;
     }
     // The bot may be holding brake or boost and leaning; a rider who lets go does neither.

@@ -13,7 +13,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <string>
+#include <string_view>
+#include <utility>
 
 namespace game {
 
@@ -69,6 +72,62 @@ constexpr float kStopped = 4;
 // How far ahead of the zone the strike is armed, in seconds of closing speed:
 // the first physics step inside the zone then strikes.
 constexpr float kReachLead = 0.05f;
+
+// The pages the bot answers, by object name, and the button it presses on
+// each (a name ending in '_' stands for every button whose name starts so:
+// the level page shows one Select_N at a time). The pages over the game come
+// first; the menu's and the results' pages are answered outside a level only.
+struct PageRule {
+    std::string_view page, button;
+};
+constexpr PageRule kCoveringPages[] = {
+    {"WelcomeGiftPage", "ClaimBtn"}, {"SignInDialog", "NotNowButton"}, {"MenuAdPage", "CloseBtn"},
+    {"RatePage", "LaterBtn"},        {"SharePage", "CloseBtn"},         {"CoinsAddedPopUp", "CloseBtn"},
+};
+constexpr PageRule kShellPages[] = {
+    {"LCPanel", "NextButton"},
+    {"LFPanel", "RetryButton"},
+    {"WeaponSelectionPage", "SelectButton"},
+    {"LevelSelectionPage", "Select_"},
+    {"BriefingPage", "LevelsButton"},
+    {"CarSelectionPage", "PlayButton"},
+    {"MainPage", "PlayButton"},
+};
+// Real seconds a page is up before the bot presses on it, and between two
+// presses: a quick player's glance.
+constexpr float kGlanceSeconds = 0.5f;
+// A button grown in to this share of its size is there to be pressed.
+constexpr float kGrownIn = 0.9f;
+
+bool NameMatches(std::string_view name, std::string_view rule) {
+    if (!rule.empty() && rule.back() == '_') return name.substr(0, rule.size()) == rule;
+    return name == rule;
+}
+
+// Where `button` stands in the answers (covering pages first), or -1 when the
+// bot leaves it alone; `page` is then the page it answers.
+int RuleOf(const engine::Button& button, const engine::Object*& page) {
+    const std::string& name = button.GetObject().Name();
+    int index = 0;
+    auto find = [&](const PageRule& rule) {
+        if (!NameMatches(name, rule.button)) return false;
+        for (const engine::Object* o = button.GetObject().Parent(); o; o = o->Parent())
+            if (o->Name() == rule.page) {
+                page = o;
+                return true;
+            }
+        return false;
+    };
+    for (const PageRule& rule : kCoveringPages) {
+        if (find(rule)) return index;
+        ++index;
+    }
+    for (const PageRule& rule : kShellPages) {
+        if (find(rule)) return index;
+        ++index;
+    }
+    return -1;
+}
 
 // Half the extent along world axis `axis` (0 x, 2 z) of a box of half size
 // `half` on `o`, turned as `o` is.
@@ -244,8 +303,18 @@ void Autoplay::Update() {
         }
         return;
     }
+    clock_ += world_.GetTime().unscaledDeltaTime;
     GameManager* gm = FindLiveLevel(world_);
-    if (!gm) return;
+    if (!answersPages) {
+        shell_.clear();
+        shellVersion_ = ~0u;
+    } else if (shellVersion_ != world_.ComponentsVersion() && (!gm || gm != shellLevel_)) {
+        // Outside a level the pages come and go with the scenes; in one, the
+        // scan made when it went live holds until the next scene.
+        shellLevel_ = gm;
+        ScanShell();
+    }
+    if (AnswerShell(gm != nullptr) || !gm) return;
     BindLevel(*gm);
     if (AnswerPanels(*gm) || world_.GetTime().timeScale == 0) return;
 
@@ -282,6 +351,52 @@ void Autoplay::BindLevel(GameManager& gm) {
         sideOf_ = nullptr;
     }
     if (version_ != world_.ComponentsVersion()) Rescan(gm);
+}
+
+void Autoplay::ScanShell() {
+    shellVersion_ = world_.ComponentsVersion();
+    shell_.clear();
+    std::vector<std::pair<int, PageAnswer>> found;
+    const engine::ComponentType* buttonType = &engine::Button::StaticType();
+    for (engine::Component* c : world_.LiveComponents()) {
+        if (&c->Type() != buttonType || c->IsDestroyed()) continue;
+        auto* button = static_cast<engine::Button*>(c);
+        const engine::Object* page = nullptr;
+        const int rule = RuleOf(*button, page);
+        if (rule >= 0) found.push_back({rule, {page, button, rule < static_cast<int>(std::size(kCoveringPages))}});
+    }
+    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [rule, answer] : found) shell_.push_back(answer);
+}
+
+bool Autoplay::AnswerShell(bool inLevel) {
+    // The first page up takes the frame: its button is pressed once the page
+    // has been seen a moment and the button is there (pressable and grown in);
+    // a page over the game waits for its button, and nothing under it is pressed.
+    const engine::Object* page = nullptr;
+    engine::Button* press = nullptr;
+    for (const PageAnswer& answer : shell_) {
+        if (inLevel && !answer.covers) break;
+        if (!answer.page->ActiveInHierarchy()) continue;
+        const engine::Object& o = answer.button->GetObject();
+        if (answer.button->IsPressable() && o.LocalScale().x >= kGrownIn && o.LocalScale().y >= kGrownIn) {
+            page = answer.page;
+            press = answer.button;
+            break;
+        }
+        if (answer.covers) {
+            page = answer.page;
+            break;
+        }
+    }
+    if (page != shownPage_) {
+        shownPage_ = page;
+        shownSince_ = clock_;
+    }
+    if (!page) return false;
+    if (press && clock_ >= nextPressAt_ && clock_ - shownSince_ >= kGlanceSeconds && press->Click())
+        nextPressAt_ = clock_ + kGlanceSeconds;
+    return true;
 }
 
 bool Autoplay::AnswerPanels(const GameManager& gm) {

@@ -1,5 +1,10 @@
 #pragma once
-// A bot that rides like a player: it tilts, presses the heads-up display's
+// A bot that rides like a player: it answers the promotion pages as a quick
+// player does (claims the welcome gift, closes the menu advertisement once its
+// close button has grown in, NOT NOW on the sign-in dialog, LATER on a rate
+// page, close on a share page, OK on the coins pop-up), goes through the
+// menu's pages to a level and on from the results page; in a level it tilts,
+// presses the heads-up display's
 // buttons, closes the help panel, reads the story boards, takes the life
 // pop-up's offer and closes a full-screen advertisement once its close button
 // shows (in a level or not). It hunts enemy riders: it rides alongside the
@@ -36,6 +41,10 @@ public:
     explicit Autoplay(engine::World& world) : world_(world) {}
     /// While false, Update does nothing.
     bool enabled = true;
+    /// While false, the bot only rides: the promotion, menu and results pages
+    /// are left to whoever drives them (a script), the level's own panels and
+    /// full-screen advertisements it still answers.
+    bool answersPages = true;
 
     /// Reads the level and writes this frame's input; does nothing outside a level.
     void Update();
@@ -76,6 +85,19 @@ private:
         const Zone* committed = nullptr;  ///< a zone the bike is in, level with its rider or past him
     };
 
+    /// A page the bot answers and the button it presses there.
+    struct PageAnswer {
+        const engine::Object* page = nullptr;
+        engine::Button* button = nullptr;
+        /// A page over the game: while it is up nothing under it is pressed.
+        bool covers = false;
+    };
+
+    /// Answers the promotion pages (in a level or not) and, with `inLevel`
+    /// false, the menu's and the results' pages; true when a page takes this frame.
+    bool AnswerShell(bool inLevel);
+    /// Finds the pages and their buttons again, in the order they are answered.
+    void ScanShell();
     /// Takes hold of `gm`'s level when it is new, and finds its parts again when components came or went.
     void BindLevel(GameManager& gm);
     /// Closes the help, takes the life pop-up's offer and answers the story
@@ -123,6 +145,13 @@ private:
     std::vector<Tracked> tracked_;
     std::vector<Obstacle> obstacles_;
     std::vector<Zone> zones_;
+    std::vector<PageAnswer> shell_;  // covering pages first, then the menu's pages
+    unsigned shellVersion_ = ~0u;    // ComponentsVersion of the last shell scan
+    const GameManager* shellLevel_ = nullptr;  // the level live at that scan, or null
+    float clock_ = 0;                // unscaled seconds the bot has run
+    float nextPressAt_ = 0;          // no page press before this clock_
+    const engine::Object* shownPage_ = nullptr;  // the page answered next, and since when
+    float shownSince_ = 0;
     /// The story boards' OK and Continue buttons, in the order a player presses them.
     std::vector<engine::Button*> storyButtons_;
 };

@@ -1,6 +1,7 @@
 // A first session as a player has it, on the real executable in a fresh data
 // folder: the menu's buttons to level 1, the ride, the results page, back to
-// the menu's bike page; then what the progress store kept.
+// the menu's bike page; then what the progress store kept. And the same way
+// taken by the riding bot alone.
 
 #include "binary_run.h"
 
@@ -124,6 +125,35 @@ TEST_F(FullLoopTest, FirstSessionRidesLevelOneAndComesBackToTheBikePage) {
     EXPECT_EQ(StoreValue("LevelsUnlocked"), "2");
     EXPECT_EQ(StoreValue("SelectedLevel"), "1");
     EXPECT_EQ(StoreValue("IsGotWelcomeGift"), "true");
+}
+
+TEST_F(FullLoopTest, TheBotAloneGetsFromAFreshStartThroughLevelOne) {
+    // No script: the bot claims the gift, closes the menu advertisement once
+    // its close button is there, goes through the menu's pages to level 1,
+    // rides it and goes on from the results page; online (the packaged
+    // documents) and offline (the boot's wait for the menu) alike.
+    std::ifstream frontend(fs::path(MOTOBRAWL_ASSET_DIR) / "frontend.json");
+    ASSERT_TRUE(frontend) << MOTOBRAWL_ASSET_DIR;
+    const int levelOneReward = nlohmann::json::parse(frontend).at("levels").at(0).at("reward").get<int>();
+    std::ifstream promo(fs::path(MOTOBRAWL_ASSET_DIR) / "promo.json");
+    ASSERT_TRUE(promo);
+    const int gift = nlohmann::json::parse(promo).at("WelcomeGiftReward").get<int>();
+    ASSERT_GT(gift, 0);
+
+    for (const char* reachability : {"on", "off"}) {
+        SCOPED_TRACE(reachability);
+        fs::remove_all(dataDir);
+        Result r = Run({"--headless", "--reachability", reachability, "--autoplay", "--seconds", "120"});
+        ASSERT_EQ(r.status, 0) << r.err << r.out;
+        std::vector<std::string> scenes = SceneLines(r.out);
+        ASSERT_GE(scenes.size(), 6u) << r.out;
+        scenes.resize(6);
+        EXPECT_EQ(scenes, (std::vector<std::string>{"Boot", "Menu", "Loading", "Game", "Result", "Menu"})) << r.out;
+
+        EXPECT_EQ(StoreValue("IsGotWelcomeGift"), "true");
+        EXPECT_GE(std::stoi(StoreValue("TotalMoney")), levelOneReward + gift);
+        EXPECT_GE(std::stoi(StoreValue("LevelsUnlocked")), 2);
+    }
 }
 
 TEST_F(FullLoopTest, PageCheckFailsWhileThePageIsHidden) {
