@@ -28,6 +28,8 @@ void SavePopUp::Respawn() {
     ShowRewardVideoWithCallback(GetObject(), [this](bool rewarded) { OnRewardVideo(rewarded); });
 }
 
+void SavePopUp::OnDestroy() { WithdrawRewardVideoRequest(GetObject()); }
+
 void SavePopUp::OnRewardVideo(bool rewarded) {
     if (!rewarded) return;
     if (level) level->Post({RideEventKind::SecondChanceTaken});

@@ -38,13 +38,16 @@ public:
     /// Seconds given back to a run-out clock by a granted respawn.
     float respawnTimeBonus = 30;
 
-    /// The respawn button: asks for a rewarded video. The countdown is not
-    /// stopped by the request; it stands still only while a video is on screen.
+    /// The respawn button: asks the promotion manager for a rewarded video.
+    /// The countdown is not stopped by the request; it stands still only while
+    /// a video is on screen.
     void Respawn();
     /// The video's answer: true respawns (clears the checkpoint, resumes the game, hides the panel).
     void OnRewardVideo(bool rewarded);
 
     void OnFrameStep(float dt) override;
+    /// An answer still owed to this pop-up when its scene goes is dropped.
+    void OnDestroy() override;
 };
 
 }  // namespace game

@@ -1,8 +1,9 @@
 #pragma once
 // The adapter between the promotion manager and the three advertising
-// networks (ironSource, AdMob, Cobalt): it loads interstitials, and when the
-// network asked for has nothing ready it shows another one's, each show in
-// its own fixed order. It lives on the boot scene's kept-alive object.
+// networks (ironSource, AdMob, Cobalt): it loads interstitials and rewarded
+// videos, and when the network asked for has nothing ready it shows another
+// one's, each show in its own fixed order. A rewarded video's end goes back
+// to the promotion manager. It lives on the boot scene's kept-alive object.
 
 #include <game/core/seams/promo_hooks.h>
 #include <game/promo/ad_network.h>
@@ -14,8 +15,8 @@
 
 namespace game::promo {
 
-/// Reached by the promotion manager as its AdNetwork (the six operations and
-/// the two Cobalt flags, which only ever go from false to true), and by the
+/// Reached by the promotion manager as its AdNetwork (the operations and the
+/// two Cobalt flags, which only ever go from false to true), and by the
 /// menu's exit page as its Cobalt advertisement.
 class AdController : public engine::ComponentOf<AdController>, public AdNetwork, public seams::CobaltAds {
 public:
@@ -55,8 +56,29 @@ public:
     void ShowAdmobInterstitial() override;
     /// Shows a Cobalt interstitial when none is on screen and Cobalt has one ready.
     void ShowCobaltAd() override;
+
+    // Rewarded videos ---------------------------------------------------------
+    /// A rewarded video is on screen: every further show is refused until the
+    /// network's rewarded or closed event, or Cobalt's result, clears it.
+    bool IsRewardVideoRequested = false;
+    /// The AdMob or ironSource video on screen has granted its reward.
+    bool IsVideoRewarded = false;
+    /// A Cobalt rewarded video is on screen; cleared by its result.
+    bool IsCobaltVideoRequested = false;
+    /// AdMob reloads made by the adapter after a failed load: 0 or 1.
+    int RequestCount = 0;
+
     /// Loads the AdMob rewarded-video unit unless a load is under way.
     void RequestAdmobRewardBasedVideo() override;
+    /// Shows ironSource's video, else AdMob's, else Cobalt's, else toasts.
+    void ShowIronSourceRewardVideo() override;
+    /// Shows AdMob's video, else ironSource's, else Cobalt's, else toasts.
+    void ShowAdmobRewardBasedVideo() override;
+    /// Shows Cobalt's video without asking whether it is ready: one that
+    /// cannot play comes back as a failed result, which tries the others.
+    void ShowCobaltRewardedVideoAd() override;
+    bool AdmobRewardLoaded() const;
+    bool IronSourceRewardAvailable() const;
 
     /// An AdMob interstitial exists and is loaded.
     bool AdmobInterstitialLoaded() const;
@@ -98,6 +120,21 @@ private:
     /// Cobalt's interstitial result: finished, skipped, or failed (`end` empty).
     void CobaltAdCallbackHandler(const AdEnd* end);
     void ShowAdmobInterstitialNow();
+
+    /// Puts `network`'s rewarded video on screen; the game is suspended until it ends.
+    void ShowRewardVideoOf(AdNetworkClient& network);
+    /// The rewarded-video events of each network.
+    void AdmobRewardOpened();
+    void AdmobRewarded(std::string_view type, double amount);
+    void AdmobRewardClosed();
+    void AdmobRewardFailedToLoad(std::string_view message);
+    void IronSourceRewardOpened();
+    void IronSourceRewarded();
+    void IronSourceRewardClosed();
+    /// Cobalt's rewarded result: finished, skipped, or failed (`end` empty).
+    void CobaltRewardCallbackHandler(const AdEnd* end);
+    /// Hands a rewarded video's end to the promotion manager.
+    void VideoEnded(bool rewarded);
 };
 
 }  // namespace game::promo

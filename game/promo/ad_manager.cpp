@@ -73,6 +73,7 @@ void AdManager::RegisterOperations(engine::ComponentType& type) {
     type.Add("ShowAd", &AdManager::ShowAd);
     type.Add("ShowToast", &AdManager::ShowToast);
     RegisterPageOperations(type);
+    RegisterRewardOperations(type);
 }
 
 void AdManager::Configure(const PromoData& data) {
@@ -87,11 +88,13 @@ void AdManager::OnCreate() {
     instance = this;
     LastAdShownTime = -static_cast<float>(config.AdDelay);
     seams::RegisterPageActions(*this);
+    RegisterRewardVideos(*this);
 }
 
 void AdManager::OnDestroy() {
     if (instance == this) instance = nullptr;
     seams::UnregisterPageActions(*this);
+    UnregisterRewardVideos(*this);
 }
 
 void AdManager::OnStart() {

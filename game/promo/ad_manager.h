@@ -5,6 +5,7 @@
 // of interstitials on the game clock. It lives for the whole run.
 
 #include <game/core/seams/promo_hooks.h>
+#include <game/core/seams/reward_video.h>
 #include <game/core/promo_data.h>
 #include <game/promo/promo_documents.h>
 #include <game/promo/xml_reader.h>
@@ -13,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,7 +29,7 @@ enum class RewardType { WelcomeGift = 0, Coins = 1, DoubleCoins = 2, Resume = 3,
 /// Which thanks the coin confirmation pop-up shows.
 enum class RewardDescType { WelcomeGift = 0, WatchVideo = 1, Sharing = 2, Rating = 3, Notification = 4, Other = 5 };
 
-class AdManager : public engine::ComponentOf<AdManager>, public seams::PageActions {
+class AdManager : public engine::ComponentOf<AdManager>, public seams::PageActions, public RewardVideos {
 public:
     static constexpr const char* kTypeName = "AdManager";
     static void RegisterOperations(engine::ComponentType& type);
@@ -163,10 +165,45 @@ public:
     /// scheduled, for a value out of range.
     bool AddCoinsWithDelay(float waitTime, int coins, RewardDescType TypeofDesc);
 
+    // Rewarded videos ------------------------------------------------------
+    /// Called once with true when the video was watched to its reward.
+    using RewardVideoCallback = game::RewardVideoCallback;
+    /// Coins and kind of the video started by ShowRewardVideo, paid by the
+    /// default result handler.
+    int32_t VideoRewardCoins = 0;
+    RewardType VideoRewardType = RewardType::WelcomeGift;
+    /// The pending result callback: at most one, replaced by a newer request,
+    /// kept until some video ends (even one that a later request started).
+    RewardVideoCallback RewardSuccessEvent;
+
+    /// A rewarded video whose reward the default result handler pays: `coins`
+    /// of kind `type`. Refused, with nothing stored, for a negative amount or
+    /// a kind that is not one of RewardType.
+    void ShowRewardVideo(int coins, RewardType type);
+    /// A rewarded video whose result goes to `SuccessCallback`.
+    void ShowRewardVideoWithCallback(RewardVideoCallback SuccessCallback);
+    /// The adapter's word that a rewarded video has ended: the pending
+    /// callback gets the result, else the default result handler does.
+    void VideoWatchedSuccessfully(bool isRewarded);
+    /// Coins through the default result handler, for buttons and scripts:
+    /// ShowRewardVideo(coins, Coins).
+    void ShowCoinsRewardVideo(int coins);
+    /// The level's request through the rewarded-video seam.
+    void ShowRewardVideoFor(engine::Object& requester, RewardVideoCallback callback) override;
+    void WithdrawRewardVideoRequest(engine::Object& requester) override;
+
     void OnCreate() override;
     void OnStart() override;
     void OnDestroy() override;
     unsigned StepHooks() const override { return 0; }
+
+private:
+    /// The rewarded videos' operations callable by name.
+    static void RegisterRewardOperations(engine::ComponentType& type);
+    /// Shows the video at the rewarded-video rotation's position, then advances it.
+    void ShowRotationVideo(const char* request);
+    /// The object whose seam request stored RewardSuccessEvent; null for any other.
+    engine::Object* rewardRequester_ = nullptr;
 };
 
 }  // namespace game::promo

@@ -1,8 +1,9 @@
 #pragma once
 // What the promotion manager asks of the advertising adapter: pre-loads and
-// shows across the three networks, and the two flags the manager sets. The
-// adapter registers itself in `instance` when it is created; with none, the
-// manager's calls are skipped and nothing is shown.
+// shows of interstitials and rewarded videos across the three networks, and
+// the two flags the manager sets. The adapter registers itself in `instance`
+// when it is created; with none, the manager's calls are skipped and nothing
+// is shown.
 
 namespace game::promo {
 
@@ -22,6 +23,11 @@ public:
     virtual void ShowAdmobInterstitial() = 0;
     virtual void ShowCobaltAd() = 0;
     virtual void RequestAdmobRewardBasedVideo() = 0;
+    /// The rewarded-video shows, each with its own fallbacks; a show asked
+    /// while a rewarded video is on screen is refused.
+    virtual void ShowIronSourceRewardVideo() = 0;
+    virtual void ShowAdmobRewardBasedVideo() = 0;
+    virtual void ShowCobaltRewardedVideoAd() = 0;
 
 protected:
     ~AdNetwork() = default;

@@ -13,6 +13,10 @@ namespace {
 constexpr const char* kBalanceKey = "TotalMoney";
 }  // namespace
 
+void CallbacksController::RegisterOperations(engine::ComponentType& type) {
+    type.Add("VideoRewardCallback", &CallbacksController::VideoRewardCallback);
+}
+
 void CallbacksController::OnCreate() { instance = this; }
 
 void CallbacksController::OnDestroy() {
@@ -36,10 +40,15 @@ bool CallbacksController::AddCoins(int coins, RewardDescType rewardDescType, Rew
 
 void CallbacksController::VideoRewardCallback(bool isRewarded) {
     if (!isRewarded) return;
-    switch (VideoRewardType) {
+    const AdManager* manager = AdManager::instance;
+    if (!manager) {
+        engine::LogError("CallbacksController: a rewarded video ended with no promotion manager to say its reward");
+        return;
+    }
+    switch (manager->VideoRewardType) {
         case RewardType::Coins:
             engine::LogDebug("------ Give coins as reward");
-            AddCoins(VideoRewardCoins, RewardDescType::WatchVideo, RewardType::Coins);
+            AddCoins(manager->VideoRewardCoins, RewardDescType::WatchVideo, RewardType::Coins);
             break;
         case RewardType::DoubleCoins: engine::LogDebug("----- Give Double coins as reward"); break;
         case RewardType::Resume: engine::LogDebug("----- Resume Game play"); break;

@@ -12,19 +12,18 @@ namespace game::promo {
 class CallbacksController : public engine::ComponentOf<CallbacksController> {
 public:
     static constexpr const char* kTypeName = "CallbacksController";
+    static void RegisterOperations(engine::ComponentType& type);
 
     /// Set when it is created.
     static inline CallbacksController* instance = nullptr;
-
-    /// Coins and kind of the video started with a coin amount.
-    int32_t VideoRewardCoins = 0;
-    RewardType VideoRewardType = RewardType::WelcomeGift;
 
     /// Adds `coins` to "TotalMoney" (held at the 32-bit limit) and, except for
     /// the welcome gift and a watch-again video, shows the confirmation pop-up.
     /// False, with nothing paid, for a negative amount.
     bool AddCoins(int coins, RewardDescType rewardDescType, RewardType rewardType);
-    /// The default result handler: a rewarded coin video pays its coins.
+    /// The default result handler, by the manager's VideoRewardType: a
+    /// rewarded coin video pays the manager's VideoRewardCoins; double coins
+    /// and resume only write their line; the other kinds do nothing.
     void VideoRewardCallback(bool isRewarded);
 
     void OnCreate() override;

@@ -1,7 +1,8 @@
 #pragma once
 // The confirmation pop-up of a coin reward: a thanks line by the reward's
 // kind and "Your reward N Coins", sliding in; its close button grows in late
-// so that the player reads it first.
+// so that the player reads it first. It offers another video for the
+// manager's RewardToWatchAnotherVideo coins.
 
 #include <game/promo/ad_manager.h>
 
@@ -26,6 +27,10 @@ public:
 
     void Open(int Coins, RewardDescType rewardType);
     void Close();
+    /// The offer's button: a rewarded video that, watched, adds the manager's
+    /// RewardToWatchAnotherVideo coins (no second pop-up), closes this one and
+    /// says so in two toasts. Unwatched, nothing.
+    void WatchVideoClick();
 
     /// Registers `instance` and hides itself.
     void OnCreate() override;

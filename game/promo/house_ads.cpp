@@ -18,7 +18,10 @@ AdFill HouseAdFill(const AdSettings& ads, AdFill network) { return ads.houseAds 
 HouseAdNetwork::HouseAdNetwork(std::string name, AdFill fill, std::function<double()> now, std::vector<HouseAd> ads)
     : name_(std::move(name)), fill_(fill), now_(std::move(now)), ads_(std::move(ads)) {}
 
-void HouseAdNetwork::Initialize(std::string_view) {}
+void HouseAdNetwork::Initialize(std::string_view appId) {
+    for (size_t i = 0; i < selfLoading_.size(); ++i)
+        if (selfLoading_[i]) Load(static_cast<AdFormat>(i), appId, BannerPosition::Top);
+}
 
 void HouseAdNetwork::Load(AdFormat format, std::string_view, BannerPosition position) {
     Slot& s = slot(format);
@@ -50,12 +53,16 @@ void HouseAdNetwork::Show(AdFormat format) {
         Queue([format](AdNetworkListener& l) { l.OnAdShowFailed(format, "No advertisement loaded"); });
         return;
     }
+    const HouseAd& ad = ads_[nextAd_ % ads_.size()];
+    if (!screen_->ShowFullScreen(*this, ad, format == AdFormat::RewardedVideo)) {
+        Queue([format](AdNetworkListener& l) { l.OnAdShowFailed(format, "Another advertisement is on screen"); });
+        return;
+    }
     // A full-screen advertisement is used up by showing it.
+    ++nextAd_;
     s.state = State::None;
     fullScreen_ = format;
-    const HouseAd& ad = ads_[nextAd_++ % ads_.size()];
     engine::LogDebug("house ad {}: showing \"{}\"", name_, ad.title);
-    screen_->ShowFullScreen(*this, ad, format == AdFormat::RewardedVideo);
     Queue([format](AdNetworkListener& l) { l.OnAdOpened(format); });
 }
 
@@ -67,6 +74,7 @@ void HouseAdNetwork::CloseFullScreen(bool watched) {
         Queue([format](AdNetworkListener& l) { l.OnAdRewarded(format, "coins", 1); });
     const AdEnd end = watched ? AdEnd::Finished : AdEnd::Skipped;
     Queue([format, end](AdNetworkListener& l) { l.OnAdClosed(format, end); });
+    if (selfLoading_[static_cast<size_t>(format)]) Load(format, name_, BannerPosition::Top);
 }
 
 void HouseAdNetwork::Hide(AdFormat format) {
@@ -122,9 +130,27 @@ std::vector<HouseAd> HouseAdsFor(const GameData& data) {
     return ads;
 }
 
+namespace {
+
+// The game's advertisements starting `turn` places on, so that the three
+// networks do not all open with the same one.
+std::vector<HouseAd> StartingAt(std::vector<HouseAd> ads, size_t turn) {
+    if (!ads.empty()) std::rotate(ads.begin(), ads.begin() + static_cast<std::ptrdiff_t>(turn % ads.size()), ads.end());
+    return ads;
+}
+
+}  // namespace
+
 HouseAdNetworks::HouseAdNetworks(const AdSettings& settings, const GameData& data, std::function<double()> now)
-    : ironSource("ironSource", HouseAdFill(settings, settings.ironSource), now, HouseAdsFor(data)),
-      admob("AdMob", HouseAdFill(settings, settings.admob), now, HouseAdsFor(data)),
-      cobalt("Cobalt", HouseAdFill(settings, settings.cobalt), now, HouseAdsFor(data)) {}
+    : ironSource("ironSource", HouseAdFill(settings, settings.ironSource), now, StartingAt(HouseAdsFor(data), 0)),
+      admob("AdMob", HouseAdFill(settings, settings.admob), now, StartingAt(HouseAdsFor(data), 1)),
+      cobalt("Cobalt", HouseAdFill(settings, settings.cobalt), now, StartingAt(HouseAdsFor(data), 2)) {
+    // These two networks keep a rewarded video ready by themselves; AdMob's
+    // is loaded when the game asks. The game never asks Cobalt to load an
+    // interstitial either: it keeps one ready once started.
+    ironSource.LoadByItself(AdFormat::RewardedVideo);
+    cobalt.LoadByItself(AdFormat::RewardedVideo);
+    cobalt.LoadByItself(AdFormat::Interstitial);
+}
 
 }  // namespace game::promo

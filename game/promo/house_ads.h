@@ -33,8 +33,9 @@ struct HouseAd {
 class HouseAdScreen {
 public:
     /// Covers the game with `ad` of `from`; `rewarded` tells a rewarded video.
-    /// The screen calls from.CloseFullScreen when the player closes it.
-    virtual void ShowFullScreen(HouseAdNetwork& from, const HouseAd& ad, bool rewarded) = 0;
+    /// The screen calls from.CloseFullScreen when the player closes it. False,
+    /// with nothing shown, while another network's advertisement is up.
+    virtual bool ShowFullScreen(HouseAdNetwork& from, const HouseAd& ad, bool rewarded) = 0;
     /// Shows or hides a banner at its place.
     virtual void SetBanner(AdFormat format, BannerPosition position, bool visible) = 0;
 
@@ -53,6 +54,9 @@ public:
 
     /// Where it draws; null draws nothing (and a show fails).
     void SetScreen(HouseAdScreen* screen) { screen_ = screen; }
+    /// Loads `format` by itself, as some networks' clients keep their
+    /// rewarded videos: once initialised, and again after each one closes.
+    void LoadByItself(AdFormat format) { selfLoading_[static_cast<size_t>(format)] = true; }
     /// The player closed the full-screen advertisement on screen; `watched`
     /// when it stayed up to its close button (a rewarded video then pays).
     void CloseFullScreen(bool watched);
@@ -89,6 +93,7 @@ private:
     HouseAdScreen* screen_ = nullptr;
     AdNetworkListener* listener_ = nullptr;
     std::array<Slot, kAdFormatCount> slots_{};
+    std::array<bool, kAdFormatCount> selfLoading_{};
     std::optional<AdFormat> fullScreen_;
     bool paused_ = false;
     std::vector<std::function<void(AdNetworkListener&)>> events_;

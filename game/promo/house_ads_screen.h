@@ -2,9 +2,12 @@
 // What the house advertisements look like: a full-screen page promoting the
 // game's own content with a close button after a short wait, a standard
 // banner along the top edge and a medium rectangle in the top-left corner.
-// While the full-screen page is up the game is suspended as when the window
-// loses focus (time stands still, sound holds) and Escape and the pad's B
-// belong to the page. It lives on the boot scene's kept-alive object.
+// A rewarded video is the same page with a countdown to its reward: a skip
+// button (or Escape) ends it early with nothing earned, and once the count
+// is over the close button collects the reward. While the full-screen page is
+// up the game is suspended as when the window loses focus (time stands still,
+// sound holds) and Escape and the pad's B belong to the page. It lives on the
+// boot scene's kept-alive object.
 
 #include <game/core/seams/full_screen_ad.h>
 #include <game/promo/house_ads.h>
@@ -14,6 +17,7 @@
 #include <vector>
 
 namespace engine {
+class Image;
 class Text;
 }
 
@@ -24,8 +28,10 @@ public:
     static constexpr const char* kTypeName = "HouseAdsScreen";
     static void RegisterOperations(engine::ComponentType& type);
 
-    /// Real seconds before the close button shows.
+    /// Real seconds before an interstitial's close button shows.
     static constexpr float kCloseWaitSeconds = 3;
+    /// Real seconds a rewarded video plays before its reward is earned.
+    static constexpr float kRewardSeconds = 5;
 
     /// The parts, set when the scene is built.
     engine::Object* Page = nullptr;
@@ -33,19 +39,33 @@ public:
     engine::Text* Pitch = nullptr;
     engine::Text* Countdown = nullptr;
     engine::Object* CloseButton = nullptr;
+    /// A rewarded video's parts: the skip button, and under RewardParts the
+    /// line that counts down to the reward and the bar that fills meanwhile.
+    engine::Object* SkipButton = nullptr;
+    engine::Object* RewardParts = nullptr;
+    engine::Text* RewardLine = nullptr;
+    engine::Image* RewardProgress = nullptr;
     engine::Object* Banner = nullptr;
     engine::Object* MediumBanner = nullptr;
     /// The networks that draw here; they outlive the world and forget this
     /// screen when it goes.
     std::vector<HouseAdNetwork*> networks;
 
-    void ShowFullScreen(HouseAdNetwork& from, const HouseAd& ad, bool rewarded) override;
+    bool ShowFullScreen(HouseAdNetwork& from, const HouseAd& ad, bool rewarded) override;
     void SetBanner(AdFormat format, BannerPosition position, bool visible) override;
     bool AdUp() const override { return network_ != nullptr; }
-    bool AdClosable() const override { return AdUp() && shownFor_ >= kCloseWaitSeconds; }
+    /// The close button shows: after the interstitial's wait, or once the
+    /// rewarded video has earned its reward.
+    bool AdClosable() const override { return AdUp() && shownFor_ >= (rewarded_ ? kRewardSeconds : kCloseWaitSeconds); }
+    /// A rewarded video is on screen.
+    bool RewardedUp() const { return AdUp() && rewarded_; }
 
-    /// The close button; nothing before it shows.
+    /// The close button; nothing before it shows. A rewarded video closed
+    /// here has earned its reward.
     void ClosePressed();
+    /// The skip button of a rewarded video: it ends before its reward, and
+    /// nothing is earned. Nothing once the close button shows.
+    void SkipPressed();
 
     void OnCreate() override;
     void OnStart() override;
@@ -54,7 +74,13 @@ public:
     void OnDestroy() override;
 
 private:
+    /// Takes the page down and gives the game back; `watched` tells the network.
+    void ClosePage(bool watched);
+    /// The rewarded video's countdown line and bar.
+    void ShowRewardCount(int secondsLeft);
+
     HouseAdNetwork* network_ = nullptr;
+    bool rewarded_ = false;
     float shownFor_ = 0;
     int lastCountdown_ = -1;
     float savedTimeScale_ = 1;

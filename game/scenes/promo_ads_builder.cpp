@@ -79,6 +79,20 @@ void BuildAdsOnShell(World& world, Object& shell, promo::HouseAdNetworks& networ
     engine::Button& close = CreateButton(world, &panel, "CloseAdButton", {1, 1}, {-90, -45}, {150, 60}, "CLOSE", kGrey);
     close.onClick.push_back(Bind(screen, "ClosePressed"));
     screen.CloseButton = &close.GetObject();
+    // A rewarded video's countdown to its reward, and the skip button where
+    // the close button comes once the reward is earned.
+    Object& reward = CreateRect(world, &panel, "RewardParts", {0.5f, 0.5f}, {0, -145}, {880, 120});
+    screen.RewardParts = &reward;
+    screen.RewardLine = &CreateText(world, &reward, "RewardLine", {0.5f, 1}, {0, -25}, {880, 50}, "", 36, kGold);
+    engine::Image& track =
+        CreateImage(world, &reward, "RewardTrack", {0.5f, 0}, {0, 30}, {700, 18}, Color{1, 1, 1, 0.15f});
+    screen.RewardProgress =
+        &CreateImage(world, &track.GetObject(), "RewardProgress", {0.5f, 0.5f}, {0, 0}, {700, 18}, kGold);
+    screen.RewardProgress->fillMethod = engine::FillMethod::Horizontal;
+    screen.RewardProgress->fillAmount = 0;
+    engine::Button& skip = CreateButton(world, &panel, "SkipAdButton", {1, 1}, {-90, -45}, {150, 60}, "SKIP", kGrey);
+    skip.onClick.push_back(Bind(screen, "SkipPressed"));
+    screen.SkipButton = &skip.GetObject();
     screen.Page = &page;
 }
 

@@ -79,14 +79,21 @@ void BuildMenuAd(World& world, Object& canvas, promo::AdManager& manager) {
     manager.menuAdPage = &menuAd;
 }
 
-void BuildCoinsAdded(World& world, Object& canvas) {
+void BuildCoinsAdded(World& world, Object& canvas, const promo::AdManager& manager) {
     Object& page = CreateImage(world, &canvas, "CoinsAddedPopUp", {0.5f, 0.5f}, {0, 0}, engine::kReferenceResolution, kDim)
                        .GetObject();
     auto& popUpPage = page.Add<promo::CoinsAddedPopUp>();
     Object& popUp = CreateImage(world, &page, "PopUp", {0.5f, 0.5f}, {0, 0}, {660, 360}, kPanel).GetObject();
     popUpPage.Desc = &CreateText(world, &popUp, "Desc", {0.5f, 1}, {0, -70}, {620, 50}, "", 36, kGold);
-    popUpPage.RewardDesc = &CreateText(world, &popUp, "RewardDesc", {0.5f, 0.5f}, {0, 0}, {620, 50}, "", 32);
-    engine::Button& close = CreateButton(world, &popUp, "CloseBtn", {0.5f, 0}, {0, 60}, {220, 70}, "OK", kGreen);
+    popUpPage.RewardDesc = &CreateText(world, &popUp, "RewardDesc", {0.5f, 0.5f}, {0, 10}, {620, 50}, "", 32);
+    // The offer of another video beside the close button, there from the start.
+    engine::Button& watch =
+        CreateButton(world, &popUp, "WatchVideoBtn", {0.5f, 0}, {130, 60}, {300, 70},
+                     "WATCH VIDEO +" + std::to_string(manager.RewardToWatchAnotherVideo), kGold);
+    watch.onClick.push_back(Bind(popUpPage, "WatchVideoClick"));
+    // Dark on gold: white would not read.
+    watch.GetObject().FindChild("Label")->Get<engine::Text>()->color = kPanel;
+    engine::Button& close = CreateButton(world, &popUp, "CloseBtn", {0.5f, 0}, {-170, 60}, {220, 70}, "OK", kGreen);
     close.onClick.push_back(Bind(popUpPage, "Close"));
     popUpPage.PopUp = &popUp;
     popUpPage.CloseBtn = &close.GetObject();
@@ -129,7 +136,7 @@ promo::AdManager& BuildPromoShell(World& world, Object& shell, const PromoData& 
     BuildWelcomeGift(world, canvas, manager);
     BuildMenuAd(world, canvas, manager);
     BuildPromoPages(world, shell, canvas, manager, data);
-    BuildCoinsAdded(world, canvas);
+    BuildCoinsAdded(world, canvas, manager);
     BuildExitPopUp(world, canvas);
     return manager;
 }

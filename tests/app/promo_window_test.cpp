@@ -21,6 +21,7 @@
 #include <game/promo/ad_controller.h>
 #include <game/promo/banner_ad.h>
 #include <game/promo/house_ads.h>
+#include <game/promo/house_ads_screen.h>
 #include <game/scenes/scenes.h>
 
 #include <engine/ui.h>
@@ -233,6 +234,24 @@ TEST_F(PromoWindowTest, TheBannersShowOnTheirPagesOverNoButton) {
     ASSERT_TRUE(banner.ActiveSelf());
     EXPECT_FALSE(medium.ActiveSelf());
     ExpectBannerClearOfButtons(banner, "menu");
+    // The menu's pages keep their titles below it.
+    auto& menu = *game::frontend::MenuManager::instance;
+    for (int index : {1, 2, 4, 5, 6, 7}) {
+        SCOPED_TRACE("menu page " + std::to_string(index));
+        menu.ShowMenu(index);
+        Run(1.5f);
+        Object* title = menu.AllMenus[index]->FindDescendant("Title");
+        ASSERT_TRUE(title);
+        EXPECT_FALSE(ScreenBox(banner).Overlaps(ScreenBox(*title))) << "the banner covers the title";
+        ExpectBannerClearOfButtons(banner, "menu_page_" + std::to_string(index));
+    }
+    // Lowered under it, the weapon page's title leaves the weapon's name and picture clear.
+    Object& weapons = *menu.AllMenus[5];
+    const Box weaponTitle = ScreenBox(*weapons.FindDescendant("Title"));
+    for (const char* part : {"Names", "Previews"})
+        EXPECT_FALSE(weaponTitle.Overlaps(ScreenBox(*weapons.FindDescendant(part)))) << "the title covers " << part;
+    EXPECT_FALSE(ScreenBox(*weapons.FindDescendant("Names")).Overlaps(ScreenBox(*weapons.FindDescendant("Previews"))));
+    menu.ShowMenu(0);
 
     game::GameManager& gm = RideLevel();
     Run(1);
@@ -312,6 +331,26 @@ TEST_F(PromoWindowTest, NextAfterALevelsEndBringsAnInterstitialThatCoversTheGame
     Run(0.5f);
     Draw("after_interstitial");
     EXPECT_TRUE(world->Find("CarSelectionPage")->ActiveInHierarchy());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PromoWindowTest, TheMenusExitBringsCobaltsInterstitialOverTheExitPage) {
+    Launch();
+    Object& page = ShellPart("HouseAdPage");
+    ASSERT_TRUE(Press("ExitButton"));
+    Run(0.5f);
+    ASSERT_TRUE(page.ActiveSelf()) << "Cobalt keeps an interstitial ready for the exit page";
+    Draw("exit_interstitial");
+    Run(game::promo::HouseAdsScreen::kCloseWaitSeconds);
+    Object& close = *page.FindDescendant("CloseAdButton");
+    ASSERT_TRUE(close.Get<engine::Button>()->Click());
+    Run(0.5f);
+    EXPECT_FALSE(page.ActiveSelf());
+    // Under it the exit page waits for the player's answer.
+    EXPECT_TRUE(game::frontend::MenuManager::instance->Exitpage->ActiveInHierarchy());
 }
 
 }  // namespace

@@ -34,6 +34,8 @@ using game::GameManager;
 
 class E2eRideTest : public test::GameFixture {
 protected:
+    // As a run of the game: the promotion shell serves the life pop-up's video.
+    E2eRideTest() { BuildShell(); }
     /// Frames with the bot driving before each, until `done` or `maxSeconds`; true when done.
     bool RideUntil(const std::function<bool()>& done, float maxSeconds) {
         return StepUntil(
@@ -213,8 +215,8 @@ TEST_F(E2eRideTest, AFallPastACheckpointPutsTheRiderBackOnTheRoadAndTheLevelCanS
     const float reached = gm.prevSavePos;  // the last checkpoint before the fall
     ASSERT_GE(reached, checkpoint);
 
-    // The life pop-up: the bot takes the video, which clears the checkpoint
-    // for the next failure, and the rider is put back at the last checkpoint
+    // The life pop-up: the bot takes the video and watches it to its reward,
+    // which clears the checkpoint for the next failure, and the rider is put back at the last checkpoint
     // the bike reached (the riderless bike may slide through one more).
     ASSERT_TRUE(RideUntil([&] { return !bike.crash; }, 30));
     const engine::Vec3 back = bike.GetObject().Position();

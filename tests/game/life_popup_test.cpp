@@ -2,7 +2,9 @@
 // unless a rewarded video is watched, and a granted respawn resumes the ride
 // with the checkpoint cleared (and time back on a clock that had run out).
 // While a video is on screen the game behind it is suspended: the countdown
-// stands still, and goes on when a video ends without its reward.
+// stands still, and goes on when a video ends without its reward. The videos
+// here are scripted; the promotion manager's own are ridden in
+// promo_rewards_ride_test.cpp.
 
 #include "scene_fixture.h"
 
@@ -20,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -30,13 +33,27 @@ using game::GameManager;
 using game::SavePopUp;
 using game::TimerScript;
 
+// Rewarded videos as the test scripts them: each request goes to `answer`.
+struct ScriptedVideos : game::RewardVideos {
+    std::function<void(Object&, game::RewardVideoCallback)> answer;
+    std::vector<Object*> withdrawn;
+    void ShowRewardVideoFor(Object& requester, game::RewardVideoCallback callback) override {
+        if (answer) answer(requester, std::move(callback));
+    }
+    void WithdrawRewardVideoRequest(Object& requester) override { withdrawn.push_back(&requester); }
+};
+
 class LifePopUpTest : public test::SceneFixture {
 protected:
     LifePopUpTest() {
         world->RegisterScene("Result", [](World&, engine::Scene&) {});
         world->OnSceneLoaded([this](engine::Scene& s, engine::LoadMode) { loads.push_back(s.name); });
+        game::RegisterRewardVideos(videos);
     }
-    ~LifePopUpTest() override { game::SetRewardVideoProvider({}); }
+    ~LifePopUpTest() override {
+        world.reset();
+        game::UnregisterRewardVideos(videos);
+    }
 
     // The pop-up with its fill circle and respawn button, a clock, and a level
     // controller that is never set up: only the operations called here run.
@@ -74,10 +91,10 @@ protected:
     }
     // Every video request answered at once with `answer`.
     void AnswerVideos(bool answer) {
-        game::SetRewardVideoProvider([this, answer](Object&, game::RewardVideoCallback callback) {
+        videos.answer = [this, answer](Object&, game::RewardVideoCallback callback) {
             ++requests;
             callback(answer);
-        });
+        };
     }
     bool Failed() const { return !loads.empty() && loads.back() == "Result"; }
     float TimeScale() const { return world->GetTime().timeScale; }
@@ -89,6 +106,7 @@ protected:
     SavePopUp* save = nullptr;
     engine::Button* button = nullptr;
     std::vector<std::string> loads;
+    ScriptedVideos videos;
     int requests = 0;
     int builds = 0;
 };
@@ -161,74 +179,17 @@ TEST_F(LifePopUpTest, ARefusedVideoLeavesTheCountdownRunningToFailure) {
 
 // ---- the video on screen -----------------------------------------------------------------------
 
-TEST_F(LifePopUpTest, WatchVideoPressedAtAHumansPaceStillWinsTheRideWithTheStandIn) {
-    // Half a second to read the offer and press: the video takes longer than
-    // the countdown has left, yet the game behind it waits.
-    struct Case { float pressAfter; };
-    for (Case c : {Case{0.3f}, Case{0.5f}, Case{1.0f}}) {
-        SCOPED_TRACE(testing::Message() << "pressed after " << c.pressAfter << " s");
-        Build();
-        gm->ShowLifePopup();
-        StepSeconds(c.pressAfter);
-        ASSERT_FALSE(Failed());
-        ASSERT_TRUE(button->Click());
-        const float progress = save->Timer;
-        StepSeconds(game::kSimulatedRewardVideoSeconds - 0.1f);
-        EXPECT_FALSE(Failed()) << "the countdown does not run out behind the video";
-        EXPECT_FLOAT_EQ(save->Timer, progress) << "the countdown stands still while the video is on screen";
-        EXPECT_TRUE(popup->ActiveSelf()) << "the video is still playing";
-        EXPECT_TRUE(StepUntil([&] { return !popup->ActiveSelf(); }, 0.2f)) << "paused game time does not hold the video";
-        EXPECT_EQ(gm->prevSavePos, 0);
-        EXPECT_EQ(TimeScale(), 1);
-        EXPECT_FALSE(game::IsRewardVideoShowing());
-        StepSeconds(2);
-        EXPECT_FALSE(Failed());
-    }
-}
-
-TEST_F(LifePopUpTest, TheStandInVideoCoversTheScreenCountsItsSecondsDownAndSilencesTheGame) {
-    Build();
-    gm->ShowLifePopup();
-    Step(10);
-    ASSERT_TRUE(button->Click());
-    Step();
-    Object* screen = world->Find("RewardVideoScreen");
-    ASSERT_NE(screen, nullptr) << "the player sees the video";
-    auto* rect = screen->Get<engine::RectTransform>();
-    ASSERT_NE(rect, nullptr);
-    EXPECT_EQ(rect->size.x, engine::kReferenceResolution.x);
-    EXPECT_EQ(rect->size.y, engine::kReferenceResolution.y);
-    auto* backdrop = screen->FindChild("Backdrop")->Get<engine::Image>();
-    EXPECT_EQ(backdrop->color.a, 1) << "opaque: the game behind it is not seen";
-    auto* seconds = screen->FindChild("SecondsLeft")->Get<engine::Text>();
-    EXPECT_EQ(seconds->text, "Reward in 3");
-    EXPECT_TRUE(world->GetAudio().pause) << "the game is silent behind the video";
-    EXPECT_TRUE(game::IsRewardVideoShowing());
-
-    ASSERT_TRUE(button->Click()) << "a press that reaches the button behind the video";
-    StepSeconds(1);
-    EXPECT_EQ(seconds->text, "Reward in 2");
-    StepSeconds(1);
-    EXPECT_EQ(seconds->text, "Reward in 1");
-    EXPECT_TRUE(StepUntil([&] { return world->Find("RewardVideoScreen") == nullptr; }, 1.1f));
-    EXPECT_FALSE(world->GetAudio().pause) << "the game's sound comes back with it";
-    EXPECT_FALSE(game::IsRewardVideoShowing());
-    EXPECT_FALSE(popup->ActiveSelf()) << "one video, one respawn: the second press was refused";
-    StepSeconds(4);
-    EXPECT_EQ(world->Find("RewardVideoScreen"), nullptr) << "no second video after the first";
-}
-
 TEST_F(LifePopUpTest, AVideoOnScreenThatEndsUnrewardedLetsTheCountdownGoOnAndThePlayerPressAgain) {
     Build();
     // A video that plays for 40 frames and then is closed without its reward.
     int framesLeft = -1;
     game::RewardVideoCallback answer;
-    game::SetRewardVideoProvider([&](Object&, game::RewardVideoCallback callback) {
+    videos.answer = [&](Object&, game::RewardVideoCallback callback) {
         ++requests;
         game::SetRewardVideoShowing(true);
         framesLeft = 40;
         answer = std::move(callback);
-    });
+    };
     auto stepWatching = [&](int frames) {
         for (int i = 0; i < frames; ++i) {
             Step();
@@ -256,23 +217,31 @@ TEST_F(LifePopUpTest, AVideoOnScreenThatEndsUnrewardedLetsTheCountdownGoOnAndThe
     EXPECT_TRUE(Failed()) << "67 frames of countdown seen in all";
 }
 
-TEST_F(LifePopUpTest, AVideoCutOffByLeavingTheSceneLeavesTheNextPopUpCountingAndTheSoundOn) {
+TEST_F(LifePopUpTest, APopUpLeftWithItsAnswerOwedWithdrawsItsRequest) {
     Build();
+    videos.answer = [&](Object&, game::RewardVideoCallback) { ++requests; };
     gm->ShowLifePopup();
     ASSERT_TRUE(button->Click());
-    Step(5);
-    ASSERT_TRUE(game::IsRewardVideoShowing());
+    ASSERT_EQ(requests, 1);
     world->LoadScene("Result");
     Step(2);
-    EXPECT_FALSE(game::IsRewardVideoShowing());
-    EXPECT_FALSE(world->GetAudio().pause);
-    StepSeconds(game::kSimulatedRewardVideoSeconds);
-    EXPECT_EQ(world->Find("RewardVideoScreen"), nullptr);
+    EXPECT_EQ(videos.withdrawn, std::vector<Object*>{popup}) << "the answer would reach a pop-up that is gone";
+}
 
+TEST_F(LifePopUpTest, WithNoPromotionManagerTheRequestIsSkippedAndTheCountdownGoesOn) {
     Build();
+    game::UnregisterRewardVideos(videos);
     gm->ShowLifePopup();
-    Step(67);
-    EXPECT_TRUE(Failed()) << "the new pop-up counts down as usual";
+    Step(10);
+    engine::LogCapture log;
+    ASSERT_TRUE(button->Click());
+    EXPECT_EQ(log.Count("rewarded video: no promotion manager to show one for \"SavePop\"; nothing is shown"), 1);
+    EXPECT_FALSE(game::IsRewardVideoShowing());
+    Step(56);
+    EXPECT_FALSE(Failed());
+    Step(1);
+    EXPECT_TRUE(Failed());
+    game::RegisterRewardVideos(videos);
 }
 
 TEST_F(LifePopUpTest, APopUpShownAgainAfterARespawnWaitsWithoutACountdown) {
@@ -327,14 +296,21 @@ protected:
         game::RegisterGameTypes();
         game::RegisterScenes(*world, data);
     }
-    ~LifePopUpGameSceneTest() override { game::SetRewardVideoProvider({}); }
+    ~LifePopUpGameSceneTest() override {
+        world.reset();
+        game::UnregisterRewardVideos(videos);
+    }
+    /// The level, with the scripted videos in place of the promotion
+    /// manager's (the scene builds the shell when the run has none).
     GameManager& StartLevel(int level) {
         store.SetInt("SelectedLevel", level);
         world->LoadScene("Game");
         world->ApplyPendingSceneChange();
+        game::RegisterRewardVideos(videos);
         return *GameManager::instance;
     }
     game::GameData data;
+    ScriptedVideos videos;
 };
 
 TEST_F(LifePopUpGameSceneTest, ThePopUpAndTheClockAreWiredToTheLevelController) {
@@ -358,7 +334,7 @@ TEST_F(LifePopUpGameSceneTest, ThePopUpAndTheClockAreWiredToTheLevelController) 
     EXPECT_EQ(world->GetTime().timeScale, 0);
     Object* watch = gm.SavePop->FindChild("WatchVideoButton");
     ASSERT_NE(watch, nullptr);
-    game::SetRewardVideoProvider([](Object&, game::RewardVideoCallback callback) { callback(true); });
+    videos.answer = [](Object&, game::RewardVideoCallback callback) { callback(true); };
     EXPECT_TRUE(watch->Get<engine::Button>()->Click());
     EXPECT_FALSE(gm.SavePop->ActiveSelf());
     EXPECT_EQ(gm.prevSavePos, 0);

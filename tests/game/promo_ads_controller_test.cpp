@@ -1,7 +1,7 @@
 // The ad controller's interstitial side over three scripted networks: which
 // network each show operation ends on when the one asked for has nothing
 // ready, what a load request asks for, and how the networks' events change
-// the controller's flags.
+// the controller's flags. Its rewarded videos are in promo_rewards_test.cpp.
 
 #include "fake_ad_network.h"
 #include "scene_fixture.h"
@@ -230,8 +230,11 @@ TEST_F(AdControllerTest, RewardedVideoLoadIsNotRepeatedWhileUnderWay) {
     controller->RequestAdmobRewardBasedVideo();
     EXPECT_EQ(admob.Count("load rewarded admob-reward"), 1);
     EXPECT_TRUE(log.Contains("---- Request Admob Reward based video alreay loaded so returing"));
+    // A failed load is retried once by the controller itself, and that retry
+    // is under way in its turn.
     admob.Queue([](AdNetworkListener& l) { l.OnAdFailedToLoad(AdFormat::RewardedVideo, "timeout"); });
     Step();
+    EXPECT_EQ(admob.Count("load rewarded"), 2);
     controller->RequestAdmobRewardBasedVideo();
     EXPECT_EQ(admob.Count("load rewarded"), 2);
 }

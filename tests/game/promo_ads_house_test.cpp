@@ -2,6 +2,7 @@
 // load, what a full-screen show reports as it opens and closes, and banners
 // that appear only once loaded.
 
+#include <game/core/game_data.h>
 #include <game/promo/house_ads.h>
 
 #include <gtest/gtest.h>
@@ -36,8 +37,12 @@ struct Screen : game::promo::HouseAdScreen {
     std::vector<std::string> shown;
     bool banner = false, medium = false;
     BannerPosition mediumAt = BannerPosition::Top;
-    void ShowFullScreen(HouseAdNetwork&, const HouseAd& ad, bool rewarded) override {
+    /// False refuses every show, as while another network's advertisement is up.
+    bool accepts = true;
+    bool ShowFullScreen(HouseAdNetwork&, const HouseAd& ad, bool rewarded) override {
+        if (!accepts) return false;
         shown.push_back(ad.title + (rewarded ? " (rewarded)" : ""));
+        return true;
     }
     void SetBanner(AdFormat f, BannerPosition p, bool visible) override {
         (f == AdFormat::Banner ? banner : medium) = visible;
@@ -166,6 +171,92 @@ TEST_F(HouseAdTest, APausedApplicationHearsNothingUntilItResumes) {
     network->OnPause(false);
     network->DispatchEvents();
     EXPECT_EQ(recorder.events, std::vector<std::string>{"loaded"});
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HouseAdTest, ASelfLoadingFormatIsReadyOnceStartedAndAgainAfterEachClose) {
+    struct Case {
+        AdFill fill;
+        std::vector<std::string> atStart;
+        bool ready;
+    };
+    for (const Case& c : {Case{AdFill::fills, {"loaded"}, true}, Case{AdFill::neverFills, {"failed No fill"}, false}}) {
+        Make(c.fill);
+        recorder.events.clear();
+        network->LoadByItself(AdFormat::RewardedVideo);
+        network->Initialize("app");
+        network->DispatchEvents();
+        EXPECT_EQ(recorder.events, c.atStart);
+        EXPECT_EQ(network->IsReady(AdFormat::RewardedVideo), c.ready);
+        EXPECT_FALSE(network->IsReady(AdFormat::Interstitial)) << "only the format asked for";
+    }
+    network.reset();
+    Make(AdFill::fills);
+    network->LoadByItself(AdFormat::RewardedVideo);
+    network->Initialize("app");
+    network->DispatchEvents();
+    network->Show(AdFormat::RewardedVideo);
+    EXPECT_FALSE(network->IsReady(AdFormat::RewardedVideo));
+    network->CloseFullScreen(false);
+    network->DispatchEvents();
+    EXPECT_TRUE(network->IsReady(AdFormat::RewardedVideo)) << "the next one is ready";
+}
+
+TEST_F(HouseAdTest, TheGamesNetworksKeepReadyWhatTheirClientsLoadByThemselves) {
+    game::GameData data;
+    data.bikes.resize(1);
+    game::promo::HouseAdNetworks networks({}, data, [] { return 0.0; });
+    for (HouseAdNetwork* n : {&networks.ironSource, &networks.admob, &networks.cobalt}) n->Initialize("app");
+    networks.ironSource.DispatchEvents();
+    networks.admob.DispatchEvents();
+    networks.cobalt.DispatchEvents();
+    EXPECT_TRUE(networks.ironSource.IsReady(AdFormat::RewardedVideo));
+    EXPECT_TRUE(networks.cobalt.IsReady(AdFormat::RewardedVideo));
+    EXPECT_FALSE(networks.admob.IsReady(AdFormat::RewardedVideo)) << "AdMob's is loaded when the game asks";
+    // The adapter never asks Cobalt to load an interstitial.
+    EXPECT_TRUE(networks.cobalt.IsReady(AdFormat::Interstitial));
+    EXPECT_FALSE(networks.ironSource.IsReady(AdFormat::Interstitial));
+    EXPECT_FALSE(networks.admob.IsReady(AdFormat::Interstitial));
+}
+
+TEST_F(HouseAdTest, TheThreeNetworksOpenWithDifferentAdvertisements) {
+    game::GameData data;
+    data.bikes.resize(3);
+    for (size_t i = 0; i < data.bikes.size(); ++i) data.bikes[i].name = "Bike" + std::to_string(i);
+    game::promo::HouseAdNetworks networks({}, data, [] { return 0.0; });
+    std::vector<std::string> first;
+    for (HouseAdNetwork* n : {&networks.ironSource, &networks.admob, &networks.cobalt}) {
+        Screen seen;
+        n->SetScreen(&seen);
+        n->Load(AdFormat::Interstitial, "unit", BannerPosition::Top);
+        n->Initialize("app");
+        n->DispatchEvents();
+        n->Show(AdFormat::Interstitial);
+        ASSERT_EQ(seen.shown.size(), 1u);
+        first.push_back(seen.shown[0]);
+        n->SetScreen(nullptr);
+    }
+    EXPECT_NE(first[0], first[1]);
+    EXPECT_NE(first[1], first[2]);
+    EXPECT_NE(first[0], first[2]);
+}
+
+TEST_F(HouseAdTest, AShowTheScreenRefusesFailsAndKeepsTheAdvertisementLoaded) {
+    Make(AdFill::fills);
+    network->Load(AdFormat::RewardedVideo, "unit", BannerPosition::Top);
+    network->DispatchEvents();
+    screen.accepts = false;
+    network->Show(AdFormat::RewardedVideo);
+    network->DispatchEvents();
+    EXPECT_EQ(recorder.events.back(), "show failed");
+    EXPECT_FALSE(network->FullScreenUp());
+    EXPECT_TRUE(network->IsReady(AdFormat::RewardedVideo));
+    screen.accepts = true;
+    network->Show(AdFormat::RewardedVideo);
+    EXPECT_EQ(screen.shown, std::vector<std::string>{"Bike Falcon (rewarded)"}) << "its turn was not used up";
 }
 
 }  // namespace

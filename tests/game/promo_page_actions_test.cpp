@@ -31,6 +31,9 @@ public:
     void ShowAdmobInterstitial() override { calls.push_back("ShowAdmobInterstitial"); }
     void ShowCobaltAd() override { calls.push_back("ShowCobaltAd"); }
     void RequestAdmobRewardBasedVideo() override { calls.push_back("RequestAdmobRewardBasedVideo"); }
+    void ShowIronSourceRewardVideo() override { calls.push_back("ShowIronSourceRewardVideo"); }
+    void ShowAdmobRewardBasedVideo() override { calls.push_back("ShowAdmobRewardBasedVideo"); }
+    void ShowCobaltRewardedVideoAd() override { calls.push_back("ShowCobaltRewardedVideoAd"); }
     std::vector<std::string> calls;
 };
 

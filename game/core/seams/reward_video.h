@@ -1,14 +1,14 @@
 #pragma once
 // The rewarded-video request the level makes when the player asks to ride on.
-// Until the promotion manager exists, a stand-in provider plays a short
-// simulated video and grants the reward; a provider can be put in its place
-// (the promotion manager later, tests now) without touching the callers.
+// The promotion manager serves it: it registers itself here when it is
+// created and withdraws when destroyed. With nothing registered (a world
+// without the promotion shell) a request is skipped with an error line and
+// never answered, so the life pop-up's countdown goes on as for a refusal.
 //
 // On a phone a rewarded video is a full-screen activity of its own, and the
-// game behind it is suspended until the video closes. Here the provider says
-// when a video is on screen, and what the game counts in frames (the life
-// pop-up's countdown) stands still meanwhile. The stand-in covers the screen
-// with a panel that counts the video's seconds down, and silences the game.
+// game behind it is suspended until the video closes. Here the advertising
+// adapter says when a video is on screen, and what the game counts in frames
+// (the life pop-up's countdown) stands still meanwhile.
 
 #include <engine/object.h>
 
@@ -19,29 +19,37 @@ namespace game {
 /// Called once on the main thread: true when the video was watched to its reward.
 using RewardVideoCallback = std::function<void(bool)>;
 
-/// Shows a rewarded video on behalf of `requester` and answers through the callback.
-using RewardVideoProvider = std::function<void(engine::Object& requester, RewardVideoCallback callback)>;
+/// What shows rewarded videos for the level.
+class RewardVideos {
+public:
+    /// Shows a rewarded video on behalf of `requester` and answers through
+    /// `callback`, later, from a frame step; maybe never (nothing to show).
+    virtual void ShowRewardVideoFor(engine::Object& requester, RewardVideoCallback callback) = 0;
+    /// `requester` is going: an answer still owed to it is dropped (the video
+    /// it waits for ends answering no one).
+    virtual void WithdrawRewardVideoRequest(engine::Object& requester) = 0;
 
-/// Real seconds the stand-in video lasts; it runs on real time because the
-/// game is paused (time scale 0) while the player watches.
-inline constexpr float kSimulatedRewardVideoSeconds = 3;
+protected:
+    ~RewardVideos() = default;
+};
 
-/// Asks the current provider for a rewarded video. With the stand-in, the
-/// answer (true) comes kSimulatedRewardVideoSeconds of real time later, and
-/// never when `requester`'s scene is left first; a request made while its
-/// video is still on screen is refused (no second video, no answer).
+/// Makes `videos` the one the calls below reach, in place of any other.
+void RegisterRewardVideos(RewardVideos& videos);
+/// Withdraws `videos`; nothing when another one has taken its place. No video
+/// is on screen afterwards.
+void UnregisterRewardVideos(RewardVideos& videos);
+
+/// Asks for a rewarded video on behalf of `requester` (see RewardVideos).
 void ShowRewardVideoWithCallback(engine::Object& requester, RewardVideoCallback callback);
-
-/// Puts `provider` in place of the current one; an empty function brings back
-/// the stand-in. No video is on screen afterwards.
-void SetRewardVideoProvider(RewardVideoProvider provider);
+/// Drops what is owed to `requester`; call it when the requester is destroyed.
+void WithdrawRewardVideoRequest(engine::Object& requester);
 
 /// True while a rewarded video covers the screen and the game behind it is suspended.
 bool IsRewardVideoShowing();
 
-/// For a provider: its video has come on screen (true) or closed (false), as
-/// the advertising network's opening and closed events tell it. A video that
-/// cannot be shown never comes on screen, so the game goes on meanwhile.
+/// For the advertising adapter: a video has come on screen (true) or closed
+/// (false). A video that cannot be shown never comes on screen, so the game
+/// goes on meanwhile.
 void SetRewardVideoShowing(bool showing);
 
 }  // namespace game
