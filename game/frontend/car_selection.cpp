@@ -2,6 +2,7 @@
 #include <game/frontend/car_selection.h>
 
 #include <game/core/game_data.h>
+#include <game/core/seams/balance.h>
 #include <game/core/seams/promo_hooks.h>
 #include <game/frontend/decimal_text.h>
 #include <game/frontend/menu_manager.h>
@@ -65,13 +66,16 @@ void CarSelection::ShowArrows() {
 }
 
 void CarSelection::OnFrameStep(float) {
-    SetDecimalText(TOtalMoney, GetWorld().GetStore().ReadInt("TotalMoney", 0, kCountRange));
+    if (!balance_.Changed()) return;
+    const int balance = seams::ReadBalance(GetWorld().GetStore());
+    SetDecimalText(TOtalMoney, balance);
+    SetDecimalText(MoneyAvail, balance);
 }
 
 bool CarSelection::IsOwned(int bike) const { return GetWorld().GetStore().GetString(OwnedKey(bike)) == "true"; }
 
 void CarSelection::UpdateCars() {
-    SetDecimalText(MoneyAvail, GetWorld().GetStore().ReadInt("TotalMoney", 0, kCountRange));
+    SetDecimalText(MoneyAvail, seams::ReadBalance(GetWorld().GetStore()));
     ShowOnly(AllCars, CurIndex - 1);
     if (IsOwned(CurIndex)) {
         Lock->SetActive(false);
@@ -96,9 +100,9 @@ void CarSelection::UpdateIndex(bool inc) {
 void CarSelection::BuyCar() {
     engine::Store& store = GetWorld().GetStore();
     const int price = CarPrices[CurIndex - 1];
-    const int balance = store.ReadInt("TotalMoney", 0, kCountRange);
+    const int balance = seams::ReadBalance(store);
     if (balance < price) return;
-    store.SetInt("TotalMoney", balance - price);
+    seams::WriteBalance(store, balance - price);
     store.SetString(OwnedKey(CurIndex), "true");
     UpdateCars();
 }

@@ -3,6 +3,8 @@
 // arrows without wrap-around, buying with coins, and going on with an owned
 // bike to the page that follows (menu page 6).
 
+#include <game/core/seams/balance.h>
+
 #include <engine/object.h>
 #include <engine/ui.h>
 
@@ -41,7 +43,8 @@ public:
     engine::Object* Lock = nullptr;
     engine::Object* NextImg = nullptr;
     engine::Object* PrevImag = nullptr;
-    /// Balance rewritten when the shown bike changes, and every frame.
+    /// Balance, both rewritten in the frame after any change; the first also
+    /// at once when the shown bike changes or is bought.
     engine::Text* MoneyAvail = nullptr;
     engine::Text* TOtalMoney = nullptr;
 
@@ -63,6 +66,8 @@ public:
 private:
     bool IsOwned(int bike) const;
     void ShowArrows();
+
+    seams::BalanceWatch balance_;
 };
 
 }  // namespace game::frontend

@@ -2,6 +2,7 @@
 #include <game/frontend/level_selection.h>
 
 #include <game/core/game_data.h>
+#include <game/core/seams/balance.h>
 #include <game/core/seams/promo_hooks.h>
 #include <game/frontend/decimal_text.h>
 #include <game/frontend/menu_manager.h>
@@ -73,7 +74,7 @@ void LevelSelection::OnStart() {
 }
 
 void LevelSelection::OnFrameStep(float) {
-    SetDecimalText(TOtalMoney, GetWorld().GetStore().ReadInt("TotalMoney", 0, kCountRange));
+    if (balance_.Changed()) SetDecimalText(TOtalMoney, seams::ReadBalance(GetWorld().GetStore()));
 }
 
 void LevelSelection::nextArrow() {

@@ -3,6 +3,8 @@
 // on the levels not yet unlocked, progress bars on the completed ones and the
 // coin balance. Choosing an open level moves the menu on to the weapon page.
 
+#include <game/core/seams/balance.h>
+
 #include <engine/object.h>
 #include <engine/ui.h>
 
@@ -36,7 +38,7 @@ public:
     /// Labels of the select buttons, one per level (entries may be null): they
     /// read "PLAY LEVEL N" on an open level and "LOCKED" on a locked one.
     std::vector<engine::Text*> selectLabels;
-    /// Coin balance, rewritten every frame.
+    /// Coin balance, rewritten in the frame after any change.
     engine::Text* TOtalMoney = nullptr;
 
     /// "LevelsUnlocked" and "SelectedLevel" as read when the page started.
@@ -64,6 +66,9 @@ public:
     void OnStart() override;
     void OnFrameStep(float dt) override;
     void OnDestroy() override;
+
+private:
+    seams::BalanceWatch balance_;
 };
 
 }  // namespace game::frontend

@@ -2,6 +2,7 @@
 #include <game/frontend/menu_manager.h>
 
 #include <game/frontend/decimal_text.h>
+#include <game/core/seams/balance.h>
 #include <game/core/seams/promo_hooks.h>
 
 #include <engine/platform.h>
@@ -55,7 +56,12 @@ void MenuManager::OnStart() {
     world.GetTime().timeScale = 1;
     ShowMenu(static_cast<int>(DefaultMenu));
     instance = this;
-    SetDecimalText(MoneyAvail, store.ReadInt("TotalMoney", 0, kCountRange));
+}
+
+// Rewards arrive while the main page is up (the follow strip, the rate page,
+// a rewarded video), so the balance follows every change, not just the start.
+void MenuManager::OnFrameStep(float) {
+    if (balance_.Changed()) SetDecimalText(MoneyAvail, seams::ReadBalance(GetWorld().GetStore()));
 }
 
 bool MenuManager::HasPage(int menu) const {

@@ -3,6 +3,8 @@
 // shown, the loading overlay of the pages that need one, the bike camera,
 // the exit page and the links; and the scrolling city behind the menu.
 
+#include <game/core/seams/balance.h>
+
 #include <engine/object.h>
 #include <engine/ui.h>
 
@@ -31,7 +33,7 @@ public:
 
     /// The page list; an entry may be null where the numbering has a gap.
     std::vector<engine::Object*> AllMenus;
-    /// Coin balance on the main page, written at the start.
+    /// Coin balance on the main page, rewritten in the frame after any change.
     engine::Text* MoneyAvail = nullptr;
     /// Menu sounds, switched on at the start; the selection pages' sounds,
     /// switched on by the bike page.
@@ -68,7 +70,11 @@ public:
 
     void OnCreate() override;
     void OnStart() override;
+    void OnFrameStep(float dt) override;
     void OnDestroy() override;
+
+private:
+    seams::BalanceWatch balance_;
 };
 
 /// Scrolls the menu's background city towards −z and puts it back at z 0

@@ -3,6 +3,7 @@
 
 #include <game/frontend/decimal_text.h>
 #include <game/frontend/menu_manager.h>
+#include <game/core/seams/balance.h>
 #include <game/core/seams/promo_hooks.h>
 #include <game/level/game_manager.h>
 #include <game/level/level_data.h>
@@ -57,10 +58,13 @@ void Results::OnStart() {
     const int reward = RewardMoney[level - 1];
     SetDecimalText(RewardText, reward);
     SetDecimalText(ScoreText, Score[level - 1]);
-    store.SetInt("TotalMoney", engine::SaturatingAdd(store.ReadInt("TotalMoney", 0, kCountRange), reward));
-    SetDecimalText(TotalText, store.ReadInt("TotalMoney", 0, kCountRange));
+    seams::WriteBalance(store, engine::SaturatingAdd(seams::ReadBalance(store), reward));
     // Only completing the highest open level opens a new one.
     if (store.ReadInt("LevelsUnlocked", 0, kCountRange) == level) store.SetInt("LevelsUnlocked", level + 1);
+}
+
+void Results::OnFrameStep(float) {
+    if (balance_.Changed()) SetDecimalText(TotalText, seams::ReadBalance(GetWorld().GetStore()));
 }
 
 void Results::Leave(bool completedPage, void (Results::*next)(), const char* name) {
@@ -68,7 +72,7 @@ void Results::Leave(bool completedPage, void (Results::*next)(), const char* nam
     engine::Store& store = world.GetStore();
     if (LoadingPanel) LoadingPanel->SetActive(true);
     seams::ReportPage(world, completedPage ? seams::PageType::LC : seams::PageType::LF,
-                      store.ReadInt("LevelsUnlocked", 0, kCountRange), store.ReadInt("TotalMoney", 0, kCountRange));
+                      store.ReadInt("LevelsUnlocked", 0, kCountRange), seams::ReadBalance(store));
     Invoke(next, name, kLeaveSeconds);
 }
 

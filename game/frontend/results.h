@@ -3,6 +3,8 @@
 // the completed level's reward, unlocks the next level, and leads back into
 // play (retry), to the bike page (next) or to the main page (home).
 
+#include <game/core/seams/balance.h>
+
 #include <engine/object.h>
 #include <engine/ui.h>
 
@@ -31,7 +33,8 @@ public:
     /// Coins paid and score shown for completing a level; level N at index N − 1.
     std::vector<int> RewardMoney;
     std::vector<int> Score;
-    /// The completed level's reward and score, and the balance after the reward.
+    /// The completed level's reward and score, and the balance after the reward,
+    /// which follows any later change in the frame after it.
     engine::Text* RewardText = nullptr;
     engine::Text* ScoreText = nullptr;
     engine::Text* TotalText = nullptr;
@@ -53,9 +56,12 @@ public:
 
     /// The outcome of the finished run (GameManager::lastRun), evaluated once.
     void OnStart() override;
+    void OnFrameStep(float dt) override;
 
 private:
     void Leave(bool completedPage, void (Results::*next)(), const char* name);
+
+    seams::BalanceWatch balance_;
 };
 
 }  // namespace game::frontend

@@ -1,6 +1,6 @@
-#include <game/core/store_values.h>
 #include <game/frontend/weapon_selection.h>
 
+#include <game/core/seams/balance.h>
 #include <game/frontend/decimal_text.h>
 #include <game/level/level_data.h>
 #include <game/core/game_data.h>
@@ -43,7 +43,7 @@ void WeaponSelection::OnStart() {
 }
 
 void WeaponSelection::OnFrameStep(float) {
-    SetDecimalText(MOneyText, GetWorld().GetStore().ReadInt("TotalMoney", 0, kCountRange));
+    if (balance_.Changed()) SetDecimalText(MOneyText, seams::ReadBalance(GetWorld().GetStore()));
 }
 
 void WeaponSelection::ChangeWeapon(bool inc) {
@@ -83,10 +83,10 @@ void WeaponPanel::CheckStatus() {
 
 void WeaponPanel::BuyWeapon() {
     engine::Store& store = GetWorld().GetStore();
-    const int balance = store.ReadInt("TotalMoney", 0, kCountRange);
+    const int balance = seams::ReadBalance(store);
     if (balance < WeaponCost) return;
     store.SetInt(StatusKey(WeaponNum), 1);
-    store.SetInt("TotalMoney", balance - WeaponCost);
+    seams::WriteBalance(store, balance - WeaponCost);
     Unlocked = true;
     CheckStatus();
 }

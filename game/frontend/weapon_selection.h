@@ -3,6 +3,8 @@
 // and name cards, and per weapon a panel that sells it or selects it.
 // Selecting a weapon starts the chosen level through the loading scene.
 
+#include <game/core/seams/balance.h>
+
 #include <engine/object.h>
 #include <engine/ui.h>
 
@@ -21,7 +23,7 @@ public:
     std::vector<engine::Object*> allKnifeNames;
     /// Entry shown in each list, 0 … 6.
     int index = 0, indexSpecification = 0, indexKnifes = 0;
-    /// Coin balance, rewritten every frame.
+    /// Coin balance, rewritten in the frame after any change.
     engine::Text* MOneyText = nullptr;
 
     /// Steps every list one weapon right (`inc`) or left, stopping at the ends.
@@ -29,6 +31,9 @@ public:
 
     void OnStart() override;
     void OnFrameStep(float dt) override;
+
+private:
+    seams::BalanceWatch balance_;
 };
 
 /// One weapon's buy and select buttons with its price.

@@ -1,6 +1,7 @@
 #include <game/promo/callbacks_controller.h>
 
 #include <game/promo/coins_added_popup.h>
+#include <game/core/seams/balance.h>
 
 #include <engine/log.h>
 #include <engine/store.h>
@@ -29,7 +30,7 @@ bool CallbacksController::AddCoins(int coins, RewardDescType rewardDescType, Rew
     }
     engine::Store& store = GetWorld().GetStore();
     const int32_t balance = store.ReadInt(kBalanceKey, 0, {0, INT32_MAX});
-    store.SetInt(kBalanceKey, engine::SaturatingAdd(balance, coins));
+    seams::WriteBalance(store, engine::SaturatingAdd(balance, coins));
     if (rewardType != RewardType::WelcomeGift && rewardType != RewardType::WatchVideoAgain) {
         if (CoinsAddedPopUp::instance) CoinsAddedPopUp::instance->Open(coins, rewardDescType);
         else engine::LogError("CallbacksController: no coin confirmation pop-up to show {} coins", coins);

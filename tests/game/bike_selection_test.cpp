@@ -4,6 +4,7 @@
 
 #include "frontend_fixture.h"
 
+#include <game/core/seams/balance.h>
 #include <game/frontend/car_selection.h>
 #include <game/frontend/menu_manager.h>
 
@@ -150,9 +151,9 @@ TEST_F(BikeSelectionTest, ANewMenuVisitOpensOnTheBikeLastTakenOn) {
     EXPECT_TRUE(page.PlayButton->ActiveSelf());
 }
 
-TEST_F(BikeSelectionTest, BalanceFollowsTheStoreEveryFrame) {
+TEST_F(BikeSelectionTest, BalanceFollowsEveryWriteInTheNextFrame) {
     CarSelection& page = OpenBikes();
-    store.SetInt("TotalMoney", 321);
+    game::seams::WriteBalance(store, 321);
     Step();
     EXPECT_EQ(page.TOtalMoney->text, "321");
 }

@@ -4,6 +4,7 @@
 
 #include "frontend_fixture.h"
 
+#include <game/core/seams/balance.h>
 #include <game/frontend/level_selection.h>
 #include <game/frontend/menu_manager.h>
 
@@ -141,9 +142,9 @@ TEST_F(LevelSelectionTest, CarouselStaysWhereThePlayerLeftItWithinOneMenuVisit) 
     EXPECT_EQ(ShownIndex(LevelSelection::Instance->menuTrackImages), 5) << "a new menu visit starts afresh";
 }
 
-TEST_F(LevelSelectionTest, BalanceFollowsTheStoreEveryFrame) {
+TEST_F(LevelSelectionTest, BalanceFollowsEveryWriteInTheNextFrame) {
     LevelSelection& page = OpenLevels(2);
-    store.SetInt("TotalMoney", 1234);
+    game::seams::WriteBalance(store, 1234);
     Step();
     EXPECT_EQ(page.TOtalMoney->text, "1234");
 }

@@ -4,6 +4,7 @@
 
 #include "frontend_fixture.h"
 
+#include <game/core/seams/balance.h>
 #include <game/frontend/menu_manager.h>
 #include <game/frontend/weapon_selection.h>
 
@@ -128,9 +129,9 @@ TEST_F(WeaponSelectionTest, SelectingWeaponFourStoresItThreeTimesAndStartsTheLev
     EXPECT_EQ(store.GetInt("SelectedLevel"), 3);
 }
 
-TEST_F(WeaponSelectionTest, BalanceFollowsTheStoreEveryFrame) {
+TEST_F(WeaponSelectionTest, BalanceFollowsEveryWriteInTheNextFrame) {
     WeaponSelection& page = OpenWeapons();
-    store.SetInt("TotalMoney", 77);
+    game::seams::WriteBalance(store, 77);
     Step();
     EXPECT_EQ(page.MOneyText->text, "77");
 }
