@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -129,7 +130,8 @@ TEST_F(FullLoopTest, FirstSessionRidesLevelOneAndComesBackToTheBikePage) {
 
 TEST_F(FullLoopTest, TheBotAloneGetsFromAFreshStartThroughLevelOne) {
     // No script: the bot claims the gift, closes the menu advertisement once
-    // its close button is there, goes through the menu's pages to level 1,
+    // its close button is there, answers NOT NOW on the sign-in dialog, goes
+    // through the menu's pages to level 1,
     // rides it and goes on from the results page; online (the packaged
     // documents) and offline (the boot's wait for the menu) alike.
     std::ifstream frontend(fs::path(MOTOBRAWL_ASSET_DIR) / "frontend.json");
@@ -143,7 +145,8 @@ TEST_F(FullLoopTest, TheBotAloneGetsFromAFreshStartThroughLevelOne) {
     for (const char* reachability : {"on", "off"}) {
         SCOPED_TRACE(reachability);
         fs::remove_all(dataDir);
-        Result r = Run({"--headless", "--reachability", reachability, "--autoplay", "--seconds", "120"});
+        Result r = Run(
+            {"--headless", "--reachability", reachability, "--autoplay", "--seconds", "120", "--log-level", "debug"});
         ASSERT_EQ(r.status, 0) << r.err << r.out;
         std::vector<std::string> scenes = SceneLines(r.out);
         ASSERT_GE(scenes.size(), 6u) << r.out;
@@ -153,6 +156,11 @@ TEST_F(FullLoopTest, TheBotAloneGetsFromAFreshStartThroughLevelOne) {
         EXPECT_EQ(StoreValue("IsGotWelcomeGift"), "true");
         EXPECT_GE(std::stoi(StoreValue("TotalMoney")), levelOneReward + gift);
         EXPECT_GE(std::stoi(StoreValue("LevelsUnlocked")), 2);
+        // NOT NOW on the sign-in dialog.
+        std::ifstream logFile(dataDir / "game.log");
+        const std::string log{std::istreambuf_iterator<char>(logFile), {}};
+        EXPECT_NE(log.find("Sign-in failed"), std::string::npos) << log;
+        EXPECT_EQ(log.find("Signed in!"), std::string::npos) << log;
     }
 }
 

@@ -96,6 +96,52 @@ protected:
     test::RecordingWebView webView;
 };
 
+// ---- the riding bot on the pages ----------------------------------------------
+
+TEST_F(PromoPagesTest, TheBotAnswersEachPageAsAQuickPlayerOnceItsButtonIsThere) {
+    // LATER on the rate page, and the close button on the share page and OK
+    // on the coins pop-up once they have grown in (2.5 s after the page): the
+    // page goes, nothing is rated, shared or opened, nothing is paid.
+    struct Case {
+        const char* page;
+        std::function<void()> show;
+        float notBefore, within;  // seconds after the page shows
+    };
+    const Case cases[] = {
+        {"RatePage", [&] { Manager().ShowRatePopUp(); }, 0.4f, 1.5f},
+        {"SharePage", [&] { Manager().ShowSharePopUp(); }, 2.5f, 4},
+        {"CoinsAddedPopUp", [&] { CoinsAddedPopUp::instance->Open(50, RewardDescType::Other); }, 2.5f, 4},
+    };
+    Manager().config.RateCoins = 50;
+    Manager().config.ShareUrl = "https://example.org/share";
+    Manager().config.ShareCoins = 150;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        store.SetInt("TotalMoney", 250);
+        game::Autoplay bot{*world};
+        const std::vector<std::string> viewCalls = webView.calls;
+        c.show();
+        ASSERT_TRUE(Shown(c.page));
+        const double shownAt = world->GetTime().unscaledTime;
+        ASSERT_TRUE(StepUntil(
+            [&] {
+                if (!Shown(c.page)) return true;
+                bot.Update();
+                return false;
+            },
+            c.within));
+        const double took = world->GetTime().unscaledTime - shownAt;
+        EXPECT_GE(took, c.notBefore);
+        StepSeconds(3);
+        EXPECT_NE(store.GetString("IsRated", "false"), "true");
+        EXPECT_NE(store.GetString("IsFBShared", "false"), "true");
+        EXPECT_TRUE(platform.OpenedURLs().empty());
+        EXPECT_EQ(webView.calls, viewCalls);
+        EXPECT_EQ(Balance(), 250);
+        EXPECT_FALSE(Shown("CoinsAddedPopUp"));
+    }
+}
+
 // ---- the rate-or-share check -------------------------------------------------
 
 TEST_F(PromoPagesTest, TheCheckOffersAtMostOnePageAndOnlyWithTheNetworkOn) {
