@@ -4,8 +4,7 @@
 // close button has grown in, NOT NOW on the sign-in dialog, LATER on a rate
 // page, close on a share page, OK on the coins pop-up), goes through the
 // menu's pages to a level and on from the results page; in a level it tilts,
-// presses the heads-up display's
-// buttons, closes the help panel, reads the story boards, takes the life
+// presses the heads-up display's buttons, closes the help panel, reads the story boards, takes the life
 // pop-up's offer and closes a full-screen advertisement once its close button
 // shows (in a level or not). It hunts enemy riders: it rides alongside the
 // nearest one ahead, inside his strike zone but clear of his bike, taps the strike button
@@ -46,7 +45,7 @@ public:
     /// full-screen advertisements it still answers.
     bool answersPages = true;
 
-    /// Reads the level and writes this frame's input; does nothing outside a level.
+    /// Answers the page that is up, or reads the level and writes this frame's input.
     void Update();
     /// Lets go of every button the bot holds and of the tilt, as a rider who
     /// takes the hands off; the next Update takes hold again.
