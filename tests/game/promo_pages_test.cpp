@@ -401,11 +401,19 @@ TEST_F(PromoPagesTest, EachButtonComponentPutsItsOperationOnItsOwnButton) {
         Step();
         const size_t urls = platform.OpenedURLs().size(), calls = webView.calls.size();
         ASSERT_TRUE(button.Click());
-        if (c.url) EXPECT_EQ(platform.OpenedURLs().back(), c.url);
-        else EXPECT_EQ(platform.OpenedURLs().size(), urls);
-        if (c.share) EXPECT_EQ(webView.calls.back(), c.share);
-        else EXPECT_EQ(webView.calls.size(), calls);
-        if (c.usedKey) EXPECT_EQ(store.GetString(c.usedKey), "true");
+        if (c.url) {
+            EXPECT_EQ(platform.OpenedURLs().back(), c.url);
+        } else {
+            EXPECT_EQ(platform.OpenedURLs().size(), urls);
+        }
+        if (c.share) {
+            EXPECT_EQ(webView.calls.back(), c.share);
+        } else {
+            EXPECT_EQ(webView.calls.size(), calls);
+        }
+        if (c.usedKey) {
+            EXPECT_EQ(store.GetString(c.usedKey), "true");
+        }
         StepSeconds(2.1f);
         EXPECT_EQ(Balance(), 25);
     }
