@@ -70,13 +70,17 @@ void Results::OnFrameStep(float) {
 void Results::Leave(bool completedPage, void (Results::*next)(), const char* name) {
     engine::World& world = GetWorld();
     engine::Store& store = world.GetStore();
+    leaving_ = true;
     if (LoadingPanel) LoadingPanel->SetActive(true);
     seams::ReportPage(world, completedPage ? seams::PageType::LC : seams::PageType::LF,
                       store.ReadInt("LevelsUnlocked", 0, kCountRange), seams::ReadBalance(store));
     Invoke(next, name, kLeaveSeconds);
 }
 
-void Results::Retry() { Leave(false, &Results::GotoRetry, "GotoRetry"); }
+void Results::Retry() {
+    if (leaving_) return;
+    Leave(false, &Results::GotoRetry, "GotoRetry");
+}
 
 void Results::GotoRetry() {
     Loading::LevelToLoad = "Game";
@@ -84,11 +88,13 @@ void Results::GotoRetry() {
 }
 
 void Results::Next() {
+    if (leaving_) return;
     MenuManager::DefaultMenu = Menu::CarSelection;
     Leave(true, &Results::GotoNext, "GotoNext");
 }
 
 void Results::Home() {
+    if (leaving_) return;
     MenuManager::DefaultMenu = Menu::MainMenu;
     Leave(false, &Results::GotoNext, "GotoNext");
 }

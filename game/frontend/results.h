@@ -62,6 +62,9 @@ private:
     void Leave(bool completedPage, void (Results::*next)(), const char* name);
 
     seams::BalanceWatch balance_;
+    /// A button has been answered: the page is on its way out, and a second
+    /// press (a double tap) would report the page again and load twice.
+    bool leaving_ = false;
 };
 
 }  // namespace game::frontend

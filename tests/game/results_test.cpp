@@ -179,6 +179,20 @@ TEST_F(ResultsTest, NextOpensTheMenuOnTheBikePageOnePointTwoSecondsLater) {
     EXPECT_EQ(store.GetInt("TotalMoney"), Reward(1)) << "the menu does not pay again";
 }
 
+TEST_F(ResultsTest, OnlyTheFirstButtonPressedLeavesThePage) {
+    store.SetInt("LevelsUnlocked", 1);
+    Results& page = OpenResults(true, 1);
+    loads.clear();
+    ASSERT_TRUE(Click(*page.LCPanel, "NextButton"));
+    // A double tap, then a change of mind while the page is leaving.
+    Click(*page.LCPanel, "NextButton");
+    Click(*page.LCPanel, "HomeButton");
+    Click(*page.LCPanel, "RetryButton");
+    EXPECT_EQ(MenuManager::DefaultMenu, Menu::CarSelection);
+    StepSeconds(1.5f);
+    EXPECT_EQ(loads, (std::vector<std::string>{"Menu"}));
+}
+
 TEST_F(ResultsTest, HomeOpensTheMenuOnTheMainPageEvenAfterAnEarlierNext) {
     for (bool completed : {true, false}) {
         SCOPED_TRACE(completed ? "after a completion" : "after a failure");
