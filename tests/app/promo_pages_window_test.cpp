@@ -6,10 +6,8 @@
 // (promo_pages_*.png) for a person to look at. Runs on the X display when
 // there is one and on SDL's window-less "offscreen" driver otherwise.
 
-#define STB_IMAGE_IMPLEMENTATION
-#include <stb/stb_image.h>
-
 #include "game_fixture.h"
+#include "screenshot.h"
 
 #include <game/frontend/menu_manager.h>
 #include <game/promo/ad_manager.h>
@@ -38,30 +36,11 @@ namespace {
 
 using engine::Object;
 
-constexpr int kWidth = 1280, kHeight = 720;
+using test::Box;
+using test::Describe;
+using test::Picture;
 
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgb;
-};
-
-/// Pixels, x and y from the top left.
-struct Box {
-    int x0 = kWidth, y0 = kHeight, x1 = -1, y1 = -1;
-    int count = 0;
-    bool Empty() const { return count == 0; }
-    void Add(int x, int y) {
-        x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
-        ++count;
-    }
-    bool Inside(const Box& outer) const { return x0 >= outer.x0 && x1 <= outer.x1 && y0 >= outer.y0 && y1 <= outer.y1; }
-    bool Overlaps(const Box& o) const { return !(x1 < o.x0 || x0 > o.x1 || y1 < o.y0 || y0 > o.y1); }
-};
-
-std::string Describe(const Box& b) {
-    return std::to_string(b.count) + " pixels in x " + std::to_string(b.x0) + "…" + std::to_string(b.x1) + ", y " +
-           std::to_string(b.y0) + "…" + std::to_string(b.y1);
-}
+constexpr int kWidth = test::kShotWidth, kHeight = test::kShotHeight;
 
 /// Where `o` lies on the window: its rectangle and its parents' placements,
 /// from a full-screen canvas down.
@@ -92,17 +71,9 @@ Box ScreenRect(const Object& o) {
 class PromoPagesWindowTest : public test::GameFixture {
 protected:
     void SetUp() override {
-        if (!std::getenv("DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        engine::WindowConfig config;
-        config.vsync = false;
-        config.audio = false;
         std::string error;
-        window = engine::Window::Open(config, error);
+        window = test::OpenTestWindow(*world, error);
         ASSERT_TRUE(window) << error;
-        world->SetInputStage(engine::InputStage::Devices, [this](engine::World& w) {
-            window->PollInput(w);
-            return true;
-        });
         ASSERT_EQ(window->PixelWidth(), kWidth);
         ASSERT_EQ(window->PixelHeight(), kHeight);
         game::frontend::MenuManager::DefaultMenu = game::frontend::Menu::MainMenu;
@@ -146,19 +117,8 @@ protected:
     /// Draws the world as it stands and reads the picture back; kept as
     /// promo_pages_<name>.png when `keep` names it.
     Picture Draw(const std::string& keep = "") {
-        const std::string path = testing::TempDir() + "promo_pages_" + (keep.empty() ? "scratch" : keep) + ".png";
-        std::filesystem::remove(path);
-        window->RequestScreenshot(path);
-        window->Render(*world);
-        Picture p;
-        int channels = 0;
-        unsigned char* data = stbi_load(path.c_str(), &p.width, &p.height, &channels, 3);
-        EXPECT_TRUE(data) << window->LastScreenshotError();
-        if (data) {
-            p.rgb.assign(data, data + static_cast<size_t>(p.width) * p.height * 3);
-            stbi_image_free(data);
-        }
-        return p;
+        return test::DrawPicture(*window, *world,
+                                 testing::TempDir() + "promo_pages_" + (keep.empty() ? "scratch" : keep) + ".png");
     }
     /// The pixels `o` puts on the screen: the frame with `o` shown and hidden, compared.
     Box Ink(Object& o) {
@@ -168,16 +128,7 @@ protected:
         o.SetActive(false);
         const Picture without = Draw();
         o.SetActive(was);
-        Box ink;
-        if (with.rgb.size() != without.rgb.size()) return ink;
-        for (int y = 0; y < with.height; ++y)
-            for (int x = 0; x < with.width; ++x) {
-                const size_t i = (static_cast<size_t>(y) * with.width + x) * 3;
-                int d = 0;
-                for (int c = 0; c < 3; ++c) d = std::max(d, std::abs(with.rgb[i + c] - without.rgb[i + c]));
-                if (d > 24) ink.Add(x, y);
-            }
-        return ink;
+        return test::Changes(with, without);
     }
 
     std::unique_ptr<engine::Window> window;

@@ -3,10 +3,8 @@
 // then, once the count is over and the player closes it, the coins paid and
 // the confirmation pop-up with its offer of another video (its OK comes later).
 
-#define STB_IMAGE_IMPLEMENTATION
-#include <stb/stb_image.h>
-
 #include "binary_run.h"
+#include "screenshot.h"
 
 #include <gtest/gtest.h>
 
@@ -23,33 +21,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<unsigned char> pixels;
-    struct Rgb {
-        int r, g, b;
-    };
-    Rgb At(int x, int y) const {  // y from the top
-        const unsigned char* p = &pixels[(static_cast<size_t>(y) * width + x) * 3];
-        return {p[0], p[1], p[2]};
-    }
-};
-
-Picture Load(const fs::path& path) {
-    Picture picture;
-    int channels = 0;
-    unsigned char* data = stbi_load(path.c_str(), &picture.width, &picture.height, &channels, 3);
-    if (!data) return picture;
-    picture.pixels.assign(data, data + static_cast<size_t>(picture.width) * picture.height * 3);
-    stbi_image_free(data);
-    return picture;
-}
-
-bool Near(Picture::Rgb c, int r, int g, int b, int tolerance = 18) {
-    return std::abs(c.r - r) <= tolerance && std::abs(c.g - g) <= tolerance && std::abs(c.b - b) <= tolerance;
-}
-
-std::ostream& operator<<(std::ostream& os, Picture::Rgb c) { return os << "(" << c.r << "," << c.g << "," << c.b << ")"; }
+using test::Near;
+using test::Picture;
 
 class RewardWindowTest : public ::testing::Test {
 protected:
@@ -77,7 +50,7 @@ protected:
         const fs::path shot = root / name;
         test::RunResult r = Run({"--script", path.string(), "--no-vsync", "--screenshot", shot.string()}, true);
         EXPECT_EQ(r.status, 0) << r.err << r.out;
-        Picture picture = Load(shot);
+        Picture picture = test::LoadPicture(shot);
         EXPECT_EQ(picture.width, 1280) << r.err;
         return picture;
     }

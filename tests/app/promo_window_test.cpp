@@ -8,10 +8,8 @@
 // (promo_window_*.png) for a person to look at. Runs on the X display when
 // there is one and on SDL's window-less "offscreen" driver otherwise.
 
-#define STB_IMAGE_IMPLEMENTATION
-#include <stb/stb_image.h>
-
 #include "scene_fixture.h"
+#include "screenshot.h"
 
 #include <game/combat/ride_level.h>
 #include <game/core/game_data.h>
@@ -41,24 +39,11 @@ namespace {
 
 using engine::Object;
 
-constexpr int kWidth = 1280, kHeight = 720;
+using test::Box;
+using test::Describe;
+using test::Picture;
 
-/// Pixels, x and y from the top left.
-struct Box {
-    int x0 = kWidth, y0 = kHeight, x1 = -1, y1 = -1;
-    int count = 0;
-    void Add(int x, int y) {
-        x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
-        ++count;
-    }
-    int Area() const { return count == 0 ? 0 : (x1 - x0 + 1) * (y1 - y0 + 1); }
-    bool Overlaps(const Box& o) const { return count && o.count && x0 <= o.x1 && o.x0 <= x1 && y0 <= o.y1 && o.y0 <= y1; }
-};
-
-std::string Describe(const Box& b) {
-    return std::to_string(b.count) + " pixels in x " + std::to_string(b.x0) + "…" + std::to_string(b.x1) + ", y " +
-           std::to_string(b.y0) + "…" + std::to_string(b.y1);
-}
+constexpr int kWidth = test::kShotWidth, kHeight = test::kShotHeight;
 
 /// Where `o` lies on the 1280×720 window, from its rectangle.
 Box ScreenBox(const Object& o) {
@@ -92,17 +77,9 @@ protected:
     }
 
     void SetUp() override {
-        if (!std::getenv("DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        engine::WindowConfig config;
-        config.vsync = false;
-        config.audio = false;
         std::string error;
-        window = engine::Window::Open(config, error);
+        window = test::OpenTestWindow(*world, error);
         ASSERT_TRUE(window) << error;
-        world->SetInputStage(engine::InputStage::Devices, [this](engine::World& w) {
-            window->PollInput(w);
-            return true;
-        });
         ASSERT_EQ(window->PixelWidth(), kWidth);
         ASSERT_EQ(window->PixelHeight(), kHeight);
     }
@@ -123,36 +100,17 @@ protected:
     std::string SceneName() const { return world->ActiveScene()->name; }
 
     /// The frame as it stands, drawn and read back; also kept as promo_window_<name>.png.
-    std::vector<unsigned char> Draw(const std::string& name) {
-        const std::string path = testing::TempDir() + "promo_window_" + name + ".png";
-        std::filesystem::remove(path);
-        window->RequestScreenshot(path);
-        window->Render(*world);
-        int w = 0, h = 0, channels = 0;
-        unsigned char* pixels = stbi_load(path.c_str(), &w, &h, &channels, 3);
-        EXPECT_TRUE(pixels) << window->LastScreenshotError();
-        std::vector<unsigned char> rgb;
-        if (pixels) rgb.assign(pixels, pixels + static_cast<size_t>(w) * h * 3);
-        stbi_image_free(pixels);
-        return rgb;
+    Picture Draw(const std::string& name) {
+        return test::DrawPicture(*window, *world, testing::TempDir() + "promo_window_" + name + ".png");
     }
     /// What `o`, on screen now, puts there: the frame drawn with and without it.
     Box Ink(Object& o, const std::string& name) {
         EXPECT_TRUE(o.ActiveInHierarchy()) << o.Name() << " is not on screen";
-        const std::vector<unsigned char> with = Draw(name);
+        const Picture with = Draw(name);
         o.SetActive(false);
-        const std::vector<unsigned char> without = Draw(name + "_without");
+        const Picture without = Draw(name + "_without");
         o.SetActive(true);
-        Box ink;
-        if (with.size() != without.size() || with.empty()) return ink;
-        for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth; ++x) {
-                const size_t i = (static_cast<size_t>(y) * kWidth + x) * 3;
-                int d = 0;
-                for (int c = 0; c < 3; ++c) d = std::max(d, std::abs(with[i + c] - without[i + c]));
-                if (d > 24) ink.Add(x, y);
-            }
-        return ink;
+        return test::Changes(with, without);
     }
     Object& ShellPart(const char* name) {
         Object* o = world->Find("AdManager")->FindDescendant(name);

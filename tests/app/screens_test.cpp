@@ -4,10 +4,8 @@
 // from the moving scene behind it. Runs on the X display when there is one
 // and on SDL's window-less "offscreen" driver otherwise.
 
-#define STB_IMAGE_IMPLEMENTATION
-#include <stb/stb_image.h>
-
 #include "game_fixture.h"
+#include "screenshot.h"
 
 #include <game/combat/bike_control.h>
 #include <game/combat/traffic_car.h>
@@ -35,34 +33,22 @@ namespace {
 
 using engine::Object;
 
-constexpr int kWidth = 1280, kHeight = 720;
+using test::Describe;
+using test::Picture;
 
-/// A screenshot as read back from its PNG, RGB.
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgb;
-};
+constexpr int kWidth = test::kShotWidth, kHeight = test::kShotHeight;
 
 /// Pixels, x and y from the top left: a rectangle, or the pixels an element
 /// puts on the screen (`mask`) and the rectangle around them.
-struct Box {
-    int x0 = kWidth, y0 = kHeight, x1 = -1, y1 = -1;
-    int count = 0;
+struct Box : test::Box {
     std::vector<char> mask = std::vector<char>(static_cast<size_t>(kWidth) * kHeight, 0);
     /// The frame with the element drawn, RGB.
     std::vector<unsigned char> rgb;
-    bool Empty() const { return count == 0; }
     void Add(int x, int y) {
-        x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+        test::Box::Add(x, y);
         mask[static_cast<size_t>(y) * kWidth + x] = 1;
-        ++count;
     }
 };
-
-std::string Describe(const Box& b) {
-    return std::to_string(b.count) + " pixels in x " + std::to_string(b.x0) + "…" + std::to_string(b.x1) + ", y " +
-           std::to_string(b.y0) + "…" + std::to_string(b.y1);
-}
 
 /// Where `o`, a rectangle placed straight on its canvas, lies on a 1280×720 window.
 Box ScreenRect(const Object& o) {
@@ -78,18 +64,9 @@ Box ScreenRect(const Object& o) {
 class ScreensTest : public test::GameFixture {
 protected:
     void SetUp() override {
-        if (!std::getenv("DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        engine::WindowConfig config;
-        config.vsync = false;
-        config.audio = false;
         std::string error;
-        window = engine::Window::Open(config, error);
+        window = test::OpenTestWindow(*world, error);
         ASSERT_TRUE(window) << error;
-        // The devices are read at the start of each frame, as the runner has them read.
-        world->SetInputStage(engine::InputStage::Devices, [this](engine::World& w) {
-            window->PollInput(w);
-            return true;
-        });
         ASSERT_EQ(window->PixelWidth(), kWidth);
         ASSERT_EQ(window->PixelHeight(), kHeight);
     }
@@ -102,19 +79,8 @@ protected:
 
     /// Draws the world as it stands, without a step, and reads the picture back.
     Picture Draw() {
-        const std::string path = testing::TempDir() + "screens_test_" + std::to_string(::getpid()) + ".png";
-        std::filesystem::remove(path);
-        window->RequestScreenshot(path);
-        window->Render(*world);
-        Picture p;
-        int channels = 0;
-        unsigned char* data = stbi_load(path.c_str(), &p.width, &p.height, &channels, 3);
-        EXPECT_TRUE(data) << window->LastScreenshotError();
-        if (data) {
-            p.rgb.assign(data, data + static_cast<size_t>(p.width) * p.height * 3);
-            stbi_image_free(data);
-        }
-        return p;
+        return test::DrawPicture(*window, *world,
+                                 testing::TempDir() + "screens_test_" + std::to_string(::getpid()) + ".png");
     }
 
     /// The pixels `o` draws: the frame drawn with `o` shown and then hidden, compared.
@@ -127,13 +93,7 @@ protected:
         Box ink;
         if (with.rgb.size() != without.rgb.size()) return ink;
         ink.rgb = with.rgb;
-        for (int y = 0; y < with.height; ++y)
-            for (int x = 0; x < with.width; ++x) {
-                const size_t i = (static_cast<size_t>(y) * with.width + x) * 3;
-                int d = 0;
-                for (int c = 0; c < 3; ++c) d = std::max(d, std::abs(with.rgb[i + c] - without.rgb[i + c]));
-                if (d > 24) ink.Add(x, y);
-            }
+        test::ForEachChange(with, without, [&](int x, int y) { ink.Add(x, y); });
         return ink;
     }
 

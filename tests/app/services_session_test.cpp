@@ -3,10 +3,8 @@
 // events that `motobrawl events` prints, the achievement unlocked by a first
 // level, and the services' screens in a real window's screenshots.
 
-#define STB_IMAGE_IMPLEMENTATION
-#include <stb/stb_image.h>
-
 #include "binary_run.h"
+#include "screenshot.h"
 
 #include <gtest/gtest.h>
 
@@ -83,31 +81,8 @@ protected:
 };
 
 // Screenshots of the services' screens in a real window (SDL's window-less driver).
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<unsigned char> pixels;
-    struct Rgb {
-        int r, g, b;
-    };
-    Rgb At(int x, int y) const {  // y from the top
-        const unsigned char* p = &pixels[(static_cast<size_t>(y) * width + x) * 3];
-        return {p[0], p[1], p[2]};
-    }
-};
-
-Picture Load(const fs::path& path) {
-    Picture picture;
-    int channels = 0;
-    unsigned char* data = stbi_load(path.c_str(), &picture.width, &picture.height, &channels, 3);
-    if (!data) return picture;
-    picture.pixels.assign(data, data + static_cast<size_t>(picture.width) * picture.height * 3);
-    stbi_image_free(data);
-    return picture;
-}
-
-bool Near(Picture::Rgb c, int r, int g, int b, int tolerance = 18) {
-    return std::abs(c.r - r) <= tolerance && std::abs(c.g - g) <= tolerance && std::abs(c.b - b) <= tolerance;
-}
+using test::Near;
+using test::Picture;
 
 // The pages' rows: the first one's middle, pixels from the top, and the step between rows.
 constexpr int kFirstRowY = 360 - 215, kRowStep = 46;
@@ -152,7 +127,7 @@ TEST_F(ServicesSessionTest, TheReadmesFirstLevelSignsInLogsItsEventsAndUnlocksTh
                   "at 5 press AchievementsButton\nat 5.5 expect active AchievementsPage\nat 6 quit\n",
                   true, {"--no-vsync", "--screenshot", shot.string()});
     ASSERT_EQ(r.status, 0) << r.err << r.out;
-    const Picture awards = Load(shot);
+    const Picture awards = test::LoadPicture(shot);
     ASSERT_EQ(awards.width, 1280) << r.err;
     EXPECT_TRUE(Near(awards.At(1180, kFirstRowY), 26, 84, 56)) << "row 1 green: unlocked";
     for (int row = 1; row < 10; ++row)
@@ -220,7 +195,7 @@ TEST_F(ServicesSessionTest, WindowShowsTheSignInDialogTheLeaderboardAndTheAchiev
     Result r = RunScript("at 0.3 press ClaimBtn\nat 1 expect active SignInDialog\nat 1.1 quit\n", true,
                          {"--no-vsync", "--screenshot", dialogShot.string()});
     ASSERT_EQ(r.status, 0) << r.err;
-    Picture dialog = Load(dialogShot);
+    Picture dialog = test::LoadPicture(dialogShot);
     ASSERT_EQ(dialog.width, 1280) << r.err;
     // The panel (660×330 in the middle), SIGN IN green on its left, NOT NOW grey on its right.
     EXPECT_TRUE(Near(dialog.At(640, 300), 26, 28, 38)) << dialog.At(640, 300).r;
@@ -237,11 +212,11 @@ TEST_F(ServicesSessionTest, WindowShowsTheSignInDialogTheLeaderboardAndTheAchiev
     r = RunScript("at 0.6 press LeaderboardButton\nat 0.9 expect active LeaderboardPage\nat 1 quit\n", true,
                   {"--no-vsync", "--scene", "Menu", "--screenshot", boardShot.string()});
     ASSERT_EQ(r.status, 0) << r.err;
-    Picture board = Load(boardShot);
+    Picture board = test::LoadPicture(boardShot);
     ASSERT_EQ(board.width, 1280) << r.err;
     // The page covers the menu; the newest best score's row (row 1) is highlighted gold.
     EXPECT_TRUE(Near(board.At(30, 700), 26, 28, 38));
-    const Picture::Rgb row1 = board.At(1180, kFirstRowY);
+    const test::Rgb row1 = board.At(1180, kFirstRowY);
     EXPECT_GT(row1.r, 110) << row1.r << "," << row1.g << "," << row1.b;
     EXPECT_LT(row1.b, 60);
     // The later, lower balance is listed second, not highlighted; there is no third row.
@@ -253,10 +228,10 @@ TEST_F(ServicesSessionTest, WindowShowsTheSignInDialogTheLeaderboardAndTheAchiev
     r = RunScript("at 0.6 press AchievementsButton\nat 0.9 expect active AchievementsPage\nat 1 quit\n", true,
                   {"--no-vsync", "--scene", "Menu", "--screenshot", awardsShot.string()});
     ASSERT_EQ(r.status, 0) << r.err;
-    Picture awards = Load(awardsShot);
+    Picture awards = test::LoadPicture(awardsShot);
     ASSERT_EQ(awards.width, 1280) << r.err;
     for (int row = 0; row < 10; ++row) {
-        const Picture::Rgb c = awards.At(1180, kFirstRowY + row * kRowStep);
+        const test::Rgb c = awards.At(1180, kFirstRowY + row * kRowStep);
         EXPECT_TRUE(Near(c, 39, 41, 50, 14)) << "row " << row + 1 << ": " << c.r << "," << c.g << "," << c.b;
     }
 
@@ -266,7 +241,7 @@ TEST_F(ServicesSessionTest, WindowShowsTheSignInDialogTheLeaderboardAndTheAchiev
                   "at 0.9 expect active AchievementBanner\nat 1 quit\n",
                   true, {"--no-vsync", "--scene", "Menu", "--screenshot", bannerShot.string()});
     ASSERT_EQ(r.status, 0) << r.err;
-    Picture banner = Load(bannerShot);
+    Picture banner = test::LoadPicture(bannerShot);
     ASSERT_EQ(banner.width, 1280) << r.err;
     EXPECT_TRUE(Near(banner.At(280, 30), 20, 85, 49)) << banner.At(280, 30).g;
     EXPECT_TRUE(Near(banner.At(1000, 90), 20, 85, 49)) << banner.At(1000, 90).g;
@@ -276,10 +251,10 @@ TEST_F(ServicesSessionTest, WindowShowsTheSignInDialogTheLeaderboardAndTheAchiev
     r = RunScript("at 0.6 press AchievementsButton\nat 0.9 expect active AchievementsPage\nat 1 quit\n", true,
                   {"--no-vsync", "--scene", "Menu", "--screenshot", awardsShot.string()});
     ASSERT_EQ(r.status, 0) << r.err;
-    awards = Load(awardsShot);
+    awards = test::LoadPicture(awardsShot);
     ASSERT_EQ(awards.width, 1280) << r.err;
     for (int row = 0; row < 10; ++row) {
-        const Picture::Rgb c = awards.At(1180, kFirstRowY + row * kRowStep);
+        const test::Rgb c = awards.At(1180, kFirstRowY + row * kRowStep);
         if (row == 1) EXPECT_TRUE(Near(c, 26, 84, 56)) << "row 2 unlocked: " << c.r << "," << c.g << "," << c.b;
         else EXPECT_TRUE(Near(c, 39, 41, 50, 14)) << "row " << row + 1 << ": " << c.r << "," << c.g << "," << c.b;
     }

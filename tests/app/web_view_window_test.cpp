@@ -4,11 +4,9 @@
 // second Escape closes, read from the screenshots the runs end with; and the
 // more-games view drawn in a window of this process.
 
-#define STB_IMAGE_IMPLEMENTATION
-#include <stb/stb_image.h>
-
 #include "binary_run.h"
 #include "game_fixture.h"
+#include "screenshot.h"
 
 #include <game/promo/ad_manager.h>
 #include <game/promo/web_view_controller.h>
@@ -30,51 +28,36 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Rgb {
-    int r, g, b;
-};
-
-bool Near(Rgb c, int r, int g, int b, int tolerance = 18) {
-    return std::abs(c.r - r) <= tolerance && std::abs(c.g - g) <= tolerance && std::abs(c.b - b) <= tolerance;
-}
+using test::Near;
+using test::Picture;
+using test::Rgb;
 
 // The title's gold.
 constexpr Rgb kGold{255, 217, 51};
 
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<unsigned char> pixels;
-    Rgb At(int x, int y) const {  // y from the top
-        const unsigned char* p = &pixels[(static_cast<size_t>(y) * width + x) * 3];
-        return {p[0], p[1], p[2]};
-    }
-    /// Pixels of the rectangle near `colour`.
-    int CountIn(int x0, int y0, int x1, int y1, Rgb colour) const {
-        int count = 0;
-        for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x) count += Near(At(x, y), colour.r, colour.g, colour.b, 30);
-        return count;
-    }
-    /// Pixels of the rectangle that are near white here and not in `other`.
-    int WhiteNotIn(const Picture& other, int x0, int y0, int x1, int y1) const {
-        int count = 0;
-        for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x) count += White(At(x, y)) && !White(other.At(x, y));
-        return count;
-    }
-    static bool White(Rgb c) { return c.r > 200 && c.g > 200 && c.b > 200; }
-    /// Pixels of the rectangle that are near white.
-    int WhiteIn(int x0, int y0, int x1, int y1) const {
-        int count = 0;
-        for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x) {
-                count += White(At(x, y));
-            }
-        return count;
-    }
-};
+bool White(Rgb c) { return c.r > 200 && c.g > 200 && c.b > 200; }
 
-std::string Show(Rgb c) { return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b); }
+/// Pixels of `p`'s rectangle near `colour`.
+int CountIn(const Picture& p, int x0, int y0, int x1, int y1, Rgb colour) {
+    int count = 0;
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) count += Near(p.At(x, y), colour.r, colour.g, colour.b, 30);
+    return count;
+}
+/// Pixels of `p`'s rectangle that are near white there and not in `other`.
+int WhiteNotIn(const Picture& p, const Picture& other, int x0, int y0, int x1, int y1) {
+    int count = 0;
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) count += White(p.At(x, y)) && !White(other.At(x, y));
+    return count;
+}
+/// Pixels of `p`'s rectangle that are near white.
+int WhiteIn(const Picture& p, int x0, int y0, int x1, int y1) {
+    int count = 0;
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) count += White(p.At(x, y));
+    return count;
+}
 
 class WebViewWindowTest : public ::testing::Test {
 protected:
@@ -102,13 +85,7 @@ protected:
         args.insert(args.end(), extra.begin(), extra.end());
         const test::RunResult r = test::RunProgram(MOTOBRAWL_BINARY, args, env, root);
         EXPECT_EQ(r.status, 0) << r.err;
-        Picture picture;
-        int channels = 0;
-        unsigned char* data = stbi_load(shot.c_str(), &picture.width, &picture.height, &channels, 3);
-        if (!data) return picture;
-        picture.pixels.assign(data, data + static_cast<size_t>(picture.width) * picture.height * 3);
-        stbi_image_free(data);
-        return picture;
+        return test::LoadPicture(shot);
     }
 
     fs::path root;
@@ -134,11 +111,11 @@ TEST_F(WebViewWindowTest, AToastShowsLowOverTheMenuAndGoesAfterItsTime) {
                                       kInMenu);
     ASSERT_EQ(toast.width, 1280);
     // The panel fits its 26 letters (about 460 px) around the middle, 632…696 px from the top.
-    EXPECT_TRUE(Near(toast.At(425, 639), 13, 13, 15, 14)) << Show(toast.At(425, 639));
-    EXPECT_TRUE(Near(toast.At(855, 689), 13, 13, 15, 14)) << Show(toast.At(855, 689));
+    EXPECT_TRUE(Near(toast.At(425, 639), 13, 13, 15, 14)) << toast.At(425, 639);
+    EXPECT_TRUE(Near(toast.At(855, 689), 13, 13, 15, 14)) << toast.At(855, 689);
     // Its letters, white over the dark panel that hides the menu's own labels there.
-    EXPECT_GT(toast.WhiteIn(430, 649, 850, 679), 600);
-    EXPECT_LT(toast.WhiteIn(430, 649, 850, 679), 4000);
+    EXPECT_GT(WhiteIn(toast, 430, 649, 850, 679), 600);
+    EXPECT_LT(WhiteIn(toast, 430, 649, 850, 679), 4000);
 
     const Picture gone = RunAndShoot(std::string(kMenuAlone) +
                                          "at 0.8 call WebViewController.ShowToastMsg Video not ready to display\n"
@@ -146,7 +123,7 @@ TEST_F(WebViewWindowTest, AToastShowsLowOverTheMenuAndGoesAfterItsTime) {
                                      kInMenu);
     ASSERT_EQ(gone.width, 1280);
     // Most of its letters are gone: the toast stays about 2.5 s.
-    EXPECT_GT(toast.WhiteNotIn(gone, 430, 649, 850, 679), toast.WhiteIn(430, 649, 850, 679) / 2);
+    EXPECT_GT(WhiteNotIn(toast, gone, 430, 649, 850, 679), WhiteIn(toast, 430, 649, 850, 679) / 2);
 }
 
 TEST_F(WebViewWindowTest, EscapeOnTheMainPageOpensTheExitViewAndASecondEscapeClosesIt) {
@@ -157,14 +134,14 @@ TEST_F(WebViewWindowTest, EscapeOnTheMainPageOpensTheExitViewAndASecondEscapeClo
     const Picture open = RunAndShoot(firstEscape + "at 6 quit\n", kOnline);
     ASSERT_EQ(open.width, 1280);
     // The panel (760×400 in the middle) with YES green on its left, NO grey on its right, over a dimmed menu.
-    EXPECT_TRUE(Near(open.At(300, 200), 26, 28, 38, 6)) << Show(open.At(300, 200));
-    EXPECT_GT(open.CountIn(440, 190, 840, 250, kGold), 800) << "LEAVE THE GAME?";
-    EXPECT_TRUE(Near(open.At(420, 480), 25, 178, 76)) << Show(open.At(420, 480));
-    EXPECT_TRUE(Near(open.At(860, 480), 89, 94, 107)) << Show(open.At(860, 480));
+    EXPECT_TRUE(Near(open.At(300, 200), 26, 28, 38, 6)) << open.At(300, 200);
+    EXPECT_GT(CountIn(open, 440, 190, 840, 250, kGold), 800) << "LEAVE THE GAME?";
+    EXPECT_TRUE(Near(open.At(420, 480), 25, 178, 76)) << open.At(420, 480);
+    EXPECT_TRUE(Near(open.At(860, 480), 89, 94, 107)) << open.At(860, 480);
     // The exit page the category document names, offered to the browser.
-    EXPECT_TRUE(Near(open.At(520, 395), 51, 89, 204)) << "OPEN IN BROWSER: " << Show(open.At(520, 395));
+    EXPECT_TRUE(Near(open.At(520, 395), 51, 89, 204)) << "OPEN IN BROWSER: " << open.At(520, 395);
     const Rgb dimmed = open.At(100, 600);
-    EXPECT_LT(dimmed.r + dimmed.g + dimmed.b, 3 * 60) << Show(dimmed);
+    EXPECT_LT(dimmed.r + dimmed.g + dimmed.b, 3 * 60) << dimmed;
 
     const Picture closed = RunAndShoot(firstEscape +
                                            "at 6.1 key escape down\n"
@@ -173,8 +150,8 @@ TEST_F(WebViewWindowTest, EscapeOnTheMainPageOpensTheExitViewAndASecondEscapeClo
                                            "at 6.5 quit\n",
                                        kOnline);
     ASSERT_EQ(closed.width, 1280);
-    EXPECT_FALSE(Near(closed.At(420, 480), 25, 178, 76)) << Show(closed.At(420, 480));
-    EXPECT_LT(closed.CountIn(440, 190, 840, 250, kGold), 50) << "LEAVE THE GAME? is gone";
+    EXPECT_FALSE(Near(closed.At(420, 480), 25, 178, 76)) << closed.At(420, 480);
+    EXPECT_LT(CountIn(closed, 440, 190, 840, 250, kGold), 50) << "LEAVE THE GAME? is gone";
 }
 
 // The more-games view drawn in a window of this process, with the games a
@@ -182,29 +159,13 @@ TEST_F(WebViewWindowTest, EscapeOnTheMainPageOpensTheExitViewAndASecondEscapeClo
 class MoreGamesWindowTest : public test::GameFixture {
 protected:
     void SetUp() override {
-        if (!std::getenv("DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        engine::WindowConfig config;
-        config.vsync = false;
-        config.audio = false;
         std::string error;
-        window = engine::Window::Open(config, error);
+        window = test::OpenTestWindow(error);
         ASSERT_TRUE(window) << error;
     }
     void TearDown() override { window.reset(); }
     Picture Draw() {
-        const std::string path = testing::TempDir() + "more_games_" + std::to_string(::getpid()) + ".png";
-        fs::remove(path);
-        window->RequestScreenshot(path);
-        window->Render(*world);
-        Picture p;
-        int channels = 0;
-        unsigned char* data = stbi_load(path.c_str(), &p.width, &p.height, &channels, 3);
-        EXPECT_TRUE(data) << window->LastScreenshotError();
-        if (data) {
-            p.pixels.assign(data, data + static_cast<size_t>(p.width) * p.height * 3);
-            stbi_image_free(data);
-        }
-        return p;
+        return test::DrawPicture(*window, *world, testing::TempDir() + "more_games_" + std::to_string(::getpid()) + ".png");
     }
     std::unique_ptr<engine::Window> window;
 };
@@ -228,14 +189,14 @@ TEST_F(MoreGamesWindowTest, EachListedGameIsATileNamedUnderItInsideThePanel) {
         const int x = 640 + tile * 186;
         const bool game = tile >= -1 && tile <= 1;
         const Rgb want = game ? kBlankTile : kPanel;
-        EXPECT_TRUE(Near(p.At(x, 340), want.r, want.g, want.b, 8)) << Show(p.At(x, 340));
+        EXPECT_TRUE(Near(p.At(x, 340), want.r, want.g, want.b, 8)) << p.At(x, 340);
         // Its name just under it, inside its column.
-        const int letters = p.WhiteIn(x - 92, 413, x + 92, 433);
+        const int letters = WhiteIn(p, x - 92, 413, x + 92, 433);
         if (game) EXPECT_GT(letters, 60);
         else EXPECT_EQ(letters, 0);
-        EXPECT_EQ(p.WhiteIn(x - 94, 413, x - 93, 433), 0) << "a name runs out of its column";
+        EXPECT_EQ(WhiteIn(p, x - 94, 413, x - 93, 433), 0) << "a name runs out of its column";
     }
-    EXPECT_EQ(p.CountIn(440, 90, 840, 150, kGold) > 500, true) << "MORE GAMES";
+    EXPECT_EQ(CountIn(p, 440, 90, 840, 150, kGold) > 500, true) << "MORE GAMES";
 }
 
 }  // namespace
