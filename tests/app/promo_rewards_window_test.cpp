@@ -13,7 +13,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -36,12 +35,7 @@ protected:
     test::RunResult Run(const std::vector<std::string>& args, bool window) {
         std::vector<std::string> all{"--data-dir", dataDir.string()};
         all.insert(all.end(), args.begin(), args.end());
-        std::map<std::string, std::string> env{{"HOME", (root / "home").string()}, {"PATH", "/usr/bin:/bin"}};
-        if (window) {
-            env["SDL_VIDEODRIVER"] = "offscreen";
-            env["SDL_AUDIODRIVER"] = "dummy";
-        }
-        return test::RunProgram(MOTOBRAWL_BINARY, all, env, root);
+        return test::RunProgram(MOTOBRAWL_BINARY, all, test::GameEnvironment(root, window), root);
     }
     /// Runs `script` in a window and returns its last frame.
     Picture Shot(const std::string& script, const char* name) {

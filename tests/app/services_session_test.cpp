@@ -12,7 +12,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -39,12 +38,7 @@ protected:
     Result Run(const std::vector<std::string>& args, bool window = false) {
         std::vector<std::string> all{"--data-dir", dataDir.string()};
         all.insert(all.end(), args.begin(), args.end());
-        std::map<std::string, std::string> env{{"HOME", (root / "home").string()}, {"PATH", "/usr/bin:/bin"}};
-        if (window) {
-            env["SDL_VIDEODRIVER"] = "offscreen";
-            env["SDL_AUDIODRIVER"] = "dummy";
-        }
-        return test::RunProgram(MOTOBRAWL_BINARY, all, env, root);
+        return test::RunProgram(MOTOBRAWL_BINARY, all, test::GameEnvironment(root, window), root);
     }
     Result RunScript(const std::string& text, bool window = false, const std::vector<std::string>& extra = {}) {
         const fs::path path = root / "script.txt";

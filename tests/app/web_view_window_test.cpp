@@ -20,7 +20,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -76,14 +75,10 @@ protected:
         // A fullscreen the player wrote keeps the first start's switch to full screen away.
         fs::create_directories(root / "data");
         std::ofstream(root / "data" / "settings.json") << "{\"fullscreen\": false}";
-        std::map<std::string, std::string> env{{"HOME", (root / "home").string()},
-                                               {"PATH", "/usr/bin:/bin"},
-                                               {"SDL_VIDEODRIVER", "offscreen"},
-                                               {"SDL_AUDIODRIVER", "dummy"}};
         std::vector<std::string> args{"--data-dir", (root / "data").string(), "--script", scriptPath.string(),
                                       "--no-vsync", "--screenshot", shot.string()};
         args.insert(args.end(), extra.begin(), extra.end());
-        const test::RunResult r = test::RunProgram(MOTOBRAWL_BINARY, args, env, root);
+        const test::RunResult r = test::RunProgram(MOTOBRAWL_BINARY, args, test::GameEnvironment(root, true), root);
         EXPECT_EQ(r.status, 0) << r.err;
         return test::LoadPicture(shot);
     }

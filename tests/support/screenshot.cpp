@@ -50,4 +50,13 @@ Box Changes(const Picture& a, const Picture& b) {
     return box;
 }
 
+std::map<std::string, std::string> GameEnvironment(const std::filesystem::path& root, bool window) {
+    std::map<std::string, std::string> env{{"HOME", (root / "home").string()}, {"PATH", "/usr/bin:/bin"}};
+    if (window) {
+        env["SDL_VIDEODRIVER"] = "offscreen";
+        env["SDL_AUDIODRIVER"] = "dummy";
+    }
+    return env;
+}
+
 }  // namespace test

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -74,6 +75,11 @@ void ForEachChange(const Picture& a, const Picture& b, Changed&& changed) {
 
 /// The pixels where `a` and `b` differ, as by ForEachChange.
 Box Changes(const Picture& a, const Picture& b);
+
+/// The exact environment the game's executable runs in for a test: its home
+/// in `root`, the system's programs and, with `window`, SDL's window-less
+/// video driver and silent audio.
+std::map<std::string, std::string> GameEnvironment(const std::filesystem::path& root, bool window);
 
 /// Opens a window without vsync or sound; on SDL's window-less "offscreen"
 /// driver when there is no X display. Null with `error` when it cannot.
