@@ -27,13 +27,26 @@ engine::ButtonBinding Bind(engine::Component& target, std::string_view operation
     return {{&target, op}, std::move(arg)};
 }
 
-engine::Object& CreateCanvas(engine::World& world, std::string name) {
-    engine::Object& canvas = world.CreateObject(std::move(name));
+namespace {
+
+engine::Object& MakeCanvas(engine::World& world, engine::Object* parent, std::string name, int drawOrder) {
+    engine::Object& canvas = world.CreateObject(std::move(name), parent);
     auto& rect = canvas.Add<engine::RectTransform>();
     rect.anchor = {0, 0};
     rect.pivot = {0, 0};
     rect.size = engine::kReferenceResolution;
+    rect.drawOrder = drawOrder;
     return canvas;
+}
+
+}  // namespace
+
+engine::Object& CreateCanvas(engine::World& world, std::string name) {
+    return MakeCanvas(world, nullptr, std::move(name), 0);
+}
+
+engine::Object& CreateCanvasUnder(engine::World& world, engine::Object& parent, std::string name, int drawOrder) {
+    return MakeCanvas(world, &parent, std::move(name), drawOrder);
 }
 
 engine::Object& CreateRect(engine::World& world, engine::Object* parent, std::string name, engine::Vec2 anchor,

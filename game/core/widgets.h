@@ -27,6 +27,9 @@ engine::Button& CreateButton(engine::World& world, engine::Object* parent, std::
 
 /// A full-screen root for interface objects.
 engine::Object& CreateCanvas(engine::World& world, std::string name = "Canvas");
+/// A canvas under `parent` (a kept-alive object, so it goes where its parent
+/// goes): a root rectangle of its own, drawn at `drawOrder` among the canvases.
+engine::Object& CreateCanvasUnder(engine::World& world, engine::Object& parent, std::string name, int drawOrder);
 
 /// An object drawing mesh `mesh` at a position.
 engine::Object& CreateProp(engine::World& world, engine::Object* parent, std::string name, std::string mesh,

@@ -49,13 +49,7 @@ void BuildAdsOnShell(World& world, Object& shell, promo::HouseAdNetworks& networ
     banners.bannerId = ids.banner;
     banners.admob = &networks.admob;
 
-    // Under the kept object, and a root rectangle of its own so it draws as a canvas.
-    Object& canvas = world.CreateObject("AdsCanvas", &shell);
-    auto& rect = canvas.Add<engine::RectTransform>();
-    rect.anchor = {0, 0};
-    rect.pivot = {0, 0};
-    rect.size = engine::kReferenceResolution;
-    rect.drawOrder = kAdsDrawOrder;
+    Object& canvas = CreateCanvasUnder(world, shell, "AdsCanvas", kAdsDrawOrder);
     auto& screen = canvas.Add<promo::HouseAdsScreen>();
     screen.networks = {&networks.ironSource, &networks.admob, &networks.cobalt};
     for (promo::HouseAdNetwork* network : screen.networks) network->SetScreen(&screen);

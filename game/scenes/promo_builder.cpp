@@ -33,16 +33,6 @@ constexpr Color kGreen{0.1f, 0.7f, 0.3f, 1};
 constexpr Color kGrey{0.35f, 0.37f, 0.42f, 1};
 constexpr Color kDim{0, 0, 0, 0.6f};
 
-Object& CreatePromoCanvas(World& world, Object& shell) {
-    Object& canvas = world.CreateObject("PromoCanvas", &shell);
-    auto& rect = canvas.Add<engine::RectTransform>();
-    rect.anchor = {0, 0};
-    rect.pivot = {0, 0};
-    rect.size = engine::kReferenceResolution;
-    rect.drawOrder = kPromoDrawOrder;
-    return canvas;
-}
-
 void BuildWelcomeGift(World& world, Object& canvas, promo::AdManager& manager) {
     Object& page = CreateImage(world, &canvas, "WelcomeGiftPage", {0.5f, 0.5f}, {0, 0}, engine::kReferenceResolution, kDim)
                        .GetObject();
@@ -126,7 +116,7 @@ promo::AdManager& BuildPromoShell(World& world, Object& shell, const PromoData& 
     if (bootFlow) shell.Add<promo::FullScreenController>().ChosenInSettings = data.fullScreenChosen;
     shell.Add<promo::CallbacksController>();
     BuildWebView(world, shell);
-    Object& canvas = CreatePromoCanvas(world, shell);
+    Object& canvas = CreateCanvasUnder(world, shell, "PromoCanvas", kPromoDrawOrder);
     Object& loading = CreateImage(world, &canvas, "Loading", {0.5f, 0.5f}, {0, 0}, engine::kReferenceResolution,
                                   Color{0.06f, 0.07f, 0.1f, 1})
                           .GetObject();

@@ -134,12 +134,7 @@ void BuildPromoPages(World& world, Object& shell, Object& canvas, promo::AdManag
     BuildRatePage(world, canvas);
     BuildSharePage(world, canvas);
 
-    Object& strips = world.CreateObject("PromoStripsCanvas", &shell);
-    auto& rect = strips.Add<engine::RectTransform>();
-    rect.anchor = {0, 0};
-    rect.pivot = {0, 0};
-    rect.size = engine::kReferenceResolution;
-    rect.drawOrder = kStripsDrawOrder;
+    Object& strips = CreateCanvasUnder(world, shell, "PromoStripsCanvas", kStripsDrawOrder);
     BuildSocialStrip(world, strips);
     BuildMoreGamesStrip(world, strips);
 }

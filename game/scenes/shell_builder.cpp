@@ -63,14 +63,8 @@ Object& CreatePage(World& world, Object& canvas, services::GameServicesScreens& 
 }
 
 void BuildLocalScreens(World& world, Object& shell, services::LocalGameServices& provider) {
-    // Under the kept object, so it goes nowhere when the boot scene does; a
-    // root rectangle of its own, so it draws as a canvas.
-    Object& canvas = world.CreateObject("ServicesCanvas", &shell);
-    auto& rect = canvas.Add<engine::RectTransform>();
-    rect.anchor = {0, 0};
-    rect.pivot = {0, 0};
-    rect.size = engine::kReferenceResolution;
-    rect.drawOrder = kScreensDrawOrder;
+    // Under the kept object, so it goes nowhere when the boot scene does.
+    Object& canvas = CreateCanvasUnder(world, shell, "ServicesCanvas", kScreensDrawOrder);
     auto& screens = canvas.Add<services::GameServicesScreens>();
     screens.provider = &provider;
 

@@ -35,16 +35,6 @@ constexpr Color kToastBack{0.05f, 0.05f, 0.06f, 0.88f};
 constexpr Vec2 kCentre{0.5f, 0.5f};
 constexpr Vec2 kTileSize{130, 130};
 
-Object& CreateRootCanvas(World& world, Object& shell, std::string name, int drawOrder) {
-    Object& canvas = world.CreateObject(std::move(name), &shell);
-    auto& rect = canvas.Add<engine::RectTransform>();
-    rect.anchor = {0, 0};
-    rect.pivot = {0, 0};
-    rect.size = engine::kReferenceResolution;
-    rect.drawOrder = drawOrder;
-    return canvas;
-}
-
 void BuildMoreGamesView(World& world, Object& canvas, promo::DesktopWebView& view) {
     Object& page = CreateImage(world, &canvas, "MoreGamesView", kCentre, {0, 0}, engine::kReferenceResolution, kDim)
                        .GetObject();
@@ -94,7 +84,7 @@ void BuildExitView(World& world, Object& canvas, promo::DesktopWebView& view) {
 }
 
 void BuildToast(World& world, Object& shell, promo::DesktopWebView& view) {
-    Object& canvas = CreateRootCanvas(world, shell, "ToastCanvas", kToastDrawOrder);
+    Object& canvas = CreateCanvasUnder(world, shell, "ToastCanvas", kToastDrawOrder);
     // Low on the screen, where a phone shows its toasts; brief enough to sit over a button for a moment.
     engine::Image& panel = CreateImage(world, &canvas, "Toast", {0.5f, 0}, {0, 56}, {600, 64}, kToastBack);
     view.ToastText = &CreateText(world, &panel.GetObject(), "Text", kCentre, {0, 0}, {1200, 56}, "", 28);
@@ -109,7 +99,7 @@ promo::WebViewController& BuildWebView(World& world, Object& shell) {
     auto& view = shell.Add<promo::DesktopWebView>();
     view.bridge = &bridge;
     bridge.plugin = &view;
-    Object& canvas = CreateRootCanvas(world, shell, "WebViewCanvas", kViewsDrawOrder);
+    Object& canvas = CreateCanvasUnder(world, shell, "WebViewCanvas", kViewsDrawOrder);
     BuildMoreGamesView(world, canvas, view);
     BuildExitView(world, canvas, view);
     BuildToast(world, shell, view);
