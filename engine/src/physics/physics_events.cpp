@@ -35,7 +35,12 @@ template <class F> void Notify(Object* o, F&& f) {
     }
 }
 
-bool KeyLess(const Pair& a, const Pair& b) { return a.key < b.key || (a.key == b.key && a.distance < b.distance); }
+// A type, not a function pointer, so that the sort inlines it.
+struct KeyLess {
+    bool operator()(const Pair& a, const Pair& b) const {
+        return a.key < b.key || (a.key == b.key && a.distance < b.distance);
+    }
+};
 
 bool HasKey(const std::vector<Pair>& sorted, uint64_t key) {
     auto it = std::lower_bound(sorted.begin(), sorted.end(), key,
@@ -180,28 +185,36 @@ void WorldImpl::CollectEvents() {
         if (n == 0) continue;
         const btCollisionObject* o0 = m->getBody0();
         const btCollisionObject* o1 = m->getBody1();
+        // Only the closest point of each collider pair is kept, so a
+        // manifold's few points are reduced here rather than sorted below.
+        const size_t first = rawContacts.size();
         // Trigger pairs never get a manifold (see NearCallback).
         for (int k = 0; k < n; ++k) {
             const btManifoldPoint& pt = m->getContactPoint(k);
             ColliderRec* a = LookupCollider(o0, pt.m_index0);
             ColliderRec* b = LookupCollider(o1, pt.m_index1);
             if (!a || !b || a == b) continue;
-            Pair p;
-            p.distance = pt.getDistance();
-            p.point = pt.getPositionWorldOnB();
             const bool swap = b->id < a->id;
-            p.a = swap ? b : a;
-            p.b = swap ? a : b;
+            const uint64_t key = swap ? MakeKey(b->id, a->id) : MakeKey(a->id, b->id);
+            const float distance = pt.getDistance();
+            Pair* p = nullptr;
+            for (size_t i = first; i < rawContacts.size() && !p; ++i)
+                if (rawContacts[i].key == key) p = &rawContacts[i];
+            if (p && !(distance < p->distance)) continue;
+            if (!p) p = &rawContacts.emplace_back();
+            p->key = key;
+            p->distance = distance;
+            p->point = pt.getPositionWorldOnB();
+            p->a = swap ? b : a;
+            p->b = swap ? a : b;
             // Bullet's normal points from body1 toward body0; ours from b toward a.
-            p.normalOnB = swap ? -pt.m_normalWorldOnB : pt.m_normalWorldOnB;
-            p.key = MakeKey(p.a->id, p.b->id);
-            rawContacts.push_back(p);
+            p->normalOnB = swap ? -pt.m_normalWorldOnB : pt.m_normalWorldOnB;
         }
     }
 
     // One entry per pair, the closest point first; begin close, last while kept.
     auto reduce = [](std::vector<Pair>& raw, const std::vector<Pair>& previous, std::vector<Pair>& out) {
-        std::sort(raw.begin(), raw.end(), KeyLess);
+        std::sort(raw.begin(), raw.end(), KeyLess{});
         for (size_t i = 0; i < raw.size(); ++i) {
             if (i > 0 && raw[i].key == raw[i - 1].key) continue;
             const Pair& p = raw[i];

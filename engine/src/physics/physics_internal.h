@@ -153,6 +153,20 @@ struct RayResult {
 
 struct WorldImpl;
 
+// Bullet's world, except that the bounds pass at the start of a step is
+// skipped when nothing moved since WriteBack() and the pose pushes brought
+// every bound up to date: without that, each moving body's bounds would be
+// worked out twice per step.
+struct DynamicsWorld : btDiscreteDynamicsWorld {
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    void updateAabbs() override {
+        if (!boundsCurrent) btDiscreteDynamicsWorld::updateAabbs();
+        boundsCurrent = false;
+    }
+    // Set by WriteBack(); every later move updates its own bounds.
+    bool boundsCurrent = false;
+};
+
 // Bullet's dispatcher, except that a pair with a trigger gets no contact
 // manifold: the trigger's box is only tested for overlap with the other side.
 struct Dispatcher : btCollisionDispatcher {
@@ -233,7 +247,7 @@ struct WorldImpl {
     Dispatcher dispatcher;
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world;
+    DynamicsWorld world;
 
     Vec3 gravity{0, -9.81f, 0};
     uint32_t nextId = 1;

@@ -237,6 +237,7 @@ void WorldImpl::WriteBack() {
         // Rays cast before the next step see where the body went, not where it was.
         world.updateSingleAabb(b->body.get());
     }
+    world.boundsCurrent = true;
 }
 
 // ---- the step ---------------------------------------------------------------------
