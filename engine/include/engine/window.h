@@ -91,9 +91,11 @@ struct RenderStats {
 
 class Window : public FrameIO {
 public:
-    /// Opens the window, its context, the content library and the sound
-    /// output. Returns null with a one-line `error` when it cannot (no display:
-    /// "no display available, try --headless"); never exits.
+    /// Opens the window, its context and the content library; the sound
+    /// output opens once the first frame is on screen, with the driver the
+    /// environment named when the window opened. Returns null with a one-line
+    /// `error` when it cannot (no display: "no display available, try
+    /// --headless"); never exits.
     static std::unique_ptr<Window> Open(const WindowConfig& config, std::string& error);
     /// Closes the sound output, the context and the window.
     ~Window() override = default;
@@ -130,7 +132,8 @@ public:
     /// Size of the drawing surface in pixels.
     virtual int PixelWidth() const = 0;
     virtual int PixelHeight() const = 0;
-    /// True when sound goes to a real device (false: silent, or the dummy driver).
+    /// True when sound goes to a real device (false: silent, the dummy
+    /// driver, or before the first frame is on screen).
     virtual bool SoundAudible() const = 0;
 };
 

@@ -79,15 +79,24 @@ bool HasAlsaCard() {
 }
 #endif
 
-// The drivers SDL would try by itself, then the dummy one; empty when SDL's
-// own choice stands. On a machine without a sound card the drivers that play
-// through one (ALSA, and sndio, which plays through ALSA here) are left out:
-// they start but cannot open a device, sndio says so on stderr, and leaving
-// ALSA for the dummy driver waits a tenth of a second for its device watcher
-// to stop, all before the first frame. Sound servers stay in.
-std::string DriversToTry() {
+}  // namespace
+
+// The drivers SDL_AUDIODRIVER names; else the drivers SDL would try by itself,
+// then the dummy one; empty when SDL's own choice stands. On a machine
+// without a sound card the drivers that play through one (ALSA, and sndio,
+// which plays through ALSA here) are left out: they start but cannot open a
+// device, sndio says so on stderr, and leaving ALSA for the dummy driver
+// waits a tenth of a second for its device watcher to stop. Sound servers
+// stay in.
+void AudioOutput::ChooseDrivers() {
+    withoutCard_ = false;
+    drivers_.clear();
+    if (const char* asked = SDL_getenv("SDL_AUDIODRIVER")) {
+        drivers_ = asked;
+        return;
+    }
 #if defined(__linux__) && !defined(__ANDROID__)
-    if (SDL_getenv("SDL_AUDIODRIVER") || HasAlsaCard()) return {};
+    if (HasAlsaCard()) return;
     std::string drivers;
     for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i) {
         const std::string_view name = SDL_GetAudioDriver(i);
@@ -95,37 +104,25 @@ std::string DriversToTry() {
         if (name == "alsa" || name == "sndio" || name == "disk" || name == "dummy") continue;
         drivers.append(name).append(",");
     }
-    return drivers + "dummy";
-#else
-    return {};
+    drivers_ = drivers + "dummy";
+    withoutCard_ = true;
 #endif
 }
 
-// Starts the audio subsystem with the driver the environment asks for, or
-// with the dummy driver when none of the drivers starts. `withoutCard` tells
-// whether the machine was found to have no sound card.
-bool StartAudio(bool& withoutCard) {
-    const std::string drivers = DriversToTry();
-    withoutCard = !drivers.empty();
-    return StartAudioWith(drivers) || StartAudioWith("dummy");
-}
-
-}  // namespace
-
 void AudioOutput::Open(const ContentLibrary&) {
     QuietAlsa quiet;
-    bool withoutCard = false;
-    if (!StartAudio(withoutCard)) {
+    // With the dummy driver when none of the chosen ones starts.
+    if (!StartAudioWith(drivers_) && !StartAudioWith("dummy")) {
         LogInfo("no sound ({}); the game runs silent", SDL_GetError());
         return;
     }
     const char* driver = SDL_GetCurrentAudioDriver();
     audible_ = driver && std::string_view(driver) != "dummy";
-    if (withoutCard && !audible_) LogInfo("no sound card; the game runs silent on the dummy driver");
+    if (withoutCard_ && !audible_) LogInfo("no sound card; the game runs silent on the dummy driver");
     if (!OpenMixer()) {
         const std::string reason = SDL_GetError();
         // Switching drivers in place: shutting the audio subsystem down after
-        // a failed open costs a tenth of a second before the first frame.
+        // a failed open costs a tenth of a second.
         if (SDL_AudioInit("dummy") != 0 || !OpenMixer()) {
             LogInfo("no sound device ({}); the game runs silent", reason);
             SDL_QuitSubSystem(SDL_INIT_AUDIO);

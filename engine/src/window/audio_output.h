@@ -21,13 +21,19 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace engine::gfx {
 
 class AudioOutput {
 public:
-    /// Opens the sound device, or SDL's dummy driver when there is none (one log line).
+    /// Picks the drivers Open tries, from the environment as it is now
+    /// (SDL_AUDIODRIVER, whether there is a sound card): the output opens
+    /// later than the window, with the drivers the window was opened with.
+    void ChooseDrivers();
+    /// Opens the sound device with the chosen drivers, or SDL's dummy driver
+    /// when there is none (one log line).
     void Open(const ContentLibrary& content);
     void Close();
     /// Starts, updates and stops voices to match the playing sources and the pending one-shots.
@@ -100,6 +106,10 @@ private:
     // The clips whose sounds PrepareSounds made, of which world's audio.
     const Audio* preparedFor_ = nullptr;
     size_t preparedClips_ = 0;
+    /// A comma list as SDL_AUDIODRIVER takes it; empty: SDL's own choice.
+    std::string drivers_;
+    /// The machine was found to have no sound card.
+    bool withoutCard_ = false;
     bool open_ = false, audible_ = false, paused_ = false;
 };
 

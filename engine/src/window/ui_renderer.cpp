@@ -3,10 +3,9 @@
 #include "gl_util.h"
 #include "mat4.h"
 
-#include <engine/log.h>
-
 #include <cmath>
 #include <cstddef>
+#include <utility>
 
 namespace engine::gfx {
 
@@ -59,7 +58,7 @@ Color ButtonTint(const Button* button, const ButtonStates& states, Color c) {
 
 }  // namespace
 
-bool UiRenderer::Create(const ContentLibrary& content, bool gles, std::string& error) {
+bool UiRenderer::Create(UiAtlas atlas, bool gles, std::string& error) {
     for (int textured = 0; textured < 2; ++textured) {
         GLuint& program = programs_[textured];
         program = CreateProgram(gles, kVertexShader, kFragmentShader, error, textured ? "#define TEXTURED\n" : "");
@@ -69,9 +68,7 @@ bool UiRenderer::Create(const ContentLibrary& content, bool gles, std::string& e
         glUniform1i(glGetUniformLocation(program, "uTex"), 0);
     }
 
-    std::string fontError;
-    atlas_.Build(content, fontError);
-    if (!fontError.empty()) LogError("{}", fontError);
+    atlas_ = std::move(atlas);
     glGenTextures(1, &atlasTexture_);
     glBindTexture(GL_TEXTURE_2D, atlasTexture_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);

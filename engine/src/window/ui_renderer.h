@@ -28,8 +28,9 @@ struct ButtonStates {
 
 class UiRenderer {
 public:
-    /// Builds and uploads the atlas and compiles the shader; false with `error` when GL fails.
-    bool Create(const ContentLibrary& content, bool gles, std::string& error);
+    /// Uploads `atlas` (built from the library the frames draw from) and
+    /// compiles the shaders; false with `error` when GL fails.
+    bool Create(UiAtlas atlas, bool gles, std::string& error);
     void Destroy();
     /// Draws `layout`, laid out for `area`'s size, into `area`.
     void Draw(const UiLayout& layout, const ContentLibrary& content, GpuTextures& textures, PixelArea area,

@@ -12,6 +12,7 @@
 #include "scene_renderer.h"
 #include "scene_view.h"
 #include "screenshot.h"
+#include "ui_atlas.h"
 #include "ui_layout.h"
 #include "ui_renderer.h"
 
@@ -20,7 +21,9 @@
 
 #include <chrono>
 #include <cstring>
+#include <future>
 #include <thread>
+#include <utility>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define MOTOBRAWL_LEAK_CHECKED 1
@@ -42,6 +45,21 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* kNoDisplay = "no display available, try --headless";
+
+/// What the renderers draw from that takes no GL to make: the content library
+/// and the interface's atlas laid out from it and the fonts.
+struct DrawingData {
+    std::unique_ptr<ContentLibrary> content;
+    gfx::UiAtlas atlas;
+    std::string fontError;
+};
+
+DrawingData MakeDrawingData() {
+    DrawingData data;
+    data.content = std::make_unique<ContentLibrary>();
+    data.atlas.Build(*data.content, data.fontError);
+    return data;
+}
 
 class WindowLocal final : public Window {
 public:
@@ -75,6 +93,8 @@ private:
     void HandleEvent(const SDL_Event& e, Input& input, Platform& platform);
     /// Tab and Enter, as they stand in the input, move and press the focus.
     void StepFocusKeys(Input& input);
+    /// The start-up work the first frame does without: the sound device.
+    void FinishStartUp();
     /// Clears all of the window, the bars beside the game's area too.
     void ClearWindow(Color color);
     void Present();
@@ -108,7 +128,8 @@ private:
     gfx::PixelArea area_;
     bool fullscreen_ = false, closeRequested_ = false, renderersReady_ = false;
     bool focused_ = true;
-    /// A frame went on screen: from now on new sounds are made before the frame draws.
+    /// A frame went on screen: the sound device is open (when asked for) and
+    /// from now on new sounds are made before the frame draws.
     bool drawnOnce_ = false;
     int maxFps_ = 0;
     bool platformSynced_ = false, platformFullScreen_ = false, keepAwake_ = false;
@@ -179,6 +200,9 @@ bool WindowLocal::Create(const WindowConfig& config, std::string& error) {
         error = kNoDisplay;
         return false;
     }
+    // Some tens of milliseconds of plain computation, made on a second thread
+    // while SDL starts and the GL driver loads, which take longer still.
+    std::future<DrawingData> drawingData = std::async(std::launch::async | std::launch::deferred, MakeDrawingData);
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         LogDebug("SDL video: {}", SDL_GetError());
         error = kNoDisplay;
@@ -221,17 +245,25 @@ bool WindowLocal::Create(const WindowConfig& config, std::string& error) {
     LogDebug("GL: {} / {}", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
              reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
 
-    content_ = std::make_unique<ContentLibrary>();
+    DrawingData data = drawingData.get();
+    content_ = std::move(data.content);
+    if (!data.fontError.empty()) LogError("{}", data.fontError);
     textures_.Create();
-    if (!scene_.Create(*content_, config.gles, error) || !interface_.Create(*content_, config.gles, error)) {
+    if (!scene_.Create(*content_, config.gles, error) || !interface_.Create(std::move(data.atlas), config.gles, error)) {
         error = "renderer: " + error;
         return false;
     }
     renderersReady_ = true;
     devices_.Open(config);
-    if (config.audio) audio_.Open(*content_);
+    if (config.audio) audio_.ChooseDrivers();
     UpdateDrawableSize();
     return true;
+}
+
+void WindowLocal::FinishStartUp() {
+    // The first frame is silent anyway, and opening a sound device costs some
+    // tens of milliseconds: it opens once that frame is on screen.
+    if (config_.audio) audio_.Open(*content_);
 }
 
 void WindowLocal::SetVSync(bool on) {
@@ -400,8 +432,15 @@ void WindowLocal::Render(World& world) {
     layout_.Build(view_, types_, area_.width, area_.height);
     pointer_.Validate(layout_);
     interface_.Draw(layout_, *content_, textures_, area_, pointer_.States(), stats_);
-    audio_.Update(view_, world.GetAudio(), *content_);
+    if (drawnOnce_) {
+        audio_.Update(view_, world.GetAudio(), *content_);
+        Present();
+        return;
+    }
     Present();
+    FinishStartUp();
+    // What the first frame started plays from the device just opened.
+    audio_.Update(view_, world.GetAudio(), *content_);
     drawnOnce_ = true;
 }
 
