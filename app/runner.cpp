@@ -151,6 +151,10 @@ int Runner::Run(engine::Window* window) {
         } catch (const std::exception& e) {
             if (!ReturnToMenu(e.what())) return kExitFailure;
         }
+        if (window && !window->RendererError().empty()) {
+            std::fprintf(stderr, "motobrawl: %s\n", window->RendererError().c_str());
+            return kExitFailure;
+        }
         if (world_.GetPlatform().QuitRequested()) return kExitOk;
     }
 }

@@ -132,6 +132,10 @@ public:
     /// Size of the drawing surface in pixels.
     virtual int PixelWidth() const = 0;
     virtual int PixelHeight() const = 0;
+    /// Empty while the renderer works; else why it cannot draw the scene (its
+    /// shaders failed once the first frame was on screen), and the platform
+    /// was asked to quit.
+    virtual const std::string& RendererError() const = 0;
     /// True when sound goes to a real device (false: silent, the dummy
     /// driver, or before the first frame is on screen).
     virtual bool SoundAudible() const = 0;

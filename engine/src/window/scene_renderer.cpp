@@ -120,8 +120,8 @@ bool IsSoftwareRasteriser() {
 
 }  // namespace
 
-bool SceneRenderer::Create(const ContentLibrary& content, bool gles, std::string& error) {
-    if (!CreatePrograms(gles, error)) return false;
+void SceneRenderer::Create(const ContentLibrary& content, bool gles) {
+    gles_ = gles;
     software_ = IsSoftwareRasteriser();
     baseInstance_ = !gles && (epoxy_gl_version() >= 42 || epoxy_has_gl_extension("GL_ARB_base_instance"));
 
@@ -144,15 +144,21 @@ bool SceneRenderer::Create(const ContentLibrary& content, bool gles, std::string
     instances_.reserve(1024);
     sorted_.reserve(1024);
     items_.reserve(1024);
-    return true;
 }
 
 // The plain and the textured program, with their uniforms' locations.
-bool SceneRenderer::CreatePrograms(bool gles, std::string& error) {
+bool SceneRenderer::CompilePrograms(std::string& error) {
+    if (programsReady_) return true;
     for (int textured = 0; textured < 2; ++textured) {
         Program& p = programs_[textured];
-        p.id = CreateProgram(gles, kVertexShader, kFragmentShader, error, textured ? "#define TEXTURED\n" : "");
-        if (!p.id) return false;
+        p.id = CreateProgram(gles_, kVertexShader, kFragmentShader, error, textured ? "#define TEXTURED\n" : "");
+        if (!p.id) {
+            for (Program& made : programs_) {
+                if (made.id) glDeleteProgram(made.id);
+                made = {};
+            }
+            return false;
+        }
         p.viewProj = glGetUniformLocation(p.id, "uViewProj");
         p.camera = glGetUniformLocation(p.id, "uCamera");
         p.lightDir = glGetUniformLocation(p.id, "uLightDir");
@@ -163,6 +169,7 @@ bool SceneRenderer::CreatePrograms(bool gles, std::string& error) {
         glUseProgram(p.id);
         if (textured) glUniform1i(glGetUniformLocation(p.id, "uTex"), 0);
     }
+    programsReady_ = true;
     return true;
 }
 
@@ -229,6 +236,7 @@ void SceneRenderer::Destroy() {
         if (p.id) glDeleteProgram(p.id);
         p = {};
     }
+    programsReady_ = false;
 }
 
 void SceneRenderer::AddInstance(int mesh, int texture, const Mat4& model, Color color, Vec3 emissive, Vec3 eye,
@@ -373,7 +381,7 @@ void SceneRenderer::Draw(const SceneView& view, const ContentLibrary& content, G
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glDisable(GL_SCISSOR_TEST);
     StepParticles(view, dt);
-    if (!camera || width <= 0 || height <= 0) return;
+    if (!camera || width <= 0 || height <= 0 || !programsReady_) return;
 
     const Object& eye = camera->GetObject();
     const Vec3 eyePosition = eye.Position();

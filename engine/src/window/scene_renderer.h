@@ -25,11 +25,21 @@ namespace engine::gfx {
 
 class SceneRenderer {
 public:
-    /// Uploads every library mesh and compiles the shader; false with `error` when GL fails.
-    bool Create(const ContentLibrary& content, bool gles, std::string& error);
+    /// Uploads every library mesh; the shaders wait for CompilePrograms.
+    void Create(const ContentLibrary& content, bool gles);
+    /// Compiles the shaders, once: some milliseconds on a software
+    /// rasteriser, which a frame with no camera does without. True once they
+    /// are ready; false with `error` when GL fails.
+    bool CompilePrograms(std::string& error);
+    bool ProgramsReady() const { return programsReady_; }
+    /// True when `view` has something for the programs to draw: a camera
+    /// and meshes or particles.
+    bool HasSomethingToDraw(const SceneView& view) const {
+        return view.camera && (!view.meshes.empty() || !view.emitters.empty() || !particles_.empty());
+    }
     void Destroy();
-    /// Clears `area` to the camera's background and draws in it; `dt` (game
-    /// seconds) moves the particles.
+    /// Clears `area` to the camera's background and, once the programs are
+    /// ready, draws in it; `dt` (game seconds) moves the particles.
     void Draw(const SceneView& view, const ContentLibrary& content, GpuTextures& textures, float dt, PixelArea area,
               RenderStats& stats);
 
@@ -63,7 +73,6 @@ private:
         float age = 0, life = 0, size = 0;
     };
 
-    bool CreatePrograms(bool gles, std::string& error);
     void CreateMesh(const ContentLibrary& content, int id, GpuMesh& m);
     void AddInstance(int mesh, int texture, const Mat4& model, Color color, Vec3 emissive, Vec3 eye, float reach,
                      RenderStats& stats);
@@ -84,6 +93,8 @@ private:
     std::vector<int> drawOrder_;  // mesh ids, biggest first
     bool software_ = false;       // a software rasteriser draws the frame
     bool baseInstance_ = false;   // draws can start at an instance
+    bool gles_ = false;
+    bool programsReady_ = false;
     Program programs_[2];  // untextured, textured
     GLuint instanceBuffer_ = 0;
     size_t instanceCapacity_ = 0;

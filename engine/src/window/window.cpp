@@ -83,6 +83,7 @@ public:
     int PixelWidth() const override { return width_; }
     int PixelHeight() const override { return height_; }
     bool SoundAudible() const override { return audio_.Audible(); }
+    const std::string& RendererError() const override { return rendererError_; }
 
 private:
     void UpdateDrawableSize();
@@ -93,8 +94,11 @@ private:
     void HandleEvent(const SDL_Event& e, Input& input, Platform& platform);
     /// Tab and Enter, as they stand in the input, move and press the focus.
     void StepFocusKeys(Input& input);
-    /// The start-up work the first frame does without: the sound device.
-    void FinishStartUp();
+    /// The start-up work the first frame does without: the sound device and
+    /// the scene's shaders.
+    void FinishStartUp(Platform& platform);
+    /// Compiles the scene's shaders; when GL fails, says why and asks `platform` to quit.
+    void CompileScenePrograms(Platform& platform);
     /// Clears all of the window, the bars beside the game's area too.
     void ClearWindow(Color color);
     void Present();
@@ -133,7 +137,7 @@ private:
     bool drawnOnce_ = false;
     int maxFps_ = 0;
     bool platformSynced_ = false, platformFullScreen_ = false, keepAwake_ = false;
-    std::string screenshotPath_, screenshotError_;
+    std::string screenshotPath_, screenshotError_, rendererError_;
     Clock::time_point lastFrameTime_{}, nextPresent_{};
     bool frameTimeStarted_ = false;
 };
@@ -249,7 +253,8 @@ bool WindowLocal::Create(const WindowConfig& config, std::string& error) {
     content_ = std::move(data.content);
     if (!data.fontError.empty()) LogError("{}", data.fontError);
     textures_.Create();
-    if (!scene_.Create(*content_, config.gles, error) || !interface_.Create(std::move(data.atlas), config.gles, error)) {
+    scene_.Create(*content_, config.gles);
+    if (!interface_.Create(std::move(data.atlas), config.gles, error)) {
         error = "renderer: " + error;
         return false;
     }
@@ -260,10 +265,21 @@ bool WindowLocal::Create(const WindowConfig& config, std::string& error) {
     return true;
 }
 
-void WindowLocal::FinishStartUp() {
+void WindowLocal::FinishStartUp(Platform& platform) {
     // The first frame is silent anyway, and opening a sound device costs some
-    // tens of milliseconds: it opens once that frame is on screen.
+    // tens of milliseconds: it opens once that frame is on screen. So do the
+    // scene's shaders compile, unless that frame had meshes to draw.
     if (config_.audio) audio_.Open(*content_);
+    if (!scene_.ProgramsReady() && rendererError_.empty()) CompileScenePrograms(platform);
+}
+
+void WindowLocal::CompileScenePrograms(Platform& platform) {
+    std::string error;
+    if (scene_.CompilePrograms(error)) return;
+    // Without them nothing but the interface could be drawn: the run ends.
+    rendererError_ = "renderer: " + error;
+    LogError("{}", rendererError_);
+    platform.Quit();
 }
 
 void WindowLocal::SetVSync(bool on) {
@@ -428,6 +444,8 @@ void WindowLocal::Render(World& world) {
     stats_ = {};
     gfx::CollectScene(world, types_, view_);
     if (area_ != gfx::PixelArea{0, 0, width_, height_}) ClearWindow(Color{0, 0, 0, 1});
+    if (!scene_.ProgramsReady() && rendererError_.empty() && scene_.HasSomethingToDraw(view_))
+        CompileScenePrograms(world.GetPlatform());
     scene_.Draw(view_, *content_, textures_, world.GetTime().deltaTime, area_, stats_);
     layout_.Build(view_, types_, area_.width, area_.height);
     pointer_.Validate(layout_);
@@ -438,7 +456,7 @@ void WindowLocal::Render(World& world) {
         return;
     }
     Present();
-    FinishStartUp();
+    FinishStartUp(world.GetPlatform());
     // What the first frame started plays from the device just opened.
     audio_.Update(view_, world.GetAudio(), *content_);
     drawnOnce_ = true;
