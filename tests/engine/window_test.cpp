@@ -1079,6 +1079,32 @@ TEST(WindowSound, PlayingSourcesReachTheOutputAtTheMasterVolume) {
     std::filesystem::remove(file);
 }
 
+// The sound device opens once the first frame is on screen, with the driver
+// named when the window opened (here no longer named); what the scene asked
+// for before that frame still plays from it.
+TEST(WindowSound, WhatTheFirstFramePlaysIsHeardFromTheDeviceOpenedAfterIt) {
+    const std::string file = testing::TempDir() + "window_test_first_" + std::to_string(::getpid()) + ".raw";
+    engine::Store store;
+    engine::Platform platform;
+    engine::World world(store, platform);
+    std::string error;
+    auto window = OpenWindowWritingSoundTo(file, error);
+    ASSERT_TRUE(window) << error;
+    KeepGraphicsDriverLoaded();
+    ReadDevicesEachFrame(world, window);
+    world.RegisterScene("Crash", [&](World& w, engine::Scene&) {
+        w.CreateObject("Camera").Add<engine::Camera>();
+        w.GetAudio().PlayClipAtPoint(w.GetAudio().Clip("crash"), {0, 0, 0});
+    });
+    world.LoadScene("Crash");
+    world.ApplyPendingSceneChange();
+    world.Frame(test::kFrame, window.get());
+    EXPECT_TRUE(window->SoundAudible()) << "the disk driver plays the sound";
+    EXPECT_GT(ListenToDisk(world, *window, file, 0, 44100 * 4 / 2).loudest, 3000);
+    window.reset();
+    std::filesystem::remove(file);
+}
+
 // A crowd of engines right at the camera, over the music, stays below full
 // scale; engines out of earshot are not heard at all.
 TEST(WindowSound, EnginesAroundTheCameraMixWithoutClipping) {
