@@ -1081,7 +1081,7 @@ TEST(WindowSound, PlayingSourcesReachTheOutputAtTheMasterVolume) {
 
 // The sound device opens once the first frame is on screen, with the driver
 // named when the window opened (here no longer named); what the scene asked
-// for before that frame still plays from it.
+// to play before that still plays from it.
 TEST(WindowSound, WhatTheFirstFramePlaysIsHeardFromTheDeviceOpenedAfterIt) {
     const std::string file = testing::TempDir() + "window_test_first_" + std::to_string(::getpid()) + ".raw";
     engine::Store store;
@@ -1099,8 +1099,8 @@ TEST(WindowSound, WhatTheFirstFramePlaysIsHeardFromTheDeviceOpenedAfterIt) {
     world.LoadScene("Crash");
     world.ApplyPendingSceneChange();
     world.Frame(test::kFrame, window.get());
-    EXPECT_TRUE(window->SoundAudible()) << "the disk driver plays the sound";
     EXPECT_GT(ListenToDisk(world, *window, file, 0, 44100 * 4 / 2).loudest, 3000);
+    EXPECT_TRUE(window->SoundAudible()) << "the disk driver plays the sound";
     window.reset();
     std::filesystem::remove(file);
 }

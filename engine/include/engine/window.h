@@ -92,8 +92,8 @@ struct RenderStats {
 class Window : public FrameIO {
 public:
     /// Opens the window, its context and the content library; the sound
-    /// output opens once the first frame is on screen, with the driver the
-    /// environment named when the window opened. Returns null with a one-line
+    /// output opens after the first frame is on screen (at the next Render),
+    /// with the driver the environment named when the window opened. Returns null with a one-line
     /// `error` when it cannot (no display: "no display available, try
     /// --headless"); never exits.
     static std::unique_ptr<Window> Open(const WindowConfig& config, std::string& error);
@@ -133,11 +133,11 @@ public:
     virtual int PixelWidth() const = 0;
     virtual int PixelHeight() const = 0;
     /// Empty while the renderer works; else why it cannot draw the scene (its
-    /// shaders failed once the first frame was on screen), and the platform
-    /// was asked to quit.
+    /// shaders failed to build after the first frame), and the platform was
+    /// asked to quit.
     virtual const std::string& RendererError() const = 0;
     /// True when sound goes to a real device (false: silent, the dummy
-    /// driver, or before the first frame is on screen).
+    /// driver, or before the sound output opened).
     virtual bool SoundAudible() const = 0;
 };
 

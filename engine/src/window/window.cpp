@@ -132,9 +132,12 @@ private:
     gfx::PixelArea area_;
     bool fullscreen_ = false, closeRequested_ = false, renderersReady_ = false;
     bool focused_ = true;
-    /// A frame went on screen: the sound device is open (when asked for) and
-    /// from now on new sounds are made before the frame draws.
+    /// A frame went on screen.
     bool drawnOnce_ = false;
+    /// The start-up work the first frame did without is done: the sound
+    /// device is open (when asked for), and from then on new sounds are made
+    /// before the frame draws.
+    bool startedUp_ = false;
     int maxFps_ = 0;
     bool platformSynced_ = false, platformFullScreen_ = false, keepAwake_ = false;
     std::string screenshotPath_, screenshotError_, rendererError_;
@@ -271,6 +274,7 @@ void WindowLocal::FinishStartUp(Platform& platform) {
     // scene's shaders compile, unless that frame had meshes to draw.
     if (config_.audio) audio_.Open(*content_);
     if (!scene_.ProgramsReady() && rendererError_.empty()) CompileScenePrograms(platform);
+    startedUp_ = true;
 }
 
 void WindowLocal::CompileScenePrograms(Platform& platform) {
@@ -435,10 +439,11 @@ void WindowLocal::BindFocusKeys(Input& input) {
 }
 
 void WindowLocal::Render(World& world) {
+    if (drawnOnce_ && !startedUp_) FinishStartUp(world.GetPlatform());
     // The sounds of a new scene's clips are made before it plays them; the
     // first frame goes on screen first, as the first scene's music would
     // hold it up by some tens of milliseconds.
-    if (drawnOnce_) audio_.PrepareSounds(world.GetAudio(), *content_);
+    if (startedUp_) audio_.PrepareSounds(world.GetAudio(), *content_);
     SyncPlatform(world.GetPlatform());
     UpdateDrawableSize();
     stats_ = {};
@@ -450,15 +455,10 @@ void WindowLocal::Render(World& world) {
     layout_.Build(view_, types_, area_.width, area_.height);
     pointer_.Validate(layout_);
     interface_.Draw(layout_, *content_, textures_, area_, pointer_.States(), stats_);
-    if (drawnOnce_) {
-        audio_.Update(view_, world.GetAudio(), *content_);
-        Present();
-        return;
-    }
+    // Until the device opens, what the scene plays waits for it: sources
+    // join at their place in the clip, one-shots stay queued.
+    if (startedUp_) audio_.Update(view_, world.GetAudio(), *content_);
     Present();
-    FinishStartUp(world.GetPlatform());
-    // What the first frame started plays from the device just opened.
-    audio_.Update(view_, world.GetAudio(), *content_);
     drawnOnce_ = true;
 }
 
