@@ -94,8 +94,8 @@ private:
     void HandleEvent(const SDL_Event& e, Input& input, Platform& platform);
     /// Tab and Enter, as they stand in the input, move and press the focus.
     void StepFocusKeys(Input& input);
-    /// The start-up work the first frame does without: the sound device and
-    /// the scene's shaders.
+    /// The start-up work the first frame does without: the sound device, the
+    /// pads and sensors, and the scene's shaders.
     void FinishStartUp(Platform& platform);
     /// Compiles the scene's shaders; when GL fails, says why and asks `platform` to quit.
     void CompileScenePrograms(Platform& platform);
@@ -135,8 +135,8 @@ private:
     /// A frame went on screen.
     bool drawnOnce_ = false;
     /// The start-up work the first frame did without is done: the sound
-    /// device is open (when asked for), and from then on new sounds are made
-    /// before the frame draws.
+    /// device (when asked for) and the pads are open, and from then on new
+    /// sounds are made before the frame draws.
     bool startedUp_ = false;
     int maxFps_ = 0;
     bool platformSynced_ = false, platformFullScreen_ = false, keepAwake_ = false;
@@ -262,7 +262,6 @@ bool WindowLocal::Create(const WindowConfig& config, std::string& error) {
         return false;
     }
     renderersReady_ = true;
-    devices_.Open(config);
     if (config.audio) audio_.ChooseDrivers();
     UpdateDrawableSize();
     return true;
@@ -271,8 +270,10 @@ bool WindowLocal::Create(const WindowConfig& config, std::string& error) {
 void WindowLocal::FinishStartUp(Platform& platform) {
     // The first frame is silent anyway, and opening a sound device costs some
     // tens of milliseconds: it opens once that frame is on screen. So do the
-    // scene's shaders compile, unless that frame had meshes to draw.
+    // pads (no one has pressed one yet) and the scene's shaders, unless that
+    // frame had meshes to draw.
     if (config_.audio) audio_.Open(*content_);
+    devices_.Open(config_);
     if (!scene_.ProgramsReady() && rendererError_.empty()) CompileScenePrograms(platform);
     startedUp_ = true;
 }
