@@ -121,6 +121,8 @@ void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, con
 Dispatcher::Dispatcher(btCollisionConfiguration* config, WorldImpl& owner)
     : btCollisionDispatcher(config), owner(owner) {
     setNearCallback(NearCallback);
+    compoundBox.Register(*this, *config, COMPOUND_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE);
+    boxCompound.Register(*this, *config, BOX_SHAPE_PROXYTYPE, COMPOUND_SHAPE_PROXYTYPE);
 }
 
 ColliderRec* WorldImpl::LookupCollider(const btCollisionObject* object, int childIndex) const {
