@@ -230,10 +230,9 @@ void WholeLevelWithBot(benchmark::State& state) {
     state.counters["overlapsLast20s"] = lastCounts.overlaps / window;
     state.counters["wallSecondsPerGameMinute"] = 60 * wallSeconds / gameSeconds;
 }
-// The busiest levels (12 to 14, 21 vehicles each) the bot does not finish:
-// it falls before the first checkpoint, and the ride ends there (completed
-// reads 0). Level 11, with 19 vehicles, is the busiest it rides to the finish.
-BENCHMARK(WholeLevelWithBot)->ArgName("level")->Arg(0)->Arg(11)->Unit(benchmark::kMillisecond)->Iterations(3);
+// A ride the bot falls off before a checkpoint ends there: completed reads
+// 0 and the first and last 20 s share the shorter ride.
+BENCHMARK(WholeLevelWithBot)->ArgName("level")->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
