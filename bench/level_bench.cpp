@@ -1,8 +1,8 @@
 // Frames of a level, in microseconds per 60 Hz frame (physics steps and
 // frame steps): the bike riding at speed on an empty road, and the busiest
-// level with the autoplay rider among the full traffic pool. And the busiest
-// level ridden whole by the bot, from the start to its end (or three minutes
-// of game time): how much faster than real time a level runs headless, the
+// level with the autoplay rider among the full traffic pool. And a level
+// ridden whole by the bot, from the start to its end (or three minutes of
+// game time): how much faster than real time a level runs headless, the
 // frame's mean, p50, p90 and p99, its first and last 20 s, how many
 // components and bodies are live a second in and at the end, and per frame
 // of the first and last 20 s the awake bodies, contact manifolds and points
@@ -11,6 +11,7 @@
 #include <game/combat/bike_control.h>
 #include <game/level/autoplay.h>
 #include <game/level/game_manager.h>
+#include <game/promo/house_ads.h>
 #include <game/scenes/scenes.h>
 
 #include <engine/platform.h>
@@ -33,13 +34,17 @@ struct Level {
     engine::Platform platform;
     engine::World world{store, platform};
     game::GameData data = game::LoadGameData(MOTOBRAWL_ASSET_DIR);
+    // The advertising networks the game runs with, as house advertisements:
+    // the life pop-up's video comes from them, so a fall after a checkpoint
+    // goes on from it as it does in the game.
+    game::promo::HouseAdNetworks ads{game::AdSettings{}, data, [this] { return world.GetTime().unscaledTime; }};
     int level;
 
     explicit Level(int n) : level(n) {
         // Headless, as a phone's level is timed without its drawing.
         world.SetDrawing(false);
         game::RegisterGameTypes();
-        game::RegisterScenes(world, data);
+        game::RegisterScenes(world, data, {}, &ads);
         // Boards and help seen, so nothing stops the ride.
         store.SetInt("popUp", 1);
         Start();
@@ -127,9 +132,10 @@ void BusiestLevelWithBot(benchmark::State& state) {
 }
 BENCHMARK(BusiestLevelWithBot)->Unit(benchmark::kMicrosecond);
 
-void WholeBusiestLevelWithBot(benchmark::State& state) {
+// The level is the benchmark's argument; 0 stands for the busiest.
+void WholeLevelWithBot(benchmark::State& state) {
     game::GameData probe = game::LoadGameData(MOTOBRAWL_ASSET_DIR);
-    const int level = BusiestLevel(probe);
+    const int level = state.range(0) > 0 ? static_cast<int>(state.range(0)) : BusiestLevel(probe);
     // Three minutes of 60 Hz frames at most; the level normally ends before.
     constexpr int kMostFrames = 3 * 60 * 60;
     double gameSeconds = 0, wallSeconds = 0;
@@ -224,7 +230,9 @@ void WholeBusiestLevelWithBot(benchmark::State& state) {
     state.counters["overlapsLast20s"] = lastCounts.overlaps / window;
     state.counters["wallSecondsPerGameMinute"] = 60 * wallSeconds / gameSeconds;
 }
-BENCHMARK(WholeBusiestLevelWithBot)->Unit(benchmark::kMillisecond)->Iterations(3);
+// A ride the bot falls off before a checkpoint ends there: completed reads
+// 0 and the first and last 20 s share the shorter ride.
+BENCHMARK(WholeLevelWithBot)->ArgName("level")->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -44,8 +44,10 @@ constexpr float kSideMargin = 0.6f;
 // bike closes on it.
 constexpr float kBoostClearSeconds = 4;
 constexpr float kFreeSeconds = 10;  // what an empty line reads
-constexpr float kSafeSeconds = 2.5f;  // a line whose first obstacle is this far off in time is fine
-constexpr float kBrakeSeconds = 0.9f;  // closer than this on the bike's way: brake
+// A line whose first obstacle is this far off in time is fine; on a line
+// that is not, the bike brakes (it sheds speed slowly, and a crashed
+// vehicle sliding into the line leaves no way around).
+constexpr float kSafeSeconds = 2.5f;
 // How fast the bot counts on getting across the road, world units per
 // second, and the time the bike takes to start leaning over.
 constexpr float kLateralSpeed = 4;
@@ -500,7 +502,7 @@ void Autoplay::BrakeAndBoost(const GameManager& gm, const BikeControl& bike, eng
     // line; never at a standstill, where the brake button backs the bike up.
     // Backing up, the brake holds until the bike all but stops, and the
     // gearbox then takes a forward gear again.
-    bool brake = TimeToObstacle(from, targetX_) < kBrakeSeconds || HuntCallsForBrake(targetX_, pos, vel.z);
+    bool brake = TimeToObstacle(from, targetX_) < kSafeSeconds || HuntCallsForBrake(targetX_, pos, vel.z);
     if (bike.currentGear == 0 && vel.z < 0) brake = bike.speed > kStopped;
     else if (bike.speed < kStopped) brake = false;
     Hold(brake_, brake, brakeHeld_);

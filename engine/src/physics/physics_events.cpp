@@ -75,6 +75,11 @@ bool BoxesOverlap(const btTransform& ta, const btVector3& ha, const btTransform&
     };
     const float u[3] = {d.dot(b.getColumn(0)), d.dot(b.getColumn(1)), d.dot(b.getColumn(2))};
     if (inside(t, ea) || inside(u, eb)) return true;
+    // Two boxes square to the world (a trigger over the road) part only
+    // along the world's axes.
+    const btMatrix3x3& identity = btMatrix3x3::getIdentity();
+    if (a == identity && b == identity)
+        return std::fabs(t[0]) <= ea[0] + eb[0] && std::fabs(t[1]) <= ea[1] + eb[1] && std::fabs(t[2]) <= ea[2] + eb[2];
     float r[3][3], abs[3][3];
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) {
@@ -121,6 +126,8 @@ void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, con
 Dispatcher::Dispatcher(btCollisionConfiguration* config, WorldImpl& owner)
     : btCollisionDispatcher(config), owner(owner) {
     setNearCallback(NearCallback);
+    compoundBox.Register(*this, *config, COMPOUND_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE);
+    boxCompound.Register(*this, *config, BOX_SHAPE_PROXYTYPE, COMPOUND_SHAPE_PROXYTYPE);
 }
 
 ColliderRec* WorldImpl::LookupCollider(const btCollisionObject* object, int childIndex) const {

@@ -167,11 +167,24 @@ struct DynamicsWorld : btDiscreteDynamicsWorld {
     bool boundsCurrent = false;
 };
 
+// Makes the box pair algorithm (box_pairs.cpp) for a body's compound of one
+// box against a plain box (a static solid); other compounds get Bullet's own
+// algorithm. Two bodies' compounds keep Bullet's compound pair, whose
+// contacts differ from a plain box test.
+struct BoxPairs : btCollisionAlgorithmCreateFunc {
+    void Register(btCollisionDispatcher& dispatcher, btCollisionConfiguration& config, int type0, int type1);
+    btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci,
+                                                   const btCollisionObjectWrapper* w0,
+                                                   const btCollisionObjectWrapper* w1) override;
+    btCollisionAlgorithmCreateFunc* fallback = nullptr;
+};
+
 // Bullet's dispatcher, except that a pair with a trigger gets no contact
 // manifold: the trigger's box is only tested for overlap with the other side.
 struct Dispatcher : btCollisionDispatcher {
     Dispatcher(btCollisionConfiguration* config, WorldImpl& owner);
     WorldImpl& owner;
+    BoxPairs compoundBox, boxCompound;
 };
 
 struct WorldImpl {
