@@ -699,6 +699,42 @@ TEST_F(PhysicsTest, CollisionReportedOncePerNewContact) {
     EXPECT_EQ(groundLog.collisions.size(), 2u);
 }
 
+// A body's single box may sit off the body's centre of mass (a car's body
+// box above its wheels' line): it rests where the box meets the ground, and
+// the contact names that box, whether the box is the body's own collider or a
+// child's, turned or not.
+TEST_F(PhysicsTest, ABodyOfOneBoxOffItsCentreRestsOnTheBoxAndNamesIt) {
+    struct Case {
+        const char* name;
+        bool onChild;
+        float turn;  // degrees about the vertical
+    };
+    for (const Case& c : {Case{"own box", false, 0}, Case{"child's box", true, 0}, Case{"turned", true, 30}}) {
+        SCOPED_TRACE(c.name);
+        World fresh{store, platform};
+        Object& ground = fresh.CreateObject("Ground");
+        ground.SetPosition({0, -1, 0});
+        ground.Add<BoxCollider>().size = {60, 2, 200};
+        Object& car = fresh.CreateObject("Car");
+        car.SetPosition({0, 2, 0});
+        car.SetRotation(Quat::AngleAxis(c.turn, Vec3::Up()));
+        Object& holder = c.onChild ? fresh.CreateObject("Shell", &car) : car;
+        BoxCollider& box = holder.Add<BoxCollider>();
+        box.size = {2, 1, 4};
+        box.center = {0, 0.8f, 0};  // the box's bottom 0.3 above the body's origin
+        RigidBody& body = car.Add<RigidBody>();
+        body.mass = 1000;
+        body.constraints = kFreezeRotation;
+        Recorder& log = car.Add<Recorder>();
+        for (int i = 0; i < 150; ++i) fresh.Frame(kStep);
+        EXPECT_NEAR(car.Position().y, -0.3f, 0.03f);
+        ASSERT_EQ(log.collisions.size(), 1u);
+        EXPECT_EQ(log.collisions[0].collider, ground.Get<BoxCollider>());
+        EXPECT_NEAR(log.collisions[0].normal.y, 1.0f, 1e-3f);
+        EXPECT_TRUE(body.IsSleeping() || Length(body.Velocity()) < 0.05f);
+    }
+}
+
 TEST_F(PhysicsTest, CollisionBetweenTwoBodiesNamesEachSide) {
     Object& a = MakeBox("A", {-2, 0, 0}, {1, 1, 1});
     Object& b = MakeBox("B", {2, 0, 0}, {1, 1, 1});
