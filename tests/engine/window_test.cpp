@@ -1064,9 +1064,10 @@ TEST(WindowSound, PlayingSourcesReachTheOutputAtTheMasterVolume) {
 
     auto loudestSince = [&](size_t from, size_t bytes) { return ListenToDisk(world, *window, file, from, bytes).loudest; };
     const size_t second = 44100 * 4;
-    // The output runs from the window's opening; the first frames (shaders
-    // compiled, the music made) can take a while, in a sanitised build most
-    // of all: listen from the first frame the music plays in.
+    // The output runs from the frame after the first one, which opens the
+    // device and makes the music; that can take a while, in a sanitised
+    // build most of all: listen from the first frame the music plays in.
+    world.Frame(test::kFrame, window.get());
     world.Frame(test::kFrame, window.get());
     const size_t playing = std::filesystem::exists(file) ? std::filesystem::file_size(file) : 0;
     EXPECT_GT(loudestSince(playing, second / 4), 3000);
