@@ -1,8 +1,8 @@
 // Frames of a level, in microseconds per 60 Hz frame (physics steps and
 // frame steps): the bike riding at speed on an empty road, and the busiest
-// level with the autoplay rider among the full traffic pool. And a level
-// ridden whole by the bot, from the start to its end (or three minutes of
-// game time): how much faster than real time a level runs headless, the
+// level with the autoplay rider among the full traffic pool. And the busiest
+// level ridden whole by the bot, from the start to its end (or three minutes
+// of game time): how much faster than real time a level runs headless, the
 // frame's mean, p50, p90 and p99, its first and last 20 s, how many
 // components and bodies are live a second in and at the end, and per frame
 // of the first and last 20 s the awake bodies, contact manifolds and points
@@ -132,10 +132,9 @@ void BusiestLevelWithBot(benchmark::State& state) {
 }
 BENCHMARK(BusiestLevelWithBot)->Unit(benchmark::kMicrosecond);
 
-// The level is the benchmark's argument; 0 stands for the busiest.
-void WholeLevelWithBot(benchmark::State& state) {
+void WholeBusiestLevelWithBot(benchmark::State& state) {
     game::GameData probe = game::LoadGameData(MOTOBRAWL_ASSET_DIR);
-    const int level = state.range(0) > 0 ? static_cast<int>(state.range(0)) : BusiestLevel(probe);
+    const int level = BusiestLevel(probe);
     // Three minutes of 60 Hz frames at most; the level normally ends before.
     constexpr int kMostFrames = 3 * 60 * 60;
     double gameSeconds = 0, wallSeconds = 0;
@@ -232,7 +231,7 @@ void WholeLevelWithBot(benchmark::State& state) {
 }
 // A ride the bot falls off before a checkpoint ends there: completed reads
 // 0 and the first and last 20 s share the shorter ride.
-BENCHMARK(WholeLevelWithBot)->ArgName("level")->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(WholeBusiestLevelWithBot)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
