@@ -39,6 +39,14 @@ public:
 
 float Speed(const RigidBody& body) { return Length(body.Velocity()); }
 
+// A static slab in `world` whose top face is at y = 0.
+Object& MakeGroundIn(World& world, float length = 200) {
+    Object& g = world.CreateObject("Ground");
+    g.SetPosition({0, -1, 0});
+    g.Add<BoxCollider>().size = {60, 2, length};
+    return g;
+}
+
 // Heading about the world up axis, degrees; positive turns toward +x.
 float Yaw(const Object& o) {
     Vec3 f = o.Forward();
@@ -65,7 +73,7 @@ protected:
     }
     // A static slab whose top face is at y = 0.
     Object& MakeGround(float length = 200) {
-        Object& g = MakeBox("Ground", {0, -1, 0}, {60, 2, length});
+        Object& g = MakeGroundIn(world, length);
         g.SetTag("street");
         return g;
     }
@@ -114,9 +122,7 @@ TEST_F(PhysicsTest, ABodyAtRestSleepsAndWhatGameCodeDoesToItWakesIt) {
         SCOPED_TRACE(c.what);
         Store s;
         World w{s, platform};
-        Object& ground = w.CreateObject("Ground");
-        ground.SetPosition({0, -1, 0});
-        ground.Add<BoxCollider>().size = {60, 2, 60};
+        MakeGroundIn(w, 60);
         Object& crate = w.CreateObject("Crate");
         crate.SetPosition({0, 0.6f, 0});
         crate.Add<BoxCollider>();
@@ -712,9 +718,7 @@ TEST_F(PhysicsTest, ABodyOfOneBoxOffItsCentreRestsOnTheBoxAndNamesIt) {
     for (const Case& c : {Case{"own box", false, 0}, Case{"child's box", true, 0}, Case{"turned", true, 30}}) {
         SCOPED_TRACE(c.name);
         World fresh{store, platform};
-        Object& ground = fresh.CreateObject("Ground");
-        ground.SetPosition({0, -1, 0});
-        ground.Add<BoxCollider>().size = {60, 2, 200};
+        Object& ground = MakeGroundIn(fresh);
         Object& car = fresh.CreateObject("Car");
         car.SetPosition({0, 2, 0});
         car.SetRotation(Quat::AngleAxis(c.turn, Vec3::Up()));

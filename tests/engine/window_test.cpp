@@ -1040,17 +1040,36 @@ DiskSound ListenToDisk(engine::World& world, engine::Window& window, const std::
     return heard;
 }
 
-// The mixer's output, caught by SDL's "disk" driver, carries a playing source
-// and falls silent at master volume 0.
-TEST(WindowSound, PlayingSourcesReachTheOutputAtTheMasterVolume) {
-    const std::string file = testing::TempDir() + "window_test_audio_" + std::to_string(::getpid()) + ".raw";
+// A window whose mix the "disk" driver writes to a file of the test's own.
+class WindowSound : public ::testing::Test {
+protected:
+    void SetUp() override {
+        file = testing::TempDir() + "window_test_" + testing::UnitTest::GetInstance()->current_test_info()->name() +
+               "_" + std::to_string(::getpid()) + ".raw";
+        std::string error;
+        window = OpenWindowWritingSoundTo(file, error);
+        ASSERT_TRUE(window) << error;
+        KeepGraphicsDriverLoaded();
+    }
+    void TearDown() override {
+        window.reset();
+        std::filesystem::remove(file);
+    }
+    void Frame() { world.Frame(test::kFrame, window.get()); }
+    // Bytes the driver has written so far.
+    size_t Written() const { return std::filesystem::exists(file) ? std::filesystem::file_size(file) : 0; }
+    DiskSound Listen(size_t from, size_t bytes) { return ListenToDisk(world, *window, file, from, bytes); }
+
+    std::string file;
     engine::Store store;
     engine::Platform platform;
-    engine::World world(store, platform);
-    std::string error;
-    auto window = OpenWindowWritingSoundTo(file, error);
-    ASSERT_TRUE(window) << error;
-    KeepGraphicsDriverLoaded();
+    engine::World world{store, platform};
+    std::unique_ptr<engine::Window> window;
+};
+
+// The mixer's output, caught by SDL's "disk" driver, carries a playing source
+// and falls silent at master volume 0.
+TEST_F(WindowSound, PlayingSourcesReachTheOutputAtTheMasterVolume) {
     ReadDevicesEachFrame(world, window);
     engine::AudioSource* source = nullptr;
     world.RegisterScene("Sound", [&](World& w, engine::Scene&) {
@@ -1062,36 +1081,26 @@ TEST(WindowSound, PlayingSourcesReachTheOutputAtTheMasterVolume) {
     world.LoadScene("Sound");
     world.ApplyPendingSceneChange();
 
-    auto loudestSince = [&](size_t from, size_t bytes) { return ListenToDisk(world, *window, file, from, bytes).loudest; };
+    auto loudestSince = [&](size_t from, size_t bytes) { return Listen(from, bytes).loudest; };
     const size_t second = 44100 * 4;
     // The output runs from the frame after the first one, which opens the
     // device and makes the music; that can take a while, in a sanitised
     // build most of all: listen from the first frame the music plays in.
-    world.Frame(test::kFrame, window.get());
-    world.Frame(test::kFrame, window.get());
-    const size_t playing = std::filesystem::exists(file) ? std::filesystem::file_size(file) : 0;
+    Frame();
+    Frame();
+    const size_t playing = Written();
     EXPECT_GT(loudestSince(playing, second / 4), 3000);
     world.GetAudio().masterVolume = 0;
-    world.Frame(test::kFrame, window.get());
+    Frame();
     // What was mixed before the change may still be on its way: listen after it.
     const size_t now = std::filesystem::file_size(file);
     EXPECT_EQ(loudestSince(now + second / 8, second / 4), 0);
-    window.reset();
-    std::filesystem::remove(file);
 }
 
 // The sound device opens once the first frame is on screen, with the driver
 // named when the window opened (here no longer named); what the scene asked
 // to play before that still plays from it.
-TEST(WindowSound, WhatTheFirstFramePlaysIsHeardFromTheDeviceOpenedAfterIt) {
-    const std::string file = testing::TempDir() + "window_test_first_" + std::to_string(::getpid()) + ".raw";
-    engine::Store store;
-    engine::Platform platform;
-    engine::World world(store, platform);
-    std::string error;
-    auto window = OpenWindowWritingSoundTo(file, error);
-    ASSERT_TRUE(window) << error;
-    KeepGraphicsDriverLoaded();
+TEST_F(WindowSound, WhatTheFirstFramePlaysIsHeardFromTheDeviceOpenedAfterIt) {
     ReadDevicesEachFrame(world, window);
     world.RegisterScene("Crash", [&](World& w, engine::Scene&) {
         w.CreateObject("Camera").Add<engine::Camera>();
@@ -1099,24 +1108,14 @@ TEST(WindowSound, WhatTheFirstFramePlaysIsHeardFromTheDeviceOpenedAfterIt) {
     });
     world.LoadScene("Crash");
     world.ApplyPendingSceneChange();
-    world.Frame(test::kFrame, window.get());
-    EXPECT_GT(ListenToDisk(world, *window, file, 0, 44100 * 4 / 2).loudest, 3000);
+    Frame();
+    EXPECT_GT(Listen(0, 44100 * 4 / 2).loudest, 3000);
     EXPECT_TRUE(window->SoundAudible()) << "the disk driver plays the sound";
-    window.reset();
-    std::filesystem::remove(file);
 }
 
 // A crowd of engines right at the camera, over the music, stays below full
 // scale; engines out of earshot are not heard at all.
-TEST(WindowSound, EnginesAroundTheCameraMixWithoutClipping) {
-    const std::string file = testing::TempDir() + "window_test_engines_" + std::to_string(::getpid()) + ".raw";
-    engine::Store store;
-    engine::Platform platform;
-    engine::World world(store, platform);
-    std::string error;
-    auto window = OpenWindowWritingSoundTo(file, error);
-    ASSERT_TRUE(window) << error;
-    KeepGraphicsDriverLoaded();
+TEST_F(WindowSound, EnginesAroundTheCameraMixWithoutClipping) {
     ReadDevicesEachFrame(world, window);
     std::vector<engine::AudioSource*> engines;
     engine::AudioSource* music = nullptr;
@@ -1141,35 +1140,25 @@ TEST(WindowSound, EnginesAroundTheCameraMixWithoutClipping) {
     });
     world.LoadScene("Engines");
     world.ApplyPendingSceneChange();
-    world.Frame(test::kFrame, window.get());
+    Frame();
     const size_t second = 44100 * 4;
-    const size_t playing = std::filesystem::exists(file) ? std::filesystem::file_size(file) : 0;
-    const DiskSound crowd = ListenToDisk(world, *window, file, playing + second / 8, second / 2);
+    const size_t playing = Written();
+    const DiskSound crowd = Listen(playing + second / 8, second / 2);
     EXPECT_GT(crowd.loudest, 3000);
     EXPECT_EQ(crowd.clipped, 0) << "loudest " << crowd.loudest;
 
     // Everything but the engines silent, the engines moved beyond earshot.
     music->Stop();
     for (engine::AudioSource* e : engines) e->GetObject().SetPosition({0, 0, 6});
-    world.Frame(test::kFrame, window.get());
+    Frame();
     const size_t now = std::filesystem::file_size(file);
-    EXPECT_EQ(ListenToDisk(world, *window, file, now + second / 8, second / 4).loudest, 0);
-    window.reset();
-    std::filesystem::remove(file);
+    EXPECT_EQ(Listen(now + second / 8, second / 4).loudest, 0);
 }
 
 // Sound effects come and go over the music: once they have played out, the
 // music is as loud as before they came, and the loud moment itself stays
 // under full scale.
-TEST(WindowSound, TheMusicKeepsItsLevelAfterEffectsHavePlayedOut) {
-    const std::string file = testing::TempDir() + "window_test_effects_" + std::to_string(::getpid()) + ".raw";
-    engine::Store store;
-    engine::Platform platform;
-    engine::World world(store, platform);
-    std::string error;
-    auto window = OpenWindowWritingSoundTo(file, error);
-    ASSERT_TRUE(window) << error;
-    KeepGraphicsDriverLoaded();
+TEST_F(WindowSound, TheMusicKeepsItsLevelAfterEffectsHavePlayedOut) {
     std::vector<engine::AudioSource*> effects;
     world.RegisterScene("Effects", [&](World& w, engine::Scene&) {
         // An engine's loop, one second long, stands for the music: any second of it peaks the same.
@@ -1186,12 +1175,12 @@ TEST(WindowSound, TheMusicKeepsItsLevelAfterEffectsHavePlayedOut) {
     });
     world.LoadScene("Effects");
     world.ApplyPendingSceneChange();
-    world.Frame(test::kFrame, window.get());
+    Frame();
     const size_t second = 44100 * 4;
     auto listen = [&](size_t after, size_t bytes) {
-        world.Frame(test::kFrame, window.get());
-        const size_t now = std::filesystem::exists(file) ? std::filesystem::file_size(file) : 0;
-        return ListenToDisk(world, *window, file, now + after, bytes);
+        Frame();
+        const size_t now = Written();
+        return Listen(now + after, bytes);
     };
     const DiskSound before = listen(second / 8, second);
     ASSERT_GT(before.loudest, 3000);
@@ -1204,22 +1193,12 @@ TEST(WindowSound, TheMusicKeepsItsLevelAfterEffectsHavePlayedOut) {
     // The crash, the longest, is over after 1.4 s.
     const DiskSound after = listen(second, second);
     EXPECT_NEAR(after.loudest, before.loudest, before.loudest / 10);
-    window.reset();
-    std::filesystem::remove(file);
 }
 
 // A scene's sounds are made once it is on screen, not when each first plays:
 // the frame that first plays the music takes no memory for it, and what a
 // level needs is all taken while it loads.
-TEST(WindowSound, AScenesSoundsAreMadeBeforeTheyFirstPlay) {
-    const std::string file = testing::TempDir() + "window_test_prepared_" + std::to_string(::getpid()) + ".raw";
-    engine::Store store;
-    engine::Platform platform;
-    engine::World world(store, platform);
-    std::string error;
-    auto window = OpenWindowWritingSoundTo(file, error);
-    ASSERT_TRUE(window) << error;
-    KeepGraphicsDriverLoaded();
+TEST_F(WindowSound, AScenesSoundsAreMadeBeforeTheyFirstPlay) {
     engine::AudioSource* music = nullptr;
     world.RegisterScene("Quiet", [&](World& w, engine::Scene&) {
         music = &w.CreateObject("Music").Add<engine::AudioSource>();
@@ -1228,21 +1207,19 @@ TEST(WindowSound, AScenesSoundsAreMadeBeforeTheyFirstPlay) {
     });
     world.LoadScene("Quiet");
     world.ApplyPendingSceneChange();
-    for (int i = 0; i < 3; ++i) world.Frame(test::kFrame, window.get());
+    for (int i = 0; i < 3; ++i) Frame();
 
     music->Play();
     g_allocatedBytes = 0;
     g_counting = true;
-    world.Frame(test::kFrame, window.get());
+    Frame();
     g_counting = false;
     const engine::ContentLibrary& content = window->Content();
     const size_t musicBytes = content.Sound(content.FindSound("gameMusic")).samples.size() * sizeof(float);
     ASSERT_GT(musicBytes, 1000000u);
     EXPECT_LT(g_allocatedBytes, musicBytes / 10) << "the music was made when it first played";
-    const size_t playing = std::filesystem::exists(file) ? std::filesystem::file_size(file) : 0;
-    EXPECT_GT(ListenToDisk(world, *window, file, playing, 44100).loudest, 3000) << "and it is heard";
-    window.reset();
-    std::filesystem::remove(file);
+    const size_t playing = Written();
+    EXPECT_GT(Listen(playing, 44100).loudest, 3000) << "and it is heard";
 }
 
 // ---- content ----------------------------------------------------------------------------
