@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -73,26 +74,34 @@ TEST_F(E2eRideTest, TheBotFinishesLevelOneAndTheRunIsStored) {
     EXPECT_FALSE(store.HasKey("maxLevelCount1"));
 }
 
-TEST_F(E2eRideTest, TheBotFightsItsWayThroughLevelTwo) {
-    StartLevel(2);
-    int kills = 0, health = 0;
-    ASSERT_TRUE(RideUntil(
-        [&] {
-            if (InResults()) return true;
-            // The store takes the kills at the finish line; a rider struck
-            // while the bike rolls out after it counts on screen only.
-            if (GameManager::instance->LevelCompleted) return false;
-            kills = GameManager::instance->KillsCount;
-            health = GameManager::instance->Bike_Control->PlayerHealth;
-            return false;
-        },
-        120));
-    EXPECT_TRUE(GameManager::lastRun.LevelCompleted);
-    EXPECT_GE(kills, data.levels.levels[1].killTarget) << "the bot struck the riders down itself";
-    EXPECT_GT(health, 0);
-    EXPECT_EQ(store.GetInt("Kill", -1), kills);
-    EXPECT_EQ(store.GetInt("currentLevelCount2", -1), kills);
-    EXPECT_EQ(store.GetInt("maxLevelCount2", -1), kills);
+// Level 12, the busiest (21 vehicles), started first as a run would start
+// it: crashed riders slide across the lanes there, and a bot that braked only
+// just short of them fell before the first checkpoint. Then level 2, the
+// first with riders.
+TEST_F(E2eRideTest, TheBotFightsItsWayThroughLevelTwoAndTheBusiestLevel) {
+    for (const int level : {12, 2}) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        StartLevel(level);
+        int kills = 0, health = 0;
+        ASSERT_TRUE(RideUntil(
+            [&] {
+                if (InResults()) return true;
+                // The store takes the kills at the finish line; a rider struck
+                // while the bike rolls out after it counts on screen only.
+                if (GameManager::instance->LevelCompleted) return false;
+                kills = GameManager::instance->KillsCount;
+                health = GameManager::instance->Bike_Control->PlayerHealth;
+                return false;
+            },
+            200));
+        EXPECT_TRUE(GameManager::lastRun.LevelCompleted);
+        EXPECT_GE(kills, data.levels.levels[level - 1].killTarget) << "the bot struck the riders down itself";
+        EXPECT_GT(health, 0);
+        const std::string n = std::to_string(level);
+        EXPECT_EQ(store.GetInt("Kill", -1), kills);
+        EXPECT_EQ(store.GetInt("currentLevelCount" + n, -1), kills);
+        EXPECT_EQ(store.GetInt("maxLevelCount" + n, -1), kills);
+    }
 }
 
 TEST_F(E2eRideTest, EveryKillsDebrisIsAtRestOrSwitchedOffAFewSecondsLater) {
