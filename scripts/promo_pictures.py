@@ -76,8 +76,10 @@ def menu_ad(path):
                 c = (30, 70, 40)
             elif abs(x - w / 2) < 2 + t * 8 and int((y - horizon) ** 0.8) % 14 < 7:
                 c = (240, 230, 200)
-            if 286 <= y < 330 and 240 <= x < 400:
-                c = mix(c, (0, 0, 0), 0.55)  # the button's shade under "PLAY NOW!"
+            # The button under "PLAY NOW!" (x 212 ... 428, y 300 ... 328), a
+            # margin wider than the text all round, with no dash across it.
+            if 290 <= y < 338 and 200 <= x < 440:
+                c = mix((46, 44, 52), (0, 0, 0), 0.55)
         # The bike: two wheels and a frame between them.
         for cx in (250, 370):
             if 22 <= math.hypot(x - cx, y - 238) <= 30:
