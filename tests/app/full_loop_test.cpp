@@ -107,7 +107,10 @@ at 206 expect active CarSelectionPage
 at 206.5 quit
 )";
 
-TEST_F(FullLoopTest, FirstSessionRidesLevelOneAndComesBackToTheBikePage) {
+// What a fresh start holds once level 1 is won, from the packaged data:
+// the welcome gift (more than nothing, so that a lost gift shows) and level
+// 1's reward.
+void ReadFirstLevelMoney(int& money) {
     std::ifstream frontend(fs::path(MOTOBRAWL_ASSET_DIR) / "frontend.json");
     ASSERT_TRUE(frontend) << MOTOBRAWL_ASSET_DIR;
     const int levelOneReward = nlohmann::json::parse(frontend).at("levels").at(0).at("reward").get<int>();
@@ -115,6 +118,12 @@ TEST_F(FullLoopTest, FirstSessionRidesLevelOneAndComesBackToTheBikePage) {
     ASSERT_TRUE(promo);
     const int gift = nlohmann::json::parse(promo).at("WelcomeGiftReward").get<int>();
     ASSERT_GT(gift, 0);
+    money = levelOneReward + gift;
+}
+
+TEST_F(FullLoopTest, FirstSessionRidesLevelOneAndComesBackToTheBikePage) {
+    int firstLevelMoney = 0;
+    ASSERT_NO_FATAL_FAILURE(ReadFirstLevelMoney(firstLevelMoney));
 
     Result r = Run({"--headless", "--reachability", "on", "--script", WriteScript(kSession).string()});
     ASSERT_EQ(r.status, 0) << r.err << r.out;
@@ -122,7 +131,7 @@ TEST_F(FullLoopTest, FirstSessionRidesLevelOneAndComesBackToTheBikePage) {
         << r.out;
 
     // The gift on top of what level 1 paid.
-    EXPECT_EQ(StoreValue("TotalMoney"), std::to_string(levelOneReward + gift));
+    EXPECT_EQ(StoreValue("TotalMoney"), std::to_string(firstLevelMoney));
     EXPECT_EQ(StoreValue("LevelsUnlocked"), "2");
     EXPECT_EQ(StoreValue("SelectedLevel"), "1");
     EXPECT_EQ(StoreValue("IsGotWelcomeGift"), "true");
@@ -134,13 +143,8 @@ TEST_F(FullLoopTest, TheBotAloneGetsFromAFreshStartThroughLevelOne) {
     // through the menu's pages to level 1,
     // rides it and goes on from the results page; online (the packaged
     // documents) and offline (the boot's wait for the menu) alike.
-    std::ifstream frontend(fs::path(MOTOBRAWL_ASSET_DIR) / "frontend.json");
-    ASSERT_TRUE(frontend) << MOTOBRAWL_ASSET_DIR;
-    const int levelOneReward = nlohmann::json::parse(frontend).at("levels").at(0).at("reward").get<int>();
-    std::ifstream promo(fs::path(MOTOBRAWL_ASSET_DIR) / "promo.json");
-    ASSERT_TRUE(promo);
-    const int gift = nlohmann::json::parse(promo).at("WelcomeGiftReward").get<int>();
-    ASSERT_GT(gift, 0);
+    int firstLevelMoney = 0;
+    ASSERT_NO_FATAL_FAILURE(ReadFirstLevelMoney(firstLevelMoney));
 
     for (const char* reachability : {"on", "off"}) {
         SCOPED_TRACE(reachability);
@@ -154,7 +158,7 @@ TEST_F(FullLoopTest, TheBotAloneGetsFromAFreshStartThroughLevelOne) {
         EXPECT_EQ(scenes, (std::vector<std::string>{"Boot", "Menu", "Loading", "Game", "Result", "Menu"})) << r.out;
 
         EXPECT_EQ(StoreValue("IsGotWelcomeGift"), "true");
-        EXPECT_GE(std::stoi(StoreValue("TotalMoney")), levelOneReward + gift);
+        EXPECT_GE(std::stoi(StoreValue("TotalMoney")), firstLevelMoney);
         EXPECT_GE(std::stoi(StoreValue("LevelsUnlocked")), 2);
         // NOT NOW on the sign-in dialog.
         std::ifstream logFile(dataDir / "game.log");
