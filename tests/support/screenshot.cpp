@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <string>
+#include <system_error>
+
 // Static, so the tests that read pictures with stb themselves link beside it.
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
@@ -31,11 +36,18 @@ Picture LoadPicture(const std::filesystem::path& path) {
 }
 
 Picture DrawPicture(engine::Window& window, engine::World& world, const std::string& path) {
-    std::filesystem::remove(path);
-    window.RequestScreenshot(path);
+    // Tests run side by side, and some of them keep pictures under the same
+    // names: each writes and reads a file of its own process, and only then
+    // puts it in the named place, in one step.
+    const std::string own = path + "." + std::to_string(::getpid()) + ".png";
+    std::filesystem::remove(own);
+    window.RequestScreenshot(own);
     window.Render(world);
-    Picture picture = LoadPicture(path);
+    Picture picture = LoadPicture(own);
     EXPECT_FALSE(picture.rgb.empty()) << window.LastScreenshotError();
+    std::error_code error;
+    std::filesystem::rename(own, path, error);
+    EXPECT_FALSE(error) << "keeping " << own << " as " << path << ": " << error.message();
     return picture;
 }
 
