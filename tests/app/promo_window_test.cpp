@@ -230,6 +230,7 @@ TEST_F(PromoWindowTest, TheBannersShowOnTheirPagesOverNoButton) {
     ASSERT_TRUE(medium.ActiveSelf());
     EXPECT_FALSE(banner.ActiveSelf());
     ExpectBannerClearOfButtons(medium, "pause");
+    EXPECT_FALSE(ScreenBox(medium).Overlaps(ScreenBox(*gm.PausePanel))) << Describe(ScreenBox(*gm.PausePanel));
     ASSERT_TRUE(Press("ResumeButton"));
     Run(0.5f);
     EXPECT_TRUE(banner.ActiveSelf());
@@ -242,6 +243,10 @@ TEST_F(PromoWindowTest, TheBannersShowOnTheirPagesOverNoButton) {
     ASSERT_TRUE(medium.ActiveSelf());
     EXPECT_FALSE(banner.ActiveSelf());
     ExpectBannerClearOfButtons(medium, "results");
+    // The results panel stands clear of it as a whole, not only its buttons.
+    Object* panel = world->Find("LCPanel");
+    ASSERT_TRUE(panel && panel->ActiveInHierarchy());
+    EXPECT_FALSE(ScreenBox(medium).Overlaps(ScreenBox(*panel))) << Describe(ScreenBox(*panel));
 }
 
 TEST_F(PromoWindowTest, NextAfterALevelsEndBringsAnInterstitialThatCoversTheGameUntilClosed) {
