@@ -45,6 +45,7 @@ Picture DrawPicture(engine::Window& window, engine::World& world, const std::str
     window.Render(world);
     Picture picture = LoadPicture(own);
     EXPECT_FALSE(picture.rgb.empty()) << window.LastScreenshotError();
+    if (picture.rgb.empty()) return picture;  // nothing to keep
     std::error_code error;
     std::filesystem::rename(own, path, error);
     EXPECT_FALSE(error) << "keeping " << own << " as " << path << ": " << error.message();
