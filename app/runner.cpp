@@ -24,6 +24,7 @@
 #include <fmt/format.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <limits>
 #include <memory>
@@ -70,6 +71,10 @@ void PrintLine(const std::string& line) {
     std::fputc('\n', stdout);
     std::fflush(stdout);
 }
+
+// A value as the ride report prints it (two decimals): one that rounds to
+// zero prints "0.00", never "-0.00".
+float UnsignedZero(float value) { return std::fabs(value) < 0.005f ? 0.0f : value; }
 
 std::string KnownScenes(const engine::World& world) {
     std::string names;
@@ -295,16 +300,19 @@ int Runner::Finish(int status) {
 
 void Runner::ToggleStatsOverlay() {
     if (!overlay_) {
-        // An interface canvas of its own, kept across scene loads, above every other.
+        // An interface canvas of its own, kept across scene loads, above every
+        // other. A canvas fills the screen, so the figures sit on a panel of
+        // their own in its top left corner.
         overlay_ = &world_.CreateObject("StatsOverlay");
         world_.KeepAlive(*overlay_);
-        auto& rect = overlay_->Add<engine::RectTransform>();
-        rect.anchor = rect.pivot = {0, 1};
-        rect.anchoredPosition = {12, -12};
-        rect.size = {420, 130};
-        rect.drawOrder = 1000;
-        overlay_->Add<engine::Image>().color = {0, 0, 0, 0.55f};
-        engine::Object& line = world_.CreateObject("StatsText", overlay_);
+        overlay_->Add<engine::RectTransform>().drawOrder = 1000;
+        engine::Object& panel = world_.CreateObject("StatsPanel", overlay_);
+        auto& panelRect = panel.Add<engine::RectTransform>();
+        panelRect.anchor = panelRect.pivot = {0, 1};
+        panelRect.anchoredPosition = {12, -12};
+        panelRect.size = {420, 130};
+        panel.Add<engine::Image>().color = {0, 0, 0, 0.55f};
+        engine::Object& line = world_.CreateObject("StatsText", &panel);
         auto& lineRect = line.Add<engine::RectTransform>();
         lineRect.size = {400, 120};
         overlayText_ = &line.Add<engine::Text>();
@@ -473,8 +481,7 @@ void Runner::SetAutoplay(bool on) {
 void Runner::ReportBike() {
     if (!inGame_ || world_.GetTime().timeSinceLevelLoad + kTimeSlack < nextReport_) return;
     if (const auto ride = game::ReadRideReport(world_))
-        // Adding 0 turns a negative zero into "0.00" rather than "-0.00".
-        PrintLine(fmt::format("t={} z={:.2f} speed={:.2f}", nextReport_, ride->z + 0.0f, ride->speed + 0.0f));
+        PrintLine(fmt::format("t={} z={:.2f} speed={:.2f}", nextReport_, UnsignedZero(ride->z), UnsignedZero(ride->speed)));
     ++nextReport_;
 }
 

@@ -129,6 +129,57 @@ TEST(WindowRide, EnterAloneAnswersTheLevelOneHelp) {
     EXPECT_NE(run.out.find("t=2 "), std::string::npos) << run.out;
 }
 
+/// The pixels of a screenshot, or none when it cannot be read.
+std::vector<unsigned char> ReadRgb(const fs::path& file, int& width, int& height) {
+    int channels = 0;
+    unsigned char* data = stbi_load(file.c_str(), &width, &height, &channels, 3);
+    if (!data) return {};
+    std::vector<unsigned char> pixels(data, data + static_cast<size_t>(width) * height * 3);
+    stbi_image_free(data);
+    return pixels;
+}
+
+TEST(WindowStats, F3ShowsTheFiguresInTheTopLeftCornerAndLeavesTheRestOfThePicture) {
+    TempDir temp;
+    const fs::path& root = temp.path;
+    const fs::path script = root / "f3.txt";
+    {
+        std::ofstream out(script);
+        out << "at 1 key f3 down\nat 1.1 key f3 up\n";
+    }
+    // The same menu, frame for frame, with and without the overlay.
+    const auto env = WindowLessEnv(root);
+    auto shoot = [&](const char* name, bool overlay) {
+        std::vector<std::string> args{"--data-dir", (root / name).string(), "--scene", "Menu", "--reachability", "off",
+                                      "--frames", "120", "--no-vsync", "--screenshot", (root / name).string() + ".png"};
+        if (overlay) args.insert(args.end(), {"--script", script.string()});
+        const test::RunResult run = test::RunProgram(MOTOBRAWL_BINARY, args, env, root);
+        EXPECT_EQ(run.status, 0) << run.err;
+        return root / (std::string(name) + ".png");
+    };
+    int width = 0, height = 0, w2 = 0, h2 = 0;
+    const std::vector<unsigned char> plain = ReadRgb(shoot("plain", false), width, height);
+    const std::vector<unsigned char> shown = ReadRgb(shoot("shown", true), w2, h2);
+    ASSERT_FALSE(plain.empty());
+    ASSERT_FALSE(shown.empty());
+    ASSERT_EQ(width, w2);
+    ASSERT_EQ(height, h2);
+    // The panel: 420 × 130 interface units, 12 from the top left corner (one
+    // unit a pixel at 1280 × 720).
+    int inside = 0, outside = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const size_t i = (static_cast<size_t>(y) * width + x) * 3;
+            const int change = std::abs(plain[i] - shown[i]) + std::abs(plain[i + 1] - shown[i + 1]) +
+                               std::abs(plain[i + 2] - shown[i + 2]);
+            if (change <= 24) continue;
+            const bool inPanel = x >= 10 && x < 434 && y >= 10 && y < 144;
+            (inPanel ? inside : outside)++;
+        }
+    EXPECT_GT(inside, 20000) << "the panel darkens its corner and carries the figures";
+    EXPECT_EQ(outside, 0) << "pixels changed outside the overlay's corner";
+}
+
 }  // namespace
 
 namespace {
