@@ -131,7 +131,9 @@ void BuildMeters(World& world, Object& canvas, const GameData& data, HudPresente
     };
     healthBar("PlayerHealthBar", "HEALTH", kTopLeft, {kMeterX, -80}, kMeterWidth, Color{0.2f, 0.9f, 0.2f, 1},
               hud.PlayerHealthBar, hud.PlayerHealthFillBar);
-    healthBar("BossHealthBar", "BOSS", kTopRight, {-200, -80}, 260, Color{0.9f, 0.15f, 0.1f, 1}, hud.BossHealthBar,
+    // The boss's bar takes the kill counter's place, which boss levels hide:
+    // right of the standard banner, its name clear of the banner's corner.
+    healthBar("BossHealthBar", "BOSS", kTopRight, {-120, -40}, 190, Color{0.9f, 0.15f, 0.1f, 1}, hud.BossHealthBar,
               hud.BossHealthFillBar);
 }
 

@@ -15,6 +15,7 @@
 #include <game/core/game_data.h>
 #include <game/frontend/menu_manager.h>
 #include <game/level/game_manager.h>
+#include <game/level/hud_presenter.h>
 #include <game/level/level_data.h>
 #include <game/promo/ad_controller.h>
 #include <game/promo/banner_ad.h>
@@ -224,6 +225,17 @@ TEST_F(PromoWindowTest, TheBannersShowOnTheirPagesOverNoButton) {
         for (Object* panel : {gm.PausePanel, gm.HelpPanel})
             EXPECT_FALSE(ScreenBox(*panel).Overlaps(ScreenBox(*o))) << panel->Name() << " covers the " << part;
     }
+    // A boss level's health bar, with its name, stands beside the banner and
+    // clear of the progress bar (shown here by hand: level 2 has no boss).
+    Object& boss = *gm.hud->BossHealthBar;
+    boss.SetActive(true);
+    for (Object* o : {&boss, boss.FindDescendant("Label")}) {
+        ASSERT_TRUE(o);
+        EXPECT_FALSE(ScreenBox(banner).Overlaps(ScreenBox(*o))) << "the banner covers the boss's " << o->Name();
+        EXPECT_FALSE(ScreenBox(*world->Find("StatusBar")).Overlaps(ScreenBox(*o))) << o->Name();
+        EXPECT_FALSE(ScreenBox(*world->Find("PauseButton")).Overlaps(ScreenBox(*o))) << o->Name();
+    }
+    boss.SetActive(false);
 
     ASSERT_TRUE(Press("PauseButton"));
     Run(0.5f);
