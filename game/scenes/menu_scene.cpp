@@ -455,7 +455,7 @@ Object& BuildExitPage(const MenuBuild& b) {
     const FrontLayout& l = b.layout;
     engine::Image& shade =
         CreateImage(b.world, &b.canvas, "ExitPage", kCentre, {0, 0}, engine::kReferenceResolution, Color{0, 0, 0, 0.5f});
-    engine::Image& panel = PlaceImage(b.world, &shade.GetObject(), "Panel", l.exitPanel, Color{0.1f, 0.1f, 0.14f, 0.95f});
+    engine::Image& panel = PlaceImage(b.world, &shade.GetObject(), "Panel", l.exitPanel, Color{0.1f, 0.1f, 0.14f, 1});
     CreateText(b.world, &panel.GetObject(), "Question", {0.5f, 1}, {0, -90}, {l.exitPanel.size.x, 60}, "QUIT MOTO BRAWL?",
                40);
     engine::Button& yes = b.Button(panel.GetObject(), "YesButton", l.exitYes, "YES", kOrange);

@@ -29,7 +29,7 @@ constexpr Color kGrey{0.35f, 0.37f, 0.42f, 1};
 constexpr Color kPanel{0.1f, 0.11f, 0.15f, 1};
 constexpr Color kGold{1, 0.85f, 0.2f, 1};
 constexpr int kRows = 10;
-constexpr float kRowTop = 215, kRowStep = 46, kRowWidth = 1100, kRowHeight = 42;
+constexpr float kRowTop = 170, kRowStep = 46, kRowWidth = 1100, kRowHeight = 42;
 
 using Row = services::GameServicesScreens::Row;
 
@@ -55,7 +55,8 @@ Object& CreatePage(World& world, Object& canvas, services::GameServicesScreens& 
                    const char* title, engine::Text*& titleText) {
     Object& page = CreateImage(world, &canvas, name, {0.5f, 0.5f}, {0, 0}, engine::kReferenceResolution, kPanel)
                        .GetObject();
-    titleText = &CreateText(world, &page, "Title", {0.5f, 1}, {0, -55}, {1100, 60}, title, 44, kGold);
+    // The title stands below the standard banner, which the menu shows over these pages.
+    titleText = &CreateText(world, &page, "Title", {0.5f, 1}, {0, -120}, {1100, 60}, title, 44, kGold);
     engine::Button& back = CreateButton(world, &page, "ServicesBackButton", {0.5f, 0}, {0, 50}, {240, 64}, "BACK", kGrey);
     back.onClick.push_back(Bind(screens, "ClosePressed"));
     page.SetActive(false);

@@ -79,7 +79,7 @@ using test::Near;
 using test::Picture;
 
 // The pages' rows: the first one's middle, pixels from the top, and the step between rows.
-constexpr int kFirstRowY = 360 - 215, kRowStep = 46;
+constexpr int kFirstRowY = 360 - 170, kRowStep = 46;
 
 // The README's first level as it stands there: the indented block after its
 // introduction, so the README stays a path a player can follow.
