@@ -8,7 +8,6 @@
 #include <fmt/format.h>
 
 #include <charconv>
-#include <cmath>
 #include <ostream>
 #include <string_view>
 #include <vector>
@@ -30,11 +29,16 @@ bool ParseDecimal(std::string_view text, long long min, long long max, long long
     return ec == std::errc() && end == text.data() + text.size() && out >= min && out <= max;
 }
 
-// A finite decimal number ("0.5", "2", "1e-3"); no "nan", "inf" or hex.
-bool ParseFinite(std::string_view text, double min, double max, double& out) {
-    if (text.empty() || text.front() == '+' || (text.size() > 1 && (text[1] == 'x' || text[1] == 'X'))) return false;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out, std::chars_format::general);
-    return ec == std::errc() && end == text.data() + text.size() && std::isfinite(out) && out >= min && out <= max;
+// Digits, and for a fraction a point with digits after it ("0.25", "2"), read
+// as decimal; no sign, exponent, "nan", "inf", hex or blanks.
+bool ParseDecimalFraction(std::string_view text, double min, double max, double& out) {
+    const size_t point = text.find('.');
+    const std::string_view whole = text.substr(0, point);
+    const std::string_view fraction = point == std::string_view::npos ? "0" : text.substr(point + 1);
+    for (std::string_view digits : {whole, fraction})
+        if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) return false;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out, std::chars_format::fixed);
+    return ec == std::errc() && end == text.data() + text.size() && out >= min && out <= max;
 }
 
 CLI::Validator WholeNumber(long long min, long long max) {
@@ -47,14 +51,21 @@ CLI::Validator WholeNumber(long long min, long long max) {
         fmt::format("INT in {}..{}", min, max));
 }
 
-CLI::Validator FiniteNumber(double min, double max) {
+CLI::Validator DecimalNumber(double min, double max) {
     return CLI::Validator(
         [min, max](std::string& text) -> std::string {
             double value = 0;
-            if (ParseFinite(text, min, max, value)) return {};
-            return fmt::format("\"{}\" is not a number from {} to {}", text, min, max);
+            if (ParseDecimalFraction(text, min, max, value)) return {};
+            return fmt::format("\"{}\" is not a decimal number from {} to {}", text, min, max);
         },
         fmt::format("NUMBER in {}..{}", min, max));
+}
+
+// An empty name would quietly mean the default (the boot scene, the default
+// data folder) or nothing at all (no screenshot), so it is refused.
+CLI::Validator NonEmpty() {
+    return CLI::Validator([](std::string& text) -> std::string { return text.empty() ? "must not be empty" : ""; },
+                          "");
 }
 
 // The run's numbers as typed; they are read once each has passed its check.
@@ -69,11 +80,14 @@ std::vector<CLI::Option*> DefineRunOptions(CLI::App& cli, RunOptions& run, RunNu
     std::vector<CLI::Option*> runOnly;
     cli.add_option("--data-dir", run.dataDir,
                    "Folder of the progress store, settings.json and game.log (default $XDG_DATA_HOME/motobrawl "
-                   "or ~/.local/share/motobrawl)");
+                   "or ~/.local/share/motobrawl)")
+        ->type_name("DIR")
+        ->check(NonEmpty());
     runOnly.push_back(cli.add_flag("--headless", run.headless, "Run without a window or audio"));
     runOnly.push_back(cli.add_option("--asset-dir", run.assetDir, "Folder of the scene data files")
                           ->check(CLI::ExistingDirectory));
-    runOnly.push_back(cli.add_option("--scene", run.scene, "Scene to load first (default: the boot scene)"));
+    runOnly.push_back(
+        cli.add_option("--scene", run.scene, "Scene to load first (default: the boot scene)")->check(NonEmpty()));
     // Numbers are taken as texts and read here, so that each is decimal,
     // finite and in range, whatever the option parser would make of it.
     runOnly.push_back(cli.add_option("--level", numbers.level, "Store this level as the selected one first")
@@ -81,7 +95,7 @@ std::vector<CLI::Option*> DefineRunOptions(CLI::App& cli, RunOptions& run, RunNu
                           ->check(WholeNumber(1, game::FrontendData::kLevelCount)));
     CLI::Option* seconds = cli.add_option("--seconds", numbers.seconds, "End the run after S real seconds")
                                ->type_name("S")
-                               ->check(FiniteNumber(0, kMaxSeconds));
+                               ->check(DecimalNumber(0, kMaxSeconds));
     CLI::Option* frames = cli.add_option("--frames", numbers.frames, "End the run after N frames")
                               ->type_name("N")
                               ->check(WholeNumber(0, kMaxFrames));
@@ -90,7 +104,7 @@ std::vector<CLI::Option*> DefineRunOptions(CLI::App& cli, RunOptions& run, RunNu
     runOnly.push_back(frames);
     runOnly.push_back(cli.add_option("--dt", numbers.frameTime, "Seconds per headless frame (default 1/60)")
                           ->type_name("SECONDS")
-                          ->check(FiniteNumber(kMinFrameTime, kMaxFrameTime)));
+                          ->check(DecimalNumber(kMinFrameTime, kMaxFrameTime)));
     runOnly.push_back(cli.add_option("--script", run.scriptPath, "Play the timed actions of FILE")
                           ->check(CLI::ExistingFile));
     runOnly.push_back(cli.add_flag("--autoplay", run.autoplay, "Let the riding bot play the levels"));
@@ -104,7 +118,8 @@ std::vector<CLI::Option*> DefineRunOptions(CLI::App& cli, RunOptions& run, RunNu
     runOnly.push_back(cli.add_flag("--stats", run.stats, "Print frame times, draw calls and peak memory at the end"));
     runOnly.push_back(cli.add_option("--screenshot", run.screenshotPath,
                                      "Write the last rendered frame to FILE (PNG) when the run ends by "
-                                     "--seconds, --frames or a script's quit"));
+                                     "--seconds, --frames or a script's quit")
+                          ->check(NonEmpty()));
     runOnly.push_back(cli.add_option("--reachability", reachability,
                                      "Whether the network counts as reachable: detect (the machine's interfaces), "
                                      "on, or off to play offline (default: settings.json, else detect)")
@@ -154,9 +169,9 @@ void ReadRunNumbers(const RunNumbers& numbers, RunOptions& run) {
     double number = 0;
     if (!numbers.level.empty() && ParseDecimal(numbers.level, 1, game::FrontendData::kLevelCount, whole))
         run.level = static_cast<int>(whole);
-    if (!numbers.seconds.empty() && ParseFinite(numbers.seconds, 0, kMaxSeconds, number)) run.seconds = number;
+    if (!numbers.seconds.empty() && ParseDecimalFraction(numbers.seconds, 0, kMaxSeconds, number)) run.seconds = number;
     if (!numbers.frames.empty() && ParseDecimal(numbers.frames, 0, kMaxFrames, whole)) run.frames = whole;
-    if (!numbers.frameTime.empty() && ParseFinite(numbers.frameTime, kMinFrameTime, kMaxFrameTime, number))
+    if (!numbers.frameTime.empty() && ParseDecimalFraction(numbers.frameTime, kMinFrameTime, kMaxFrameTime, number))
         run.frameTime = static_cast<float>(number);
     if (!numbers.maxFps.empty() && ParseDecimal(numbers.maxFps, 0, kMaxFps, whole)) run.maxFps = static_cast<int>(whole);
 }

@@ -33,6 +33,24 @@ bool CreateDataDir(const std::string& dir, std::string& error) {
     return true;
 }
 
+bool FindDataFile(const std::string& dir, const std::string& file, std::string& error) {
+    // The system's reason, when it says more than that the path is missing.
+    auto why = [](const std::error_code& ec) {
+        return ec && ec != std::errc::no_such_file_or_directory ? " (" + ec.message() + ")" : std::string();
+    };
+    std::error_code ec;
+    if (!std::filesystem::is_directory(dir, ec)) {
+        error = "no data folder " + dir + why(ec);
+        return false;
+    }
+    // A folder in the file's place is found here and refused, with its reason, by what opens it.
+    if (!std::filesystem::exists(file, ec)) {
+        error = file + ": no such file" + why(ec);
+        return false;
+    }
+    return true;
+}
+
 std::string ProgressStorePath(const std::string& dataDir) { return dataDir + "/progress.db"; }
 
 std::string SettingsPath(const std::string& dataDir) { return dataDir + "/settings.json"; }

@@ -14,6 +14,10 @@ std::string DefaultDataDir();
 
 /// Creates `dir` and its parents when missing; false with `error` set when that fails.
 bool CreateDataDir(const std::string& dir, std::string& error);
+/// For a command that only reads `file` in `dir`, which must make nothing: false
+/// with `error` set when the folder or the file is missing (a mistyped folder
+/// is not an empty one).
+bool FindDataFile(const std::string& dir, const std::string& file, std::string& error);
 
 /// The progress store file in `dataDir`.
 std::string ProgressStorePath(const std::string& dataDir);

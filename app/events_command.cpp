@@ -7,7 +7,6 @@
 #include <fmt/format.h>
 
 #include <ctime>
-#include <filesystem>
 #include <ostream>
 
 namespace app {
@@ -27,10 +26,13 @@ std::string FormatTime(int64_t ms) {
 
 int RunEventsCommand(const EventsCommand& command, std::ostream& out, std::ostream& err) {
     const std::string path = AnalyticsPath(command.dataDir);
-    // No file yet: no game has run in this folder, so there is nothing to print.
-    if (!std::filesystem::exists(path)) return kExitOk;
-    std::vector<game::services::StoredEvent> events;
     std::string error;
+    // Reading makes nothing: a mistyped folder is an error, not one without events.
+    if (!FindDataFile(command.dataDir, path, error)) {
+        err << "events: " << error << "\n";
+        return kExitFailure;
+    }
+    std::vector<game::services::StoredEvent> events;
     if (!game::services::ReadEvents(path, "", events, error)) {
         err << "events: " << path << ": " << error << "\n";
         return kExitFailure;

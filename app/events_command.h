@@ -8,8 +8,9 @@
 namespace app {
 
 /// Prints the events of "<data dir>/analytics.db" as `time<TAB>session<TAB>name`,
-/// oldest first, the time in UTC (ISO 8601, milliseconds). Returns kExitOk
-/// (also for no events), or kExitFailure when the file cannot be read.
+/// oldest first, the time in UTC (ISO 8601, milliseconds), reading the file
+/// read-only and creating nothing. Returns kExitOk (also for no events), or
+/// kExitFailure when the folder or the file is missing or cannot be read.
 int RunEventsCommand(const EventsCommand& command, std::ostream& out, std::ostream& err);
 
 }  // namespace app

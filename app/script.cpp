@@ -1,9 +1,12 @@
 #include "script.h"
 
 #include <engine/input.h>
+#include <engine/key_names.h>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -58,8 +61,8 @@ constexpr size_t kMaxNumberLength = 24;
 constexpr double kMaxSeconds = 86400;
 constexpr double kMaxFloatArgument = 1e6;
 
-bool IsDecimal(std::string_view text, bool fraction) {
-    if (text.size() > kMaxNumberLength) return false;
+/// A decimal of any length: the shape alone.
+bool IsDecimalShape(std::string_view text, bool fraction) {
     size_t i = !text.empty() && text[0] == '-' ? 1 : 0;
     const size_t digitsStart = i;
     while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
@@ -69,6 +72,19 @@ bool IsDecimal(std::string_view text, bool fraction) {
     const size_t fractionStart = ++i;
     while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
     return i > fractionStart && i == text.size();
+}
+
+bool IsDecimal(std::string_view text, bool fraction) {
+    return text.size() <= kMaxNumberLength && IsDecimalShape(text, fraction);
+}
+
+/// The problem with `text` when it is a decimal longer than kMaxNumberLength,
+/// `what` naming what was wanted ("tilt takes a number"), so that such a
+/// number is refused for its length rather than its form; empty otherwise.
+std::string TooLong(std::string_view what, std::string_view text, bool fraction = true) {
+    if (text.size() <= kMaxNumberLength || !IsDecimalShape(text, fraction)) return {};
+    return fmt::format("{} of at most {} characters, got \"{}\" ({} characters)", what, kMaxNumberLength, text,
+                       text.size());
 }
 
 // from_chars reports a value beyond an int as out of range, never wrapping it.
@@ -135,12 +151,16 @@ std::string ParseCall(const ActionText& text, engine::Input&, Action& out) {
             break;
         case engine::ArgKind::Int: {
             int value = 0;
+            if (std::string tooLong = TooLong(fmt::format("{} takes an int", target), arg, false); !tooLong.empty())
+                return tooLong;
             if (!ParseWhole(arg, value)) return bad("an int");
             call.arg = value;
             break;
         }
         case engine::ArgKind::Float: {
             float value = 0;
+            if (std::string tooLong = TooLong(fmt::format("{} takes a float", target), arg); !tooLong.empty())
+                return tooLong;
             if (!ParseFinite(arg, value)) {
                 double any = 0;
                 return ParseDecimal(arg, any) ? bad(fmt::format("a float within ±{}", kMaxFloatArgument)) : bad("a float");
@@ -159,17 +179,26 @@ std::string ParseCall(const ActionText& text, engine::Input&, Action& out) {
 
 std::string ParseTilt(const ActionText& text, engine::Input&, Action& out) {
     float x = 0;
+    if (std::string tooLong = TooLong("tilt takes a number", text.rest); !tooLong.empty()) return tooLong;
     if (text.words.size() != 1 || !ParseUnitValue(text.words[0], x))
         return fmt::format("tilt takes one number from -1 to 1, got \"{}\"", text.rest);
     out = TiltAction{x};
     return {};
 }
 
+// The axes the game reads; an axis of any other name would move nothing.
+constexpr std::string_view kAxes[] = {"Horizontal", "Vertical", "Steer"};
+
 std::string ParseAxis(const ActionText& text, engine::Input& input, Action& out) {
     float value = 0;
+    const std::string_view number = text.words.empty() ? std::string_view() : text.words.back();
+    if (std::string tooLong = TooLong("axis takes a number", number); !tooLong.empty()) return tooLong;
     if (text.words.size() < 2 || !ParseUnitValue(text.words.back(), value))
         return fmt::format("axis takes a name and a number from -1 to 1, got \"{}\"", text.rest);
-    out = AxisAction{input.AxisId(BeforeLastWord(text.rest)), value};
+    const std::string_view name = BeforeLastWord(text.rest);
+    if (std::find(std::begin(kAxes), std::end(kAxes), name) == std::end(kAxes))
+        return fmt::format("unknown axis \"{}\" (known: {})", name, fmt::join(kAxes, ", "));
+    out = AxisAction{input.AxisId(name), value};
     return {};
 }
 
@@ -177,7 +206,9 @@ std::string ParseKey(const ActionText& text, engine::Input& input, Action& out) 
     std::string_view state = text.words.empty() ? std::string_view() : text.words.back();
     if (text.words.size() < 2 || (state != "down" && state != "up"))
         return fmt::format("key takes a name and down or up, got \"{}\"", text.rest);
-    out = KeyAction{input.KeyId(BeforeLastWord(text.rest)), state == "down"};
+    const std::string_view name = BeforeLastWord(text.rest);
+    if (!engine::IsKeyName(name)) return fmt::format("unknown key \"{}\"", name);
+    out = KeyAction{input.KeyId(name), state == "down"};
     return {};
 }
 
@@ -242,6 +273,7 @@ std::string KnownActions() {
 std::string ParseLine(std::string_view line, double previousAt, engine::Input& input, ScriptStep& step) {
     std::vector<std::string_view> words = SplitWords(line);
     if (words[0] != "at" || words.size() < 3) return "expected \"at <seconds> <action> ...\"";
+    if (std::string tooLong = TooLong("seconds must be a number", words[1]); !tooLong.empty()) return tooLong;
     if (!ParseDecimal(words[1], step.at) || step.at < 0)
         return fmt::format("seconds must be a non-negative number, got \"{}\"", words[1]);
     if (step.at > kMaxSeconds) return fmt::format("seconds must be at most {}, got \"{}\"", kMaxSeconds, words[1]);

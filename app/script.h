@@ -5,8 +5,8 @@
 //   # comment (whole lines only) and blank lines
 //   at <seconds> call <Component>.<operation> [bool|int|float|text argument]
 //   at <seconds> tilt <x>              device tilt along x, -1 … 1
-//   at <seconds> axis <name> <value>   input axis, -1 … 1
-//   at <seconds> key <name> down|up
+//   at <seconds> axis <name> <value>   input axis (Horizontal, Vertical, Steer), -1 … 1
+//   at <seconds> key <name> down|up    a key the window writes (engine/key_names.h)
 //   at <seconds> expect scene <name>
 //   at <seconds> expect active <object name>   an object shown in the hierarchy
 //   at <seconds> expect hidden <object name>   no object of that name shown
@@ -18,8 +18,8 @@
 // Numbers are plain decimals ("-3", "0.25": no exponent, inf, nan or hex, at
 // most 24 characters): seconds 0 … 86400, float arguments within ±1e6, int
 // arguments within the range of an int. A script file holds at most 1 MiB.
-// Names are resolved here, once: component types and operations in the type
-// registry, axes and keys in the world's input.
+// Names are checked and resolved here, once: component types and operations
+// in the type registry, axes and keys in the world's input.
 //
 // A new action is one struct in `Action`, one parse function in script.cpp's
 // table and one case where the runner plays it.

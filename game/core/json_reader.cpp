@@ -208,12 +208,20 @@ float JsonReader::Number(const json& v, const std::string& path) const {
 }
 
 float JsonReader::Number(const json& v, const std::string& path, float lo, float hi) const {
+    return static_cast<float>(CheckedNumber(v, path, lo, hi));
+}
+
+double JsonReader::NumberAsWritten(const json& v, const std::string& path) const {
+    return CheckedNumber(v, path, -kMaxJsonMagnitude, kMaxJsonMagnitude);
+}
+
+double JsonReader::CheckedNumber(const json& v, const std::string& path, double lo, double hi) const {
     if (!v.is_number()) Fail(path, "must be a number, found " + std::string(v.type_name()));
     // Checked as a double: a value beyond a float's range must not become infinity first.
     const double d = v.get<double>();
     if (!std::isfinite(d)) Fail(path, "must be finite");
     if (d < lo || d > hi) Fail(path, Excerpt(FormatNumber(d)) + " is outside " + FormatNumber(lo) + " … " + FormatNumber(hi));
-    return static_cast<float>(d);
+    return d;
 }
 
 int JsonReader::Int(const json& v, const std::string& path, int lo, int hi) const {

@@ -62,6 +62,9 @@ public:
 
     /// A finite number within ±kMaxJsonMagnitude.
     float Number(const nlohmann::json& v, const std::string& path) const;
+    /// The same at the precision it was written in, for a range with an open
+    /// end: 10.0000001 is past 10 though its nearest float is 10.
+    double NumberAsWritten(const nlohmann::json& v, const std::string& path) const;
     /// A finite number in [lo, hi].
     float Number(const nlohmann::json& v, const std::string& path, float lo, float hi) const;
     /// A whole number (written without fraction or exponent) in [lo, hi].
@@ -86,6 +89,8 @@ public:
     static std::string Describe(const nlohmann::json& v);
 
 private:
+    double CheckedNumber(const nlohmann::json& v, const std::string& path, double lo, double hi) const;
+
     std::string file_;
     nlohmann::json root_;
 };

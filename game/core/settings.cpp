@@ -2,10 +2,15 @@
 
 #include <game/core/json_reader.h>
 
+#include <engine/key_names.h>
+
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <optional>
 #include <set>
 
@@ -84,13 +89,18 @@ Settings LoadSettings(const std::string& path) {
         else if (mode == "simple") s.controlMode = ControlMode::simple;
         else r.Fail("controlMode", "must be \"touch\" or \"simple\", found " + JsonReader::Describe(*v));
     }
+    // Both ranges are checked on the number as written. One just inside an
+    // open end may round onto that end as a float (0.99999999 becomes 1), so
+    // it is kept as the nearest float inside instead.
     if (const json* v = r.Optional(j, "tiltSensitivity")) {
-        s.tiltSensitivity = r.Number(*v, "tiltSensitivity");
-        if (!(s.tiltSensitivity > 0 && s.tiltSensitivity <= 10)) r.Fail("tiltSensitivity", "must lie in (0, 10]");
+        const double d = r.NumberAsWritten(*v, "tiltSensitivity");
+        if (!(d > 0 && d <= 10)) r.Fail("tiltSensitivity", "must lie in (0, 10], found " + JsonReader::Describe(*v));
+        s.tiltSensitivity = std::max(static_cast<float>(d), std::numeric_limits<float>::denorm_min());
     }
     if (const json* v = r.Optional(j, "tiltDeadZone")) {
-        s.tiltDeadZone = r.Number(*v, "tiltDeadZone");
-        if (!(s.tiltDeadZone >= 0 && s.tiltDeadZone < 1)) r.Fail("tiltDeadZone", "must lie in [0, 1)");
+        const double d = r.NumberAsWritten(*v, "tiltDeadZone");
+        if (!(d >= 0 && d < 1)) r.Fail("tiltDeadZone", "must lie in [0, 1), found " + JsonReader::Describe(*v));
+        s.tiltDeadZone = std::min(static_cast<float>(d), std::nextafter(1.0f, 0.0f));
     }
     if (const json* v = r.Optional(j, "keys")) {
         if (!v->is_array()) r.Fail("keys", "must be a list of {\"action\", \"key\"}");
@@ -106,11 +116,13 @@ Settings LoadSettings(const std::string& path) {
             KeyBinding b{r.Text(k["action"], field + ".action"), r.Text(k["key"], field + ".key", Settings::kMaxKeyName)};
             if (!Actions().count(b.action)) r.Fail(field + ".action", "unknown action " + JsonReader::Describe(k["action"]));
             if (b.key.empty()) r.Fail(field + ".key", "must not be empty");
+            // A binding replaces the defaults, so a name no key has would leave the action with no key at all.
+            if (!engine::IsKeyName(b.key)) r.Fail(field + ".key", "unknown key " + JsonReader::Describe(k["key"]));
             s.keys.push_back(std::move(b));
         }
     }
     if (const json* v = r.Optional(j, "analyticsEndpoint")) {
-        s.analyticsEndpoint = r.Text(*v, "analyticsEndpoint", 2048);
+        s.analyticsEndpoint = r.Text(*v, "analyticsEndpoint", Settings::kMaxText);
         const std::string& url = s.analyticsEndpoint;
         // Events leave the machine only encrypted; plain HTTP only to this machine.
         const bool https = url.rfind("https://", 0) == 0 && url.size() > 8;

@@ -18,7 +18,7 @@ namespace game {
 
 struct KeyBinding {
     std::string action;  ///< "steer_left", "steer_right", "brake", "boost", "strike", "switch_weapon", "pause"
-    std::string key;     ///< key name as the input layer knows it ("a", "left", "space", "left shift")
+    std::string key;     ///< a key name the window writes ("a", "left", "space", "left shift"; engine/key_names.h)
 };
 
 /// How one advertising network's house advertisements answer a load, so a
@@ -39,6 +39,7 @@ struct AdSettings {
 struct Settings {
     static constexpr size_t kMaxKeys = 64;      ///< bindings in `keys`
     static constexpr size_t kMaxKeyName = 64;   ///< bytes of one key name
+    static constexpr size_t kMaxText = 256;     ///< bytes of any other text, the analytics address included
     int windowWidth = 1280;                     ///< pixels, 320 … 7680
     int windowHeight = 720;                     ///< pixels, 240 … 4320
     bool fullscreen = false;

@@ -1,6 +1,7 @@
 #include <game/services/local_analytics.h>
 
 #include <engine/log.h>
+#include <engine/store.h>
 
 #include <fmt/format.h>
 #include <sqlite3.h>
@@ -171,7 +172,9 @@ bool ReadEvents(const std::string& path, const std::string& session, std::vector
                 std::string& error) {
     events.clear();
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    // Reading creates nothing, and works in a folder that refuses writes.
+    if (sqlite3_open_v2(engine::ReadOnlyDatabaseUri(path).c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+                        nullptr) != SQLITE_OK) {
         error = db ? sqlite3_errmsg(db) : "cannot open";
         sqlite3_close(db);
         return false;

@@ -3,6 +3,8 @@
 
 #include "binary_run.h"
 
+#include <engine/store.h>
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -13,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -134,6 +137,14 @@ TEST_F(CommandLineTest, NumbersAreDecimalFiniteAndInRangeOrNothingRuns) {
         {"--level", "-1"},
         {"--level", " 3"},
         {"--max-fps", "1e3"},
+        // Seconds and frame times are plain decimals as well.
+        {"--seconds", "1e5"},
+        {"--seconds", "+1"},
+        {"--seconds", "1."},
+        {"--seconds", " 1"},
+        {"--dt", "1e-2"},
+        {"--dt", ".05"},
+        {"--dt", "0.05 "},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(args[0] + " " + args[1]);
@@ -147,6 +158,36 @@ TEST_F(CommandLineTest, NumbersAreDecimalFiniteAndInRangeOrNothingRuns) {
         EXPECT_EQ(r.out, "");
         // Nothing of a refused command line reaches the store.
         EXPECT_FALSE(fs::exists(dataDir / "progress.db"));
+    }
+}
+
+TEST_F(CommandLineTest, SecondsAndFrameTimesTakeDecimalFractions) {
+    Result r = RunIn({"--headless", "--scene", "Menu", "--seconds", "0000.25", "--dt", "0.05", "--stats"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("stats: frames 5\n"), std::string::npos) << r.out;
+}
+
+// An empty name would quietly mean the boot scene, the default data folder or
+// no picture at all.
+TEST_F(CommandLineTest, EmptyNamesAreUsageErrors) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* option;
+    };
+    const Case cases[] = {
+        {{"--headless", "--frames", "1", "--level", "2", "--scene", ""}, "--scene"},
+        {{"--scene", "Menu", "--frames", "1", "--level", "2", "--screenshot", ""}, "--screenshot"},
+        {{"--headless", "--frames", "1", "--level", "2", "--data-dir", ""}, "--data-dir"},
+        {{"store", "set", "TotalMoney", "int", "5", "--data-dir", ""}, "--data-dir"},
+        {{"events", "--data-dir", ""}, "--data-dir"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.option);
+        Result r = Run(c.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find(std::string(c.option) + ": must not be empty"), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_FALSE(fs::exists(root / "home")) << "the default data folder was used";
     }
 }
 
@@ -262,12 +303,138 @@ TEST_F(CommandLineTest, StoreSetOfBadIntChangesNothing) {
     EXPECT_EQ(RunIn({"store", "list"}).out, "");
 }
 
-TEST_F(CommandLineTest, StoreListOfEmptyStoreCreatesTheDataFolder) {
-    dataDir = root / "a" / "b" / "c";
-    Result r = RunIn({"store", "list"});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "");
-    EXPECT_TRUE(fs::is_directory(dataDir));
+TEST_F(CommandLineTest, StoreSetRefusesWhatStoreListCouldNotPrintOnOneLine) {
+    struct Case {
+        std::vector<std::string> set;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"", "int", "5"}, "store set: the key must not be empty\n"},
+        {{"", "text", "x"}, "store set: the key must not be empty\n"},
+        {{"a\tb", "int", "5"}, "store set: the key holds the control character 0x09; keys and texts hold none\n"},
+        {{"a\nb", "text", "x"}, "store set: the key holds the control character 0x0a; keys and texts hold none\n"},
+        {{"a", "text", "x\ty"}, "store set: the text holds the control character 0x09; keys and texts hold none\n"},
+        {{"a", "text", "line\r\n"}, "store set: the text holds the control character 0x0d; keys and texts hold none\n"},
+        {{"a", "text", "\x01"}, "store set: the text holds the control character 0x01; keys and texts hold none\n"},
+        {{"a", "text", "\x7f"}, "store set: the text holds the control character 0x7f; keys and texts hold none\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        std::vector<std::string> args{"store", "set"};
+        args.insert(args.end(), c.set.begin(), c.set.end());
+        Result r = RunIn(args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, c.message);
+        EXPECT_FALSE(fs::exists(dataDir)) << "nothing is written for a refused value";
+    }
+    EXPECT_EQ(RunIn({"store", "set", "a", "text", ""}).status, 0) << "an empty text is a text";
+    EXPECT_EQ(RunIn({"store", "set", "path", "text", "C:\\games"}).status, 0);
+    EXPECT_EQ(RunIn({"store", "list"}).out, "a\ttext\t\npath\ttext\tC:\\\\games\n");
+    EXPECT_EQ(RunIn({"store", "get", "path"}).out, "C:\\games\n");
+}
+
+// Values written by other means (an older build, a tool) may hold anything.
+TEST_F(CommandLineTest, StoreListEscapesTabsNewlinesAndBackslashes) {
+    fs::create_directories(dataDir);
+    {
+        engine::Store store((dataDir / "progress.db").string());
+        store.SetString("note", "two\tcolumns\nand\r\\lines");
+        store.SetInt("odd\tkey", 7);
+        ASSERT_TRUE(store.Commit());
+    }
+    Result list = RunIn({"store", "list"});
+    EXPECT_EQ(list.status, 0) << list.err;
+    EXPECT_EQ(list.out,
+              "note\ttext\ttwo\\tcolumns\\nand\\r\\\\lines\n"
+              "odd\\tkey\tint\t7\n");
+    // get prints the value as it is stored.
+    EXPECT_EQ(RunIn({"store", "get", "note"}).out, "two\tcolumns\nand\r\\lines\n");
+}
+
+// A read on a mistyped folder says so instead of showing an empty store, and
+// leaves no folder or file behind.
+TEST_F(CommandLineTest, ReadCommandsCreateNothingAndFailWhereThereIsNothingToRead) {
+    const fs::path missing = root / "a" / "b" / "c";
+    const std::vector<std::pair<std::vector<std::string>, std::string>> reads = {
+        {{"store", "list"}, "store: "},
+        {{"store", "get", "TotalMoney"}, "store: "},
+        {{"events"}, "events: "},
+    };
+    for (const auto& [command, prefix] : reads) {
+        SCOPED_TRACE(command[0] + " " + (command.size() > 1 ? command[1] : ""));
+        std::vector<std::string> args = command;
+        args.insert(args.end(), {"--data-dir", missing.string()});
+        Result r = Run(args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, prefix + "no data folder " + missing.string() + "\n");
+        EXPECT_FALSE(fs::exists(root / "a"));
+    }
+    // A folder with no store in it yet is no store either.
+    fs::create_directories(dataDir);
+    const std::pair<std::vector<std::string>, fs::path> files[] = {
+        {{"store", "list"}, dataDir / "progress.db"},
+        {{"store", "get", "TotalMoney"}, dataDir / "progress.db"},
+        {{"events"}, dataDir / "analytics.db"},
+    };
+    for (const auto& [command, file] : files) {
+        SCOPED_TRACE(command[0] + " " + (command.size() > 1 ? command[1] : ""));
+        Result r = RunIn(command);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, command[0] + ": " + file.string() + ": no such file\n");
+    }
+    EXPECT_TRUE(fs::is_empty(dataDir));
+}
+
+// Reading needs no write access and leaves the folder as it was: no side
+// files of the databases stay behind.
+TEST_F(CommandLineTest, ReadCommandsReadAnyFolderAndLeaveItAsItWas) {
+    ASSERT_EQ(RunIn({"--headless", "--scene", "Game", "--level", "1", "--frames", "2"}).status, 0);
+    ASSERT_EQ(RunIn({"store", "set", "TotalMoney", "int", "250"}).status, 0);
+    auto files = [this] {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dataDir)) names.insert(entry.path().filename().string());
+        return names;
+    };
+    const std::set<std::string> before = files();
+    ASSERT_TRUE(before.count("progress.db") && before.count("analytics.db"));
+
+    // Root may write anywhere, so as root the reads of the folder that
+    // refuses writes run as nobody.
+    std::vector<std::string> asReader;
+    if (geteuid() == 0) {
+        if (!fs::exists("/usr/bin/setpriv")) GTEST_SKIP() << "running as root with no setpriv to run as another user";
+        asReader = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    }
+    const fs::perms readable = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    const fs::perms enterable = fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+    fs::permissions(root, fs::perms::owner_all | readable | enterable);
+    for (bool writable : {true, false}) {
+        SCOPED_TRACE(writable ? "a folder open to writes" : "a folder that refuses writes");
+        std::vector<std::string> program{MOTOBRAWL_BINARY};
+        if (!writable) {
+            program.insert(program.begin(), asReader.begin(), asReader.end());
+            for (const auto& entry : fs::directory_iterator(dataDir)) fs::permissions(entry.path(), readable);
+            fs::permissions(dataDir, readable | enterable);
+        }
+        auto read = [&](std::vector<std::string> args) {
+            args.insert(args.begin(), program.begin() + 1, program.end());
+            args.insert(args.end(), {"--data-dir", dataDir.string()});
+            return test::RunProgram(program[0], args, env, root);
+        };
+        const Result list = read({"store", "list"});
+        const Result get = read({"store", "get", "TotalMoney"});
+        const Result events = read({"events"});
+        fs::permissions(dataDir, fs::perms::owner_all);
+        EXPECT_EQ(list.status, 0) << list.err;
+        EXPECT_NE(list.out.find("TotalMoney\tint\t250\n"), std::string::npos) << list.out;
+        EXPECT_EQ(get.status, 0) << get.err;
+        EXPECT_EQ(get.out, "250\n");
+        EXPECT_EQ(events.status, 0) << events.err;
+        EXPECT_NE(events.out.find("\tLevelstart_1\n"), std::string::npos) << events.out;
+        EXPECT_EQ(files(), before);
+    }
 }
 
 TEST_F(CommandLineTest, DefaultDataFolderFollowsXdgThenHome) {
@@ -332,6 +499,8 @@ TEST_F(CommandLineTest, BadSettingsStopWithTheirMessage) {
         {R"({"vsync": "yes"})", "settings.json: vsync: must be true or false, found \"yes\""},
         {R"({"sound": true})", "settings.json: sound: unknown setting"},
         {R"({"keys": [{"action": "jump", "key": "j"}]})", "settings.json: keys[0].action: unknown action \"jump\""},
+        {R"({"keys": [{"action": "brake", "key": "notakey"}]})", "settings.json: keys[0].key: unknown key \"notakey\""},
+        {R"({"keys": [{"action": "brake", "key": "pad zzz"}]})", "settings.json: keys[0].key: unknown key \"pad zzz\""},
         {R"([1, 2])", "settings.json: (top level): must be an object"},
     };
     for (const Case& c : cases) {
@@ -392,6 +561,21 @@ TEST_F(CommandLineTest, BadScriptLineStopsBeforeTheRun) {
     EXPECT_EQ(r.out, "");
     // Nothing ran, so the level was not stored either.
     EXPECT_EQ(RunIn({"store", "get", "SelectedLevel"}).status, 1);
+}
+
+TEST_F(CommandLineTest, ScriptKeysAndAxesTheGameDoesNotKnowStopBeforeTheRun) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"at 0 key notakey down\n", ":1: unknown key \"notakey\"\n"},
+        {"at 0 axis Sideways 0.5\n", ":1: unknown axis \"Sideways\" (known: Horizontal, Vertical, Steer)\n"},
+    };
+    for (const auto& [text, message] : cases) {
+        SCOPED_TRACE(text);
+        fs::path script = WriteScript(text);
+        Result r = RunIn({"--headless", "--scene", "Menu", "--seconds", "1", "--script", script.string()});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, script.string() + message);
+        EXPECT_EQ(r.out, "");
+    }
 }
 
 TEST_F(CommandLineTest, ScriptCallToUnknownOperationStopsBeforeTheRun) {

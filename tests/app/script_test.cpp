@@ -239,7 +239,8 @@ TEST_F(ScriptParseTest, BadLinesStopWithFileLineAndProblem) {
         {"at 1 call ScriptTarget.SetSpeed infinity",
          "ride.txt:1: ScriptTarget.SetSpeed takes a float, got \"infinity\""},
         {"at 1 call ScriptTarget.SetSpeed 1000000000000000000000000000000000000000",
-         "ride.txt:1: ScriptTarget.SetSpeed takes a float, got \"1000000000000000000000000000000000000000\""},
+         "ride.txt:1: ScriptTarget.SetSpeed takes a float of at most 24 characters, got "
+         "\"1000000000000000000000000000000000000000\" (40 characters)"},
         {"at 1 call ScriptTarget.SetSpeed 99999999",
          "ride.txt:1: ScriptTarget.SetSpeed takes a float within ±1000000, got \"99999999\""},
         {"at 1 call ScriptTarget.SetLives +3", "ride.txt:1: ScriptTarget.SetLives takes an int, got \"+3\""},
@@ -257,6 +258,63 @@ TEST_F(ScriptParseTest, BadLinesStopWithFileLineAndProblem) {
         EXPECT_EQ(parsed.error, c.error);
         EXPECT_TRUE(parsed.script.steps.empty());
     }
+}
+
+// A number of more than 24 characters is refused for its length, whatever it would read as.
+TEST_F(ScriptParseTest, NumbersTooLongToReadSaySo) {
+    const std::string zeros(23, '0');  // "0." and these are 25 characters
+    struct Case {
+        std::string line, error;
+    };
+    const Case lines[] = {
+        {"at 0.0000000000000000000000001 quit",
+         "ride.txt:1: seconds must be a number of at most 24 characters, got \"0.0000000000000000000000001\" "
+         "(27 characters)"},
+        {"at 0 tilt -0." + zeros,
+         "ride.txt:1: tilt takes a number of at most 24 characters, got \"-0." + zeros + "\" (26 characters)"},
+        {"at 0 axis Vertical 0." + zeros,
+         "ride.txt:1: axis takes a number of at most 24 characters, got \"0." + zeros + "\" (25 characters)"},
+        {"at 0 call ScriptTarget.SetLives 0000000000000000000000001",
+         "ride.txt:1: ScriptTarget.SetLives takes an int of at most 24 characters, got "
+         "\"0000000000000000000000001\" (25 characters)"},
+    };
+    for (const Case& c : lines) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(Parse(c.line).error, c.error);
+    }
+    // 24 characters are still a number.
+    app::ScriptParse parsed = Parse("at 0.0000000000000000000001 quit\nat 1 tilt 0.0000000000000000000001");
+    ASSERT_TRUE(parsed.IsValid()) << parsed.error;
+    EXPECT_EQ(parsed.script.steps.size(), 2u);
+}
+
+// Keys are named as the window writes them, axes as the game reads them, so a
+// misspelt name cannot leave a key or axis nothing ever reads.
+TEST_F(ScriptParseTest, KeysAndAxesAreOnesTheGameKnows) {
+    app::ScriptParse parsed = Parse(
+        "at 0 key left shift down\n"
+        "at 0 key [1] down\n"
+        "at 0 key pad leftshoulder down\n"
+        "at 0 axis Vertical -1\n"
+        "at 0 axis Steer 0.5\n");
+    ASSERT_TRUE(parsed.IsValid()) << parsed.error;
+    EXPECT_EQ(std::get<app::KeyAction>(parsed.script.steps[2].action).key, input.FindKey("pad leftshoulder"));
+    EXPECT_EQ(std::get<app::AxisAction>(parsed.script.steps[4].action).axis, input.FindAxis("Steer"));
+
+    const BadCase cases[] = {
+        {"at 0 key notakey down", "ride.txt:1: unknown key \"notakey\""},
+        {"at 0 key pad zzz up", "ride.txt:1: unknown key \"pad zzz\""},
+        {"at 0 key Space down", "ride.txt:1: unknown key \"Space\""},
+        {"at 0 key pageup down", "ride.txt:1: unknown key \"pageup\""},
+        {"at 0 axis Sideways 0.5", "ride.txt:1: unknown axis \"Sideways\" (known: Horizontal, Vertical, Steer)"},
+        {"at 0 axis horizontal 0.5", "ride.txt:1: unknown axis \"horizontal\" (known: Horizontal, Vertical, Steer)"},
+    };
+    for (const BadCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(Parse(c.text).error, c.error);
+    }
+    EXPECT_EQ(input.FindKey("notakey"), -1) << "a refused name is not made a key";
+    EXPECT_EQ(input.FindAxis("Sideways"), -1);
 }
 
 TEST_F(ScriptParseTest, UnreadableFileNamesThePath) {

@@ -159,10 +159,12 @@ at 25 quit
     EXPECT_NE(all[0].session, all[2].session);
 }
 
-TEST_F(ServicesSessionTest, EventsOfAnEmptyDataDirPrintNothing) {
+TEST_F(ServicesSessionTest, EventsOfAMissingDataDirSaySoAndCreateNothing) {
     Result r = Run({"events"});
-    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "events: no data folder " + dataDir.string() + "\n");
+    EXPECT_FALSE(fs::exists(dataDir));
     r = Run({"events", "--session", "some"});
     EXPECT_EQ(r.status, 2);
 }

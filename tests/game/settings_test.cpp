@@ -83,6 +83,70 @@ TEST_F(SettingsTest, SavedSettingsReadBackTheSame) {
     EXPECT_EQ(r.reachability, engine::ReachabilitySetting::Off);
 }
 
+TEST_F(SettingsTest, TheDefaultsSavedReadBackTheSame) {
+    ASSERT_TRUE(game::SaveSettings(game::Settings{}, path.string()));
+    const game::Settings r = game::LoadSettings(path.string());
+    ASSERT_EQ(r.keys.size(), game::Settings::DefaultKeys().size());
+    for (size_t i = 0; i < r.keys.size(); ++i) EXPECT_EQ(r.keys[i].key, game::Settings::DefaultKeys()[i].key);
+}
+
+// A given keys list replaces the defaults, so a key no device has would leave
+// its action with no key at all.
+TEST_F(SettingsTest, KeyBindingsNameKeysTheWindowWrites) {
+    for (const char* key : {"a", "left shift", "page up", "[1]", "f13", "pad x", "pad leftshoulder", "return"}) {
+        std::ofstream(path) << R"({"keys": [{"action": "brake", "key": ")" << key << R"("}]})";
+        const game::Settings s = game::LoadSettings(path.string());
+        ASSERT_EQ(s.keys.size(), 1u) << key;
+        EXPECT_EQ(s.keys[0].key, key);
+    }
+    struct Case { const char* key; const char* message; };
+    const Case cases[] = {
+        {"notakey", "settings.json: keys[0].key: unknown key \"notakey\""},
+        {"pad zzz", "settings.json: keys[0].key: unknown key \"pad zzz\""},
+        {"A", "settings.json: keys[0].key: unknown key \"A\""},
+        {"pageup", "settings.json: keys[0].key: unknown key \"pageup\""},
+        {"", "settings.json: keys[0].key: must not be empty"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(Error(std::string(R"({"keys": [{"action": "brake", "key": ")") + c.key + R"("}]})"), c.message);
+    }
+}
+
+// The range is the one of the number as written, not of its nearest float.
+TEST_F(SettingsTest, RangesHoldForTheNumberAsWritten) {
+    std::ofstream(path) << R"({"tiltSensitivity": 10, "tiltDeadZone": 0.99999999})";
+    game::Settings s = game::LoadSettings(path.string());
+    EXPECT_EQ(s.tiltSensitivity, 10.0f);
+    EXPECT_LT(s.tiltDeadZone, 1.0f) << "the dead zone stays inside its range as a float";
+    EXPECT_GT(s.tiltDeadZone, 0.9999f);
+    std::ofstream(path) << R"({"tiltSensitivity": 1e-300, "tiltDeadZone": 0})";
+    s = game::LoadSettings(path.string());
+    EXPECT_GT(s.tiltSensitivity, 0.0f) << "the sensitivity stays inside its range as a float";
+    EXPECT_EQ(s.tiltDeadZone, 0.0f);
+
+    struct Case { const char* text; const char* message; };
+    const Case cases[] = {
+        {R"({"tiltSensitivity": 10.0000001})", "settings.json: tiltSensitivity: must lie in (0, 10], found 10.0000001"},
+        {R"({"tiltSensitivity": 0})", "settings.json: tiltSensitivity: must lie in (0, 10], found 0"},
+        {R"({"tiltSensitivity": -1e-300})", "settings.json: tiltSensitivity: must lie in (0, 10], found -1e-300"},
+        {R"({"tiltDeadZone": 1})", "settings.json: tiltDeadZone: must lie in [0, 1), found 1"},
+        {R"({"tiltDeadZone": -1e-300})", "settings.json: tiltDeadZone: must lie in [0, 1), found -1e-300"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(Error(c.text), c.message);
+    }
+}
+
+TEST_F(SettingsTest, TextsHoldAtMost256Bytes) {
+    const std::string atLimit = "https://" + std::string(248, 'a');
+    std::ofstream(path) << R"({"analyticsEndpoint": ")" << atLimit << R"("})";
+    EXPECT_EQ(game::LoadSettings(path.string()).analyticsEndpoint, atLimit);
+    const std::string refused = Error(R"({"analyticsEndpoint": "https://)" + std::string(300, 'a') + R"("})");
+    EXPECT_EQ(refused.rfind("settings.json: analyticsEndpoint: must have at most 256 bytes", 0), 0u) << refused;
+}
+
 TEST_F(SettingsTest, MistakesNameTheField) {
     struct Case { const char* text; const char* message; };
     const Case cases[] = {

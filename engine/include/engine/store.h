@@ -36,6 +36,20 @@ int32_t SaturatingAdd(int32_t a, int32_t b);
 /// follow leaves the new name returned and `error` set.
 std::string MoveAside(const std::string& path, std::string& error);
 
+/// The SQLite URI that opens the database file at `path` only to read it
+/// (with SQLITE_OPEN_READONLY | SQLITE_OPEN_URI), creating nothing beside it,
+/// also in a folder that refuses writes.
+std::string ReadOnlyDatabaseUri(const std::string& path);
+
+/// How a Store uses its file.
+enum class StoreAccess {
+    /// Creates a missing file, moves a broken one aside and commits the changes.
+    ReadWrite,
+    /// Reads the file that is there and changes nothing on the disk: a missing
+    /// or broken file is only reported, and Commit() always fails.
+    ReadOnly,
+};
+
 /// Keys are compared exactly (byte for byte, letter case included); each key
 /// holds one value, an integer or a text. Keys are never deleted.
 class Store {
@@ -46,7 +60,8 @@ public:
     /// that name is taken), its side files with it, and the store starts empty.
     /// A file that cannot be opened at all leaves a store that lives in memory
     /// for the run (Commit() then returns false). Both cases log one error line.
-    explicit Store(std::string path);
+    /// Read-only, neither happens: such a file leaves an empty store with SaveError() set.
+    explicit Store(std::string path, StoreAccess access = StoreAccess::ReadWrite);
     /// An in-memory store with no file, for tests and tools; Commit() is a no-op.
     Store();
     /// Commits what is still pending, then closes the file.
@@ -81,7 +96,8 @@ public:
     bool HasPendingChanges() const { return !pending_.empty(); }
     /// Why changes cannot reach the file: set while the file could not be
     /// opened or since the last commit failed; empty again after a commit
-    /// succeeds, and always empty for an in-memory store.
+    /// succeeds, and always empty for an in-memory store. A read-only store
+    /// that opened has it empty until a commit is tried.
     const std::string& SaveError() const { return saveError_; }
 
     using Value = std::variant<int32_t, std::string>;

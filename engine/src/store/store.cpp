@@ -28,6 +28,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 namespace engine {
 namespace {
@@ -53,8 +54,27 @@ struct OpenResult {
 
 }  // namespace
 
+std::string ReadOnlyDatabaseUri(const std::string& path) {
+    // An absolute path goes after an empty authority, so that one starting "//" is no host name.
+    std::string uri = !path.empty() && path.front() == '/' ? "file://" : "file:";
+    for (char c : path) {
+        if (c == '%') uri += "%25";
+        else if (c == '?') uri += "%3f";
+        else if (c == '#') uri += "%23";
+        else uri += c;
+    }
+    // A reader of a WAL file makes its -wal and -shm files when they are
+    // missing, and leaves them behind (or fails in a folder that refuses
+    // them). With no -wal file nobody has the file open for writing, and
+    // everything is in the file itself, so it is read as it stands.
+    std::error_code ec;
+    const bool journal = std::filesystem::exists(path + "-wal", ec) || ec;
+    return uri + (journal ? "?mode=ro" : "?mode=ro&immutable=1");
+}
+
 struct Store::Impl {
     sqlite3* db = nullptr;
+    bool readOnly = false;
     sqlite3_stmt* begin = nullptr;
     sqlite3_stmt* commit = nullptr;
     sqlite3_stmt* rollback = nullptr;
@@ -158,7 +178,9 @@ struct Store::Impl {
     }
 
     OpenResult Open(const std::string& path, std::map<std::string, Value, std::less<>>& values) {
-        int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        int rc = readOnly ? sqlite3_open_v2(ReadOnlyDatabaseUri(path).c_str(), &db,
+                                            SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr)
+                          : sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
         if (rc != SQLITE_OK) return Fail(rc, false);
         sqlite3_extended_result_codes(db, 1);
 
@@ -168,13 +190,31 @@ struct Store::Impl {
         bool empty = false;
         if (OpenResult schema = CheckSchema(empty); schema.status != OpenStatus::Ok) return schema;
         if (OpenResult check = CheckIntegrity(); check.status != OpenStatus::Ok) return check;
+        // An empty file holds no keys yet, and only a writer gives it the table.
+        if (readOnly) return empty ? OpenResult{} : Load(values);
         rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
         if (rc == SQLITE_OK) rc = sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
         if (rc == SQLITE_OK && empty) rc = sqlite3_exec(db, kCreateTable, nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) return Fail(rc, false);
+        if (OpenResult load = Load(values); load.status != OpenStatus::Ok) return load;
 
+        const std::pair<sqlite3_stmt**, const char*> statements[] = {
+            {&begin, "BEGIN IMMEDIATE"},
+            {&commit, "COMMIT"},
+            {&rollback, "ROLLBACK"},
+            {&upsert, "INSERT OR REPLACE INTO kv(key, kind, int_value, text_value) VALUES(?1, ?2, ?3, ?4)"},
+            {&remove, "DELETE FROM kv WHERE key = ?1"},
+        };
+        for (auto [stmt, sql] : statements) {
+            rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr);
+            if (rc != SQLITE_OK) return Fail(rc, true);
+        }
+        return {};
+    }
+
+    OpenResult Load(std::map<std::string, Value, std::less<>>& values) {
         sqlite3_stmt* load = nullptr;
-        rc = sqlite3_prepare_v2(db, "SELECT key, kind, int_value, text_value FROM kv", -1, &load, nullptr);
+        int rc = sqlite3_prepare_v2(db, "SELECT key, kind, int_value, text_value FROM kv", -1, &load, nullptr);
         if (rc != SQLITE_OK) return Fail(rc, true);
         while ((rc = sqlite3_step(load)) == SQLITE_ROW) {
             std::string key(reinterpret_cast<const char*>(sqlite3_column_text(load, 0)),
@@ -198,26 +238,23 @@ struct Store::Impl {
             values.clear();
             return Fail(rc, false);
         }
-
-        const std::pair<sqlite3_stmt**, const char*> statements[] = {
-            {&begin, "BEGIN IMMEDIATE"},
-            {&commit, "COMMIT"},
-            {&rollback, "ROLLBACK"},
-            {&upsert, "INSERT OR REPLACE INTO kv(key, kind, int_value, text_value) VALUES(?1, ?2, ?3, ?4)"},
-            {&remove, "DELETE FROM kv WHERE key = ?1"},
-        };
-        for (auto [stmt, sql] : statements) {
-            rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr);
-            if (rc != SQLITE_OK) return Fail(rc, true);
-        }
         return {};
     }
 };
 
 Store::Store() : impl_(std::make_unique<Impl>()) {}
 
-Store::Store(std::string path) : path_(std::move(path)), impl_(std::make_unique<Impl>()) {
+Store::Store(std::string path, StoreAccess access) : path_(std::move(path)), impl_(std::make_unique<Impl>()) {
+    impl_->readOnly = access == StoreAccess::ReadOnly;
     OpenResult result = impl_->Open(path_, values_);
+    if (result.status != OpenStatus::Ok && impl_->readOnly) {
+        impl_->Close(false);
+        values_.clear();
+        LogError("progress store {}: cannot read ({})", path_, result.message);
+        saveError_ = (result.status == OpenStatus::Broken ? "not a readable database: " : "cannot open: ") +
+                     result.message;
+        return;
+    }
     if (result.status == OpenStatus::Broken) {
         impl_->Close(true);
         values_.clear();
@@ -320,6 +357,10 @@ bool Store::Commit() {
     if (pending_.empty()) return true;
     Impl& s = *impl_;
     if (!s.db) return false;
+    if (s.readOnly) {
+        saveError_ = "opened read-only";
+        return false;
+    }
 
     int rc = Impl::Run(s.begin);
     for (auto it = pending_.begin(); rc == SQLITE_OK && it != pending_.end(); ++it)
