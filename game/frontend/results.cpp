@@ -33,6 +33,7 @@ const char* FailReasonLine(FailReason reason) {
         case FailReason::TooFewKills: return "Too few riders taken down at the finish";
         case FailReason::HealthExhausted: return "Your health ran out";
         case FailReason::SecondChanceUnused: return "The second chance ran out";
+        case FailReason::BossNotBeaten: return "The boss got away";
     }
     return "";
 }

@@ -25,9 +25,10 @@ enum class FailReason {
     None,                     ///< not failed, or no failure trigger recorded
     CrashedBeforeCheckpoint,  ///< the rider fell with no checkpoint to get back on at
     TimeRanOut,               ///< the level clock reached zero with no checkpoint passed
-    TooFewKills,              ///< the finish was crossed short of the kill target
+    TooFewKills,              ///< the finish of a level with riders to take down was crossed short of its target
     HealthExhausted,          ///< the rider took strikes until no health was left
     SecondChanceUnused,       ///< the life pop-up's countdown filled with no video watched
+    BossNotBeaten,            ///< a boss level's finish was crossed with the boss still riding
 };
 
 /// The outcome of a level run, as the results page reads it.
@@ -173,7 +174,8 @@ public:
 
 private:
     /// Sets this controller as the level of every LevelUser of its scene,
-    /// switched off or not, before the set-up switches anything on.
+    /// switched off or not, before the set-up switches anything on, and hands
+    /// its story boards to the scene's level clocks, which stand still while one is up.
     void ConnectLevelUsers();
     void Handle(const RideEvent& event);
     /// Told during a physics step, not yet handled; reserved at set-up.

@@ -5,6 +5,7 @@
 #include <game/level/game_manager.h>
 
 #include <game/combat/bike_camera.h>
+#include <game/level/level_timer.h>
 
 #include <engine/log.h>
 #include <engine/store.h>
@@ -29,8 +30,13 @@ void GameManager::ConnectLevelUsers() {
     const engine::Scene* scene = GetObject().GetScene();
     if (!scene) return;
     std::vector<LevelUser*> users;
-    for (engine::Object* root : scene->roots) root->GetAllInChildren(users, true);
+    std::vector<TimerScript*> clocks;
+    for (engine::Object* root : scene->roots) {
+        root->GetAllInChildren(users, true);
+        root->GetAllInChildren(clocks, true);
+    }
     for (LevelUser* user : users) user->level = this;
+    for (TimerScript* clock : clocks) clock->storyBoards = storyBoards;
 }
 
 std::optional<int> GameManager::BossHealth() const {
@@ -76,7 +82,8 @@ void GameManager::Handle(const RideEvent& event) {
             const int level = SelLevel;
             const int target = level >= 1 && level <= static_cast<int>(LvlTargets.size()) ? LvlTargets[level - 1] : 0;
             if (KillsCount < target) {
-                NoteFailure(FailReason::TooFewKills);
+                // A boss level's target is the boss alone: he is what the player was sent to beat.
+                NoteFailure(IsBossLevel ? FailReason::BossNotBeaten : FailReason::TooFewKills);
                 Invoke(&GameManager::LevelFail, "LevelFail", 1);
                 // The failure leaves the scene first and so discards the pop-up.
                 if (prevSavePos != 0) Invoke(&GameManager::ShowLifePopup, "ShowLifePopup", 2);

@@ -1,5 +1,7 @@
 #include <game/level/level_timer.h>
 
+#include <game/level/story_board_actions.h>
+
 #include <fmt/format.h>
 
 #include <cmath>
@@ -17,6 +19,9 @@ void TimerScript::RegisterOperations(engine::ComponentType& type) {
 
 void TimerScript::OnFrameStep(float dt) {
     if (Is_Stop) return;
+    // A board runs game time, so the traffic moves on behind it, but the
+    // rider is held: reading it must not cost the player the level's time.
+    if (storyBoards && storyBoards->IsAnyUp()) return;
     if (TimerTimeInSec > 0) {
         TimerTimeInSec -= dt;
         ShowTime();

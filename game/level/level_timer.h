@@ -1,6 +1,7 @@
 #pragma once
-// The level clock: counts the level's time down on its display and, when it
-// runs out, fails the level or offers the life pop-up.
+// The level clock: counts the level's time down on its display, standing
+// still while a story board holds the rider, and, when it runs out, fails the
+// level or offers the life pop-up.
 
 #include <game/combat/ride_level.h>
 
@@ -8,6 +9,8 @@
 #include <engine/ui.h>
 
 namespace game {
+
+class StoryBoardActions;
 
 class TimerScript : public engine::ComponentOf<TimerScript>, public LevelUser {
 public:
@@ -22,6 +25,9 @@ public:
     engine::Text* Text_Time = nullptr;
     /// While true the clock does nothing at all (set with the scene only).
     bool Is_Stop = false;
+    /// The level's story boards: while one is up the clock stands still. Set
+    /// by the level controller as it sets the level up; may be null.
+    const StoryBoardActions* storyBoards = nullptr;
 
     /// Gives the clock `seconds` more; a clock brought back above zero will
     /// decide again when it next runs out.

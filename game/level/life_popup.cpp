@@ -13,9 +13,11 @@ void SavePopUp::RegisterOperations(engine::ComponentType& type) { type.Add("Resp
 
 void SavePopUp::OnFrameStep(float) {
     // A video on screen suspends the game, as the video's own activity does
-    // on a phone: the countdown counts only the frames the player can see it.
+    // on a phone: the countdown counts only the time the player can see it.
     if (Stop || IsRewardVideoShowing()) return;
-    Timer += kStepPerFrame;
+    // The pop-up holds game time at 0, so its dt is 0: the countdown runs on
+    // real frame time, or a fast display would hurry the player.
+    Timer += kStepPerFrame * (GetWorld().GetTime().unscaledDeltaTime / kFrameSeconds);
     if (FillCircle) FillCircle->fillAmount = Timer;
     if (Timer >= 1) {
         if (level) level->Post({RideEventKind::SecondChanceUnused});

@@ -18,9 +18,11 @@ public:
     static constexpr const char* kTypeName = "SavePopUp";
     static void RegisterOperations(engine::ComponentType& type);
 
-    /// Countdown progress per frame; the game is paused while the pop-up is
-    /// open, so the step counts frames, not time: full after 67 frames shown.
+    /// Countdown progress per kFrameSeconds of real time: full after 67
+    /// frames shown at 60 Hz, and after the same 1.1 s at any other frame rate.
     static constexpr float kStepPerFrame = 0.015f;
+    /// Real seconds the countdown makes kStepPerFrame of progress in.
+    static constexpr float kFrameSeconds = 1.0f / 60.0f;
 
     /// Countdown progress, 0 … 1 (past 1 on the failing frame); never reset while the scene lives.
     float Timer = 0;

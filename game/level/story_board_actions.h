@@ -32,6 +32,8 @@ public:
     virtual void Run(StoryAction action, int board) = 0;
     /// Appends each board's OK and Continue buttons, board by board, as a player meets them.
     virtual void CollectButtons(std::vector<engine::Button*>& out) const = 0;
+    /// True while any board is on screen (its panel or its story object), holding the rider.
+    virtual bool IsAnyUp() const = 0;
 
 protected:
     ~StoryBoardActions() = default;

@@ -89,7 +89,10 @@ void BuildBoard(World& world, Object& root, int n, const StoryBoardText& text, G
     // The story object: a title card between the board and the ride.
     engine::Image& card = CreateImage(world, &root, "story" + number, kCentre, {0, 80}, {1280, 170}, Color{0, 0, 0, 0.75f});
     CreateText(world, &card.GetObject(), "Title", kCentre, {0, 20}, {1200, 80}, text.title, 56, Color{1, 0.6f, 0.1f, 1});
-    CreateText(world, &card.GetObject(), "Caption", kCentre, {0, -45}, {1200, 40}, "GET READY", 26);
+    // Before the ride the card readies the rider; after the finish it stands
+    // over the stopped bike on the road just won, before the results.
+    CreateText(world, &card.GetObject(), "Caption", kCentre, {0, -45}, {1200, 40},
+               StoryDirector::IsFinishBoard(n) ? "ROAD WON" : "GET READY", 26);
     auto& ending = card.GetObject().Add<StoryCard>();
     // Boards 1, 2 and 5 close through their own operation; the others' close does nothing.
     if (n == 1 || n == 2 || n == 5) ending.onEnd.push_back(Bind(gm, "HideStoryBoard" + number));

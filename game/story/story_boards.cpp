@@ -46,6 +46,12 @@ bool StoryBoards::IsUp(int board) const {
     return (b.panel && b.panel->ActiveSelf()) || (b.storyObject && b.storyObject->ActiveSelf());
 }
 
+bool StoryBoards::IsAnyUp() const {
+    for (int board = 1; board <= kStoryBoardCount; ++board)
+        if (IsUp(board)) return true;
+    return false;
+}
+
 bool StoryBoards::PressButton() {
     for (const Board& b : boards)
         for (engine::Object* o : {b.okButton, b.continueButton}) {

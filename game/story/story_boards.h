@@ -51,6 +51,7 @@ public:
 
     void Run(StoryAction action, int board) override;
     void CollectButtons(std::vector<engine::Button*>& out) const override;
+    bool IsAnyUp() const override;
 
 private:
     void ShowBoard(int board);

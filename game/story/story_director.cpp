@@ -55,6 +55,12 @@ std::vector<int> StoryDirector::BoardsOfLevel(int level) {
     return {};
 }
 
+bool StoryDirector::IsFinishBoard(int board) {
+    // Board 1 comes after level 1's controls help, boards 2 and 5 with their
+    // levels' set-up; every other board is brought up at a finish.
+    return board >= 1 && board <= kStoryBoardCount && board != 1 && board != 2 && board != 5;
+}
+
 void StoryDirector::OnStart() {
     if (!manager) return;
     const int level = manager->SelLevel;

@@ -81,6 +81,9 @@ public:
 
     /// The boards this director brings up on `level`, in order.
     static std::vector<int> BoardsOfLevel(int level);
+    /// True for a board shown once its level is won at the finish; false for
+    /// those shown before the ride (1, 2 and 5) and for numbers outside 1 … 20.
+    static bool IsFinishBoard(int board);
 
     void OnStart() override;
 

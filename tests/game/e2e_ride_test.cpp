@@ -164,12 +164,16 @@ TEST_F(E2eRideTest, AFailureFallingDueBehindTheFinishesBoardLeavesTheLevelWonAnd
         bot.Release();
         auto* clock = world->FindComponent<game::TimerScript>();
         ASSERT_NE(clock, nullptr);
-        if (after == After::ClockRunsOut) clock->TimerTimeInSec = 2;
         ASSERT_TRUE(StepUntil([&] { return gm.LevelCompleted; }, 3)) << "the bike rolls over the finish by itself";
-        if (after == After::ClockRunsOut)
-            ASSERT_TRUE(StepUntil([&] { return clock->HasExpired(); }, 3)) << "the clock runs out after the finish";
-        else
+        if (after == After::ClockRunsOut) {
+            // The board holds the clock once it is up: the clock can only run
+            // out in the moment between the finish and the board.
+            clock->TimerTimeInSec = 0.2f;
+            ASSERT_TRUE(StepUntil([&] { return clock->HasExpired(); }, 0.4f)) << "the clock runs out after the finish";
+            EXPECT_FALSE(boards.IsUp(3)) << "before the board came up";
+        } else {
             gm.Bike_Animation->DestroyPlayer();
+        }
 
         StepSeconds(15);
         ASSERT_FALSE(InResults()) << "the results wait for the board";

@@ -1,5 +1,6 @@
-// The level clock: what it shows, when it turns red, and the one decision it
-// takes when it runs out (fail, or the life pop-up once a checkpoint is passed).
+// The level clock: what it shows, when it turns red, that it stands still
+// while a story board holds the rider, and the one decision it takes when it
+// runs out (fail, or the life pop-up once a checkpoint is passed).
 
 #include "scene_fixture.h"
 
@@ -38,6 +39,13 @@ protected:
                 auto& boards = holder.Add<game::StoryBoards>();
                 boards.level = gm;
                 gm->storyBoards = &boards;
+                // One board's panel and story card, hidden until a test shows them.
+                boardPanel = &w.CreateObject("storyBoard3");
+                boardPanel->SetActive(false);
+                boards.Of(3).panel = boardPanel;
+                boardCard = &w.CreateObject("story3");
+                boardCard->SetActive(false);
+                boards.Of(3).storyObject = boardCard;
                 popup = &w.CreateObject("SavePop");
                 popup->SetActive(false);
                 gm->SavePop = popup;
@@ -48,6 +56,7 @@ protected:
                 timer->Text_Time = text;
                 timer->TimerTimeInSec = seconds;
                 timer->Is_Stop = stopped;
+                timer->storyBoards = &boards;
             },
             "Clock" + std::to_string(++builds));
         GameManager::instance = gm;
@@ -57,6 +66,8 @@ protected:
 
     GameManager* gm = nullptr;
     Object* popup = nullptr;
+    Object* boardPanel = nullptr;
+    Object* boardCard = nullptr;
     engine::Text* text = nullptr;
     TimerScript* timer = nullptr;
     std::vector<std::string> loads;
@@ -94,6 +105,27 @@ TEST_F(ClockTest, CountsDownInGameTimeAndStandsStillWhilePaused) {
     StepSeconds(5);
     EXPECT_NEAR(timer->TimerTimeInSec, 7.5f, 1e-3);
     EXPECT_EQ(world->PendingInvokeCount(), 0);
+}
+
+TEST_F(ClockTest, StandsStillWhileAStoryBoardIsUpAndRunsOnOnceItHasGone) {
+    // A board runs game time (the traffic moves on) but holds the rider, from
+    // its panel through its story card.
+    struct Case { const char* up; bool panel, card; };
+    for (Case c : {Case{"its panel", true, false}, Case{"its story card", false, true}}) {
+        SCOPED_TRACE(c.up);
+        Build(10);
+        StepSeconds(1.5f);
+        boardPanel->SetActive(c.panel);
+        boardCard->SetActive(c.card);
+        StepSeconds(30);
+        EXPECT_NEAR(timer->TimerTimeInSec, 8.5f, 1e-3);
+        EXPECT_EQ(text->text, "00:09");
+        EXPECT_EQ(world->PendingInvokeCount(), 0);
+        boardPanel->SetActive(false);
+        boardCard->SetActive(false);
+        StepSeconds(1);
+        EXPECT_NEAR(timer->TimerTimeInSec, 7.5f, 1e-3);
+    }
 }
 
 // ---- expiry -------------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
-// The life pop-up: it freezes the game, fails the level on its 67th frame
-// unless a rewarded video is watched, and a granted respawn resumes the ride
-// with the checkpoint cleared (and time back on a clock that had run out).
+// The life pop-up: it freezes the game, fails the level after 1.1 s of real
+// time (its 67th frame at 60 Hz) unless a rewarded video is watched, and a
+// granted respawn resumes the ride with the checkpoint cleared (and time back
+// on a clock that had run out).
 // While a video is on screen the game behind it is suspended: the countdown
 // stands still, and goes on when a video ends without its reward. The videos
 // here are scripted; the promotion manager's own are ridden in
@@ -21,8 +22,9 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
+#include <algorithm>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -127,20 +129,44 @@ TEST_F(LifePopUpTest, WithNoAnswerTheLevelFailsOnTheSixtySeventhFrameAndTimeRuns
     gm->ShowLifePopup();
     Step(66);
     EXPECT_FALSE(Failed());
-    EXPECT_NEAR(fill->fillAmount, 66 * SavePopUp::kStepPerFrame, 1e-4) << "the circle fills by a fixed step per frame";
+    EXPECT_NEAR(fill->fillAmount, 66 * SavePopUp::kStepPerFrame, 1e-4) << "at 60 Hz the circle fills by one step a frame";
     EXPECT_EQ(TimeScale(), 0);
     Step(1);
     EXPECT_TRUE(Failed());
     EXPECT_EQ(TimeScale(), 1);
 }
 
-TEST_F(LifePopUpTest, TheCountdownDoesNotDependOnFrameTime) {
-    Build();
-    gm->ShowLifePopup();
-    for (int i = 0; i < 66; ++i) world->Frame(i % 2 ? 0.1f : 0.001f);
-    EXPECT_FALSE(Failed());
-    world->Frame(0.05f);
-    EXPECT_TRUE(Failed());
+TEST_F(LifePopUpTest, TheCountdownRunsOnRealTimeAndLastsTheSameAtAnyFrameRate) {
+    // The game time stands still under the pop-up; a fast display or an
+    // uneven window must not hurry the player: 0.015 per 1/60 s of real time,
+    // full after 1/0.9 s however the frames fall.
+    struct Case { const char* display; std::vector<float> frames; };
+    const Case cases[] = {
+        {"60 Hz", {1.0f / 60}},
+        {"144 Hz", {1.0f / 144}},
+        {"uneven, 30 and 220 fps by turns", {1.0f / 30, 1.0f / 220}},
+    };
+    constexpr double kFullAfter = 1 / 0.9;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.display);
+        Build();
+        gm->ShowLifePopup();
+        double shown = 0;
+        size_t frames = 0;
+        auto frame = [&] {
+            const float dt = c.frames[frames++ % c.frames.size()];
+            world->Frame(dt);
+            shown += dt;
+        };
+        while (shown < 0.5) frame();
+        EXPECT_NEAR(fill->fillAmount, 0.9 * shown, 1e-3) << "the circle after " << shown << " s";
+        while (!Failed() && shown < 3) frame();
+        ASSERT_TRUE(Failed());
+        const float longest = *std::max_element(c.frames.begin(), c.frames.end());
+        EXPECT_GE(shown, kFullAfter - 1e-4);
+        EXPECT_LT(shown, kFullAfter + longest) << "failed on the frame that filled the circle";
+        EXPECT_EQ(TimeScale(), 1);
+    }
 }
 
 // ---- respawn ----------------------------------------------------------------------------------------

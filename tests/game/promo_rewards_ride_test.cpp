@@ -79,7 +79,9 @@ protected:
 struct RateCase {
     const char* name;
     float dt;          // seconds a frame takes
-    int pressOnFrame;  // of the pop-up's 67
+    // Of the pop-up's frames at that rate: its 1.1 s countdown is full on
+    // frame 23 at 20 fps, 67 at 60, about 160 at 144 and 267 at 240.
+    int pressOnFrame;
 };
 
 void PrintTo(const RateCase& c, std::ostream* os) { *os << c.name; }
@@ -117,9 +119,9 @@ TEST_P(RideOn, TheVideoWatchedToItsRewardLetsTheRiderRideOn) {
 INSTANTIATE_TEST_SUITE_P(Rates, RideOn,
                          ::testing::Values(RateCase{"At30FpsAtOnce", 1 / 30.0f, 1},
                                            RateCase{"At60FpsHalfway", 1 / 60.0f, 33},
-                                           RateCase{"At144FpsOnTheLastFrame", 1 / 144.0f, 66},
-                                           RateCase{"At240FpsLate", 1 / 240.0f, 60},
-                                           RateCase{"At20FpsOnTheLastFrame", 1 / 20.0f, 66}),
+                                           RateCase{"At144FpsOnTheLastFrame", 1 / 144.0f, 159},
+                                           RateCase{"At240FpsLate", 1 / 240.0f, 240},
+                                           RateCase{"At20FpsOnTheLastFrame", 1 / 20.0f, 22}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RewardRideTest, AVideoSkippedGrantsNothingAndTheCountdownGoesOnUntilThePlayerAsksAgain) {

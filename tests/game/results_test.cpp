@@ -7,6 +7,9 @@
 #include <game/frontend/menu_manager.h>
 #include <game/frontend/results.h>
 
+#include <game/combat/bike_control.h>
+
+#include <engine/physics.h>
 #include <engine/store.h>
 
 #include <algorithm>
@@ -131,7 +134,8 @@ TEST_F(ResultsTest, TheFailurePanelSaysWhyTheLevelWasLost) {
     for (Case c : {Case{FailReason::CrashedBeforeCheckpoint, "crashed before reaching a checkpoint"},
                    Case{FailReason::TimeRanOut, "time ran out"}, Case{FailReason::TooFewKills, "Too few riders"},
                    Case{FailReason::HealthExhausted, "health ran out"},
-                   Case{FailReason::SecondChanceUnused, "second chance ran out"}}) {
+                   Case{FailReason::SecondChanceUnused, "second chance ran out"},
+                   Case{FailReason::BossNotBeaten, "The boss got away"}}) {
         SCOPED_TRACE(c.says);
         GameManager::lastRun = {4, false, c.reason};
         store.SetInt("SelectedLevel", 4);
@@ -142,6 +146,29 @@ TEST_F(ResultsTest, TheFailurePanelSaysWhyTheLevelWasLost) {
         ASSERT_NE(page.FailReasonText, nullptr);
         EXPECT_TRUE(page.FailReasonText->GetObject().ActiveInHierarchy());
         EXPECT_NE(page.FailReasonText->text.find(c.says), std::string::npos) << page.FailReasonText->text;
+    }
+}
+
+TEST_F(ResultsTest, AFinishCrossedShortOfTheTargetSaysWhatWasMissing) {
+    // A boss level's target is its boss: the panel says he got away, not
+    // that too few riders fell, which its HUD never counted.
+    struct Case { int level; const char* says; };
+    for (Case c : {Case{3, "Too few riders taken down at the finish"}, Case{12, "Too few riders taken down at the finish"},
+                   Case{5, "The boss got away"}, Case{10, "The boss got away"}, Case{15, "The boss got away"}}) {
+        SCOPED_TRACE("level " + std::to_string(c.level));
+        store.SetInt("SelectedLevel", c.level);
+        world->LoadScene("Game");
+        world->ApplyPendingSceneChange();
+        Step();
+        GameManager& gm = *GameManager::instance;
+        ASSERT_EQ(gm.KillsCount, 0);
+        gm.Bike_Control->OnTriggerStay(*gm.FinishPoint->Get<engine::BoxCollider>());
+        ASSERT_FALSE(gm.LevelCompleted);
+        ASSERT_TRUE(StepUntil([&] { return world->ActiveScene()->name == "Result"; }, 1.5f));
+        Step();
+        Results& page = *world->FindComponent<Results>();
+        EXPECT_TRUE(page.LFPanel->ActiveSelf());
+        EXPECT_EQ(page.FailReasonText->text, c.says);
     }
 }
 

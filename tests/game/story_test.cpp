@@ -1,13 +1,15 @@
 // The story boards on the real "Game" scene: the boards the level set-up
 // starts, what each board operation does (and which do nothing), the seen
-// marks in the progress store, and rider control and time scale coming back
-// on every way a board ends. Plus the checks on assets/story.json.
+// marks in the progress store, rider control and time scale coming back on
+// every way a board ends, the level clock held while a board is up, and what
+// the story cards say. Plus the checks on assets/story.json.
 
 #include "scene_fixture.h"
 
 #include <game/combat/bike_control.h>
 #include <game/level/game_manager.h>
 #include <game/level/level_data.h>
+#include <game/level/level_timer.h>
 #include <game/scenes/scenes.h>
 #include <game/story/story_boards.h>
 #include <game/story/story_director.h>
@@ -30,6 +32,7 @@
 #include <set>
 #include <tuple>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -542,6 +545,106 @@ TEST_F(StoryTest, LevelOneBringsItsBoardUpOnceTheHelpIsClosed) {
     EXPECT_EQ(Board(1).firstLine->Get<engine::Text>()->text, data.story.boards[0].first.text);
     ASSERT_TRUE(Board(1).okButton->Get<engine::Button>()->Click());
     EXPECT_TRUE(Shown(Board(1).panel)) << "board 1's OK leaves board 1 up";
+}
+
+// ---- the level clock and the story cards ------------------------------------------------
+
+TEST_F(StoryTest, TheLevelClockStandsStillWhileABoardBeforeTheRideIsUp) {
+    // Level 1's board comes once the controls help is closed, levels 2 and
+    // 5's with the level set-up; waiting on one longer than the whole clock
+    // costs no time.
+    for (int level : {1, 2, 5}) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        world = std::make_unique<engine::World>(store, platform);
+        game::RegisterScenes(*world, data);
+        ClearMarks();
+        StartLevel(level);
+        auto& clock = *world->FindComponent<game::TimerScript>();
+        engine::Button* closeHelp = gm().HelpPanel->FindDescendant("CloseHelpButton")->Get<engine::Button>();
+        ASSERT_TRUE(StepUntil(
+            [&] {
+                if (closeHelp->IsPressable()) closeHelp->Click();
+                return AnyBoardUp();
+            },
+            5));
+        const float left = clock.TimerTimeInSec;
+        StepSeconds(data.extras.clock.levelSeconds[level - 1] + 10);
+        ASSERT_EQ(world->ActiveScene()->name, "Game") << "the level is still there to ride";
+        EXPECT_FALSE(clock.HasExpired());
+        EXPECT_FLOAT_EQ(clock.TimerTimeInSec, left);
+        EXPECT_EQ(TimeScale(), 1) << "the traffic moves on behind the board";
+
+        ASSERT_TRUE(StepUntil([&] { Boards().PressButton(); return !AnyBoardUp(); }, 15));
+        EXPECT_FLOAT_EQ(clock.TimerTimeInSec, left) << "the story card held the clock too";
+        StepSeconds(1);
+        EXPECT_NEAR(clock.TimerTimeInSec, left - 1, 0.02f) << "the ride's clock runs once the board has gone";
+    }
+}
+
+TEST_F(StoryTest, ALevelWonWithLittleTimeLeftWaitsOnItsFinishBoardsAndStaysWon) {
+    for (int level : {3, 11}) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        world = std::make_unique<engine::World>(store, platform);
+        game::RegisterScenes(*world, data);
+        ClearMarks();
+        StartLevel(level);
+        Step();
+        auto& clock = *world->FindComponent<game::TimerScript>();
+        clock.TimerTimeInSec = 3;
+        CrossTheFinish(gm());
+        ASSERT_TRUE(StepUntil([&] { return AnyBoardUp(); }, 1));
+        const float left = clock.TimerTimeInSec;
+        EXPECT_GT(left, 2);
+
+        // Read slowly: a minute on the first board.
+        StepSeconds(60);
+        ASSERT_EQ(world->ActiveScene()->name, "Game");
+        EXPECT_FLOAT_EQ(clock.TimerTimeInSec, left);
+        bool ranOut = false;
+        ASSERT_TRUE(StepUntil(
+            [&] {
+                if (world->ActiveScene()->name == "Result") return true;
+                ranOut = ranOut || clock.HasExpired();
+                Boards().PressButton();
+                return false;
+            },
+            30));
+        EXPECT_FALSE(ranOut) << "the clock did not run out behind the boards";
+        EXPECT_TRUE(GameManager::lastRun.LevelCompleted);
+        EXPECT_EQ(GameManager::lastRun.failReason, game::FailReason::None);
+    }
+}
+
+TEST_F(StoryTest, AStoryCardReadiesTheRiderBeforeTheRideAndTellsOfTheRoadWonAfterTheFinish) {
+    for (int level = 1; level <= 15; ++level) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        world = std::make_unique<engine::World>(store, platform);
+        game::RegisterScenes(*world, data);
+        ClearMarks();
+        StartLevel(level);
+        if (BoardsComeAtTheFinish(level)) {
+            Step();
+            WinAtTheFinish(gm());
+        }
+        std::vector<int> expected = game::StoryDirector::BoardsOfLevel(level);
+        if (level == 2 || level == 5) expected = {level};
+        engine::Button* closeHelp = gm().HelpPanel->FindDescendant("CloseHelpButton")->Get<engine::Button>();
+
+        std::vector<std::pair<int, std::string>> cards;
+        auto done = [&] {
+            for (int n = 1; n <= kStoryBoardCount; ++n)
+                if (Shown(Board(n).storyObject) && (cards.empty() || cards.back().first != n))
+                    cards.emplace_back(n, Board(n).storyObject->FindChild("Caption")->Get<engine::Text>()->text);
+            if (closeHelp->IsPressable()) closeHelp->Click();
+            Boards().PressButton();
+            return cards.size() >= expected.size() && !AnyBoardUp();
+        };
+        ASSERT_TRUE(StepUntil(done, 40));
+        const std::string caption = BoardsComeAtTheFinish(level) ? "ROAD WON" : "GET READY";
+        std::vector<std::pair<int, std::string>> want;
+        for (int n : expected) want.emplace_back(n, caption);
+        EXPECT_EQ(cards, want);
+    }
 }
 
 // ---- assets/story.json ----------------------------------------------------------------------
