@@ -247,7 +247,10 @@ void GameManager::Pause(bool pause) {
         if (sounds.LowEngine) sounds.LowEngine->Stop();
         seams::ShowMediumBanner(GetWorld());
     } else {
-        GetWorld().GetTime().timeScale = 1;
+        // The controls help and the life pop-up hold the game still under the
+        // pause page: resuming goes back to them, not to the ride behind them.
+        const bool held = (HelpPanel && HelpPanel->ActiveInHierarchy()) || (SavePop && SavePop->ActiveInHierarchy());
+        GetWorld().GetTime().timeScale = held ? 0 : 1;
         if (sounds.HighEngine) sounds.HighEngine->Play();
         if (sounds.LowEngine) sounds.LowEngine->Play();
         seams::ShowBanner(GetWorld());

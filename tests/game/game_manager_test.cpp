@@ -129,6 +129,34 @@ TEST_F(GameSceneTest, LevelOneOpensTheHelpAfterOneAndAHalfSecondsAndGivesNoContr
     EXPECT_FALSE(gm.HelpPanel->ActiveSelf());
 }
 
+TEST_F(GameSceneTest, ResumingFromAPauseOverTheHelpOrTheLifePopUpLeavesTheGameHeld) {
+    GameManager& gm = StartLevel(1);
+    StepSeconds(1.6f);
+    ASSERT_TRUE(gm.HelpPanel->ActiveSelf());
+    for (const char* panel : {"help", "life pop-up"}) {
+        SCOPED_TRACE(panel);
+        // Short waits: the pop-up's own countdown runs on, paused or not.
+        gm.Pause(true);
+        StepSeconds(0.3f);
+        gm.Pause(false);
+        EXPECT_EQ(world->GetTime().timeScale, 0);
+        const float z = gm.PlayerBike->Position().z;
+        const double clock = gm.GetWorld().GetTime().timeSinceLevelLoad;
+        StepSeconds(0.3f);
+        EXPECT_FLOAT_EQ(gm.PlayerBike->Position().z, z);
+        EXPECT_EQ(gm.GetWorld().GetTime().timeSinceLevelLoad, clock) << "game time ran behind the " << panel;
+        if (gm.HelpPanel->ActiveSelf()) {
+            gm.closeHelp();
+            gm.ShowLifePopup();
+        }
+    }
+    // With nothing held, resuming gives the ride back.
+    gm.SavePop->SetActive(false);
+    gm.Pause(true);
+    gm.Pause(false);
+    EXPECT_EQ(world->GetTime().timeScale, 1);
+}
+
 TEST_F(GameSceneTest, TheHelpComesAfterTheDelayTheDataGives) {
     for (float delay : {0.5f, 3.0f}) {
         SCOPED_TRACE(testing::Message() << "help delay " << delay);
