@@ -1,8 +1,8 @@
 #pragma once
 // Real time into whole world frames. A window measures how long each pass of
-// its loop took; the world must still run fixed frames (the nitro meter, the
-// life pop-up's countdown and the menu's scroll count frames), so that a
-// window at 500 Hz, 144 Hz or 30 Hz steps the same world as a headless run.
+// its loop took; the world must still run fixed frames (the nitro meter and the
+// menu's scroll count frames), so that a window at 500 Hz, 144 Hz or 30 Hz
+// steps the same world as a headless run.
 // A stall (a dragged window, a slow disk) drops its backlog beyond a few
 // frames instead of racing to catch up.
 
