@@ -580,6 +580,65 @@ TEST_F(StoreFile, ACommitOnAFullDiskIsRetriedAtTheNextCommit) {
     ExpectRefusedThenRetried(report);
 }
 
+// What the store did with a file in a folder that refused writes, found in a
+// child process whose private mounts end with it.
+struct ReadOnlyFolderReport {
+    bool prepared = false;
+    bool valuesRead = false, saveErrorWhileRefused = false, commitWhileRefused = true;
+    bool committedOnceWritable = false, saveErrorAfter = true, reopenedHasAll = false;
+    int commitsUntilWritten = 0;
+};
+
+TEST_F(StoreFile, AFileInAFolderThatRefusesWritesIsReadAndWrittenOnceTheFolderTakesWrites) {
+    ReadOnlyFolderReport report;
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    RunInChild([&] {
+        auto send = [&] {
+            if (write(pipeFds[1], &report, sizeof report) != sizeof report) _exit(3);
+        };
+        {
+            Store first(path_);
+            first.SetInt("TotalMoney", 3900);
+            first.SetInt("LevelsUnlocked", 8);
+            if (!first.Commit()) return send();
+        }
+        // The folder mounted over itself read-only: even root cannot write there.
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount(dir_.c_str(), dir_.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+            mount(nullptr, dir_.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+            return send();
+        report.prepared = true;
+        LogCapture log;
+        Store store(path_);
+        report.valuesRead = store.GetInt("TotalMoney") == 3900 && store.GetInt("LevelsUnlocked") == 8;
+        report.saveErrorWhileRefused = !store.SaveError().empty();
+        store.SetInt("TotalMoney", 4200);
+        report.commitWhileRefused = store.Commit();
+
+        mount(nullptr, dir_.c_str(), nullptr, MS_REMOUNT | MS_BIND, nullptr);
+        for (int i = 1; i <= 200 && !report.committedOnceWritable; ++i) {
+            report.committedOnceWritable = store.Commit();
+            report.commitsUntilWritten = i;
+        }
+        report.saveErrorAfter = !store.SaveError().empty();
+        Store reopened(path_);
+        report.reopenedHasAll = reopened.GetInt("TotalMoney") == 4200 && reopened.GetInt("LevelsUnlocked") == 8;
+        send();
+    });
+    close(pipeFds[1]);
+    if (read(pipeFds[0], &report, sizeof report) != static_cast<ssize_t>(sizeof report)) report = {};
+    close(pipeFds[0]);
+    if (!report.prepared) GTEST_SKIP() << "this machine does not allow a private read-only mount";
+    EXPECT_TRUE(report.valuesRead) << "the player's progress is shown";
+    EXPECT_TRUE(report.saveErrorWhileRefused);
+    EXPECT_FALSE(report.commitWhileRefused);
+    EXPECT_TRUE(report.committedOnceWritable);
+    EXPECT_LE(report.commitsUntilWritten, 61) << "tried again about once a second of frames";
+    EXPECT_FALSE(report.saveErrorAfter);
+    EXPECT_TRUE(report.reopenedHasAll);
+}
+
 // ---------------------------------------------------------------------------
 // Durability: a commit that returned is on the disk
 

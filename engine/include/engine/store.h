@@ -58,8 +58,11 @@ public:
     /// never throws for bad files. A file that is not a readable database is
     /// renamed to "<path>.corrupt-YYYYMMDD-HHMMSS" (local time; "-N" added when
     /// that name is taken), its side files with it, and the store starts empty.
-    /// A file that cannot be opened at all leaves a store that lives in memory
-    /// for the run (Commit() then returns false). Both cases log one error line.
+    /// A file that cannot be opened for writing (a folder that refuses
+    /// writes, a full disk) is read if it can be, and the store keeps its
+    /// changes in memory: Commit() returns false and tries to open the file
+    /// again now and then, writing the changes once it opens. Both cases log
+    /// one error line.
     /// Read-only, neither happens: such a file leaves an empty store with SaveError() set.
     explicit Store(std::string path, StoreAccess access = StoreAccess::ReadWrite);
     /// An in-memory store with no file, for tests and tools; Commit() is a no-op.
@@ -112,10 +115,16 @@ public:
 private:
     struct Impl;
     void Assign(std::string_view key, std::optional<Value> value);
+    /// Tries again to open a file that could not be opened; true once it is.
+    bool Reopen();
+    static constexpr int kReopenEvery = 60;
 
     std::string path_;
     std::string movedAside_;
     std::string saveError_;
+    /// The file could not be opened: Commit() tries again every kReopenEvery calls.
+    bool reopen_ = false;
+    int reopenWait_ = 0;
     std::map<std::string, Value, std::less<>> values_;
     /// Latest value of each key changed since the last successful commit;
     /// empty for a key removed by ReadInt.

@@ -274,14 +274,39 @@ Store::Store(std::string path, StoreAccess access) : path_(std::move(path)), imp
     }
     if (result.status != OpenStatus::Ok) {
         impl_->Close(false);
-        LogError("progress store {}: cannot open ({}); progress is kept in memory only for this run",
-                 path_, result.message);
+        values_.clear();
+        // A folder that refuses writes (read-only, or a full disk) may still
+        // hold a file that reads: the player sees the progress in it, and the
+        // changes wait in memory until the file can be opened for them.
+        Impl reader;
+        reader.readOnly = true;
+        std::error_code ec;
+        const bool read = std::filesystem::is_regular_file(path_, ec) &&
+                          reader.Open(path_, values_).status == OpenStatus::Ok;
+        if (!read) values_.clear();
+        LogError("progress store {}: cannot open ({}); {}, and the changes are kept in memory until it opens",
+                 path_, result.message, read ? "its progress was read" : "starting empty");
         saveError_ = "cannot open: " + result.message;
+        reopen_ = true;
     }
 }
 
 Store::~Store() {
-    if (impl_->db && !pending_.empty()) Commit();
+    if ((impl_->db || reopen_) && !pending_.empty()) Commit();
+}
+
+bool Store::Reopen() {
+    // Opening checks the whole file: about once a second of frames is soon enough.
+    if (reopenWait_-- > 0) return false;
+    reopenWait_ = kReopenEvery;
+    std::map<std::string, Value, std::less<>> onDisk;  // this run's values stand
+    if (impl_->Open(path_, onDisk).status != OpenStatus::Ok) {
+        impl_->Close(false);
+        return false;
+    }
+    LogInfo("progress store {}: opened at last; writing the {} changes kept in memory", path_, pending_.size());
+    reopen_ = false;
+    return true;
 }
 
 int32_t Store::GetInt(std::string_view key, int32_t defaultValue) const {
@@ -356,7 +381,7 @@ int32_t SaturatingAdd(int32_t a, int32_t b) {
 bool Store::Commit() {
     if (pending_.empty()) return true;
     Impl& s = *impl_;
-    if (!s.db) return false;
+    if (!s.db && !(reopen_ && Reopen())) return false;
     if (s.readOnly) {
         saveError_ = "opened read-only";
         return false;
