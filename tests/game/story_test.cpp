@@ -75,6 +75,9 @@ protected:
         }
     }
     /// Every seen mark 0, as the main menu leaves them.
+    /// Level `level` in a fresh world, won at once where its boards come at
+    /// the finish; the boards it shows, in order.
+    std::vector<int> StartLevelForItsBoards(int level);
     void ClearMarks() {
         for (int n = 1; n <= kStoryBoardCount; ++n) store.SetInt(game::StoryBoards::SeenMarkKey(n), 0);
     }
@@ -371,19 +374,24 @@ void WinAtTheFinish(game::GameManager& gm) {
 
 bool BoardsComeAtTheFinish(int level) { return level >= 3 && level != 5; }
 
+std::vector<int> StoryTest::StartLevelForItsBoards(int level) {
+    world = std::make_unique<engine::World>(store, platform);
+    game::RegisterScenes(*world, data);
+    ClearMarks();
+    StartLevel(level);
+    if (BoardsComeAtTheFinish(level)) {
+        Step();
+        WinAtTheFinish(gm());
+    }
+    std::vector<int> expected = game::StoryDirector::BoardsOfLevel(level);
+    if (level == 2 || level == 5) expected = {level};
+    return expected;
+}
+
 TEST_F(StoryTest, EveryLevelsBoardsEndWithTimeScaleOneAndControlWhereItBelongs) {
     for (int level = 1; level <= 15; ++level) {
         SCOPED_TRACE("level " + std::to_string(level));
-        world = std::make_unique<engine::World>(store, platform);
-        game::RegisterScenes(*world, data);
-        ClearMarks();
-        StartLevel(level);
-        if (BoardsComeAtTheFinish(level)) {
-            Step();
-            WinAtTheFinish(gm());
-        }
-        std::vector<int> expected = game::StoryDirector::BoardsOfLevel(level);
-        if (level == 2 || level == 5) expected = {level};
+        const std::vector<int> expected = StartLevelForItsBoards(level);
         engine::Button* closeHelp = gm().HelpPanel->FindDescendant("CloseHelpButton")->Get<engine::Button>();
 
         std::set<int> met;
@@ -618,16 +626,7 @@ TEST_F(StoryTest, ALevelWonWithLittleTimeLeftWaitsOnItsFinishBoardsAndStaysWon) 
 TEST_F(StoryTest, AStoryCardReadiesTheRiderBeforeTheRideAndTellsOfTheRoadWonAfterTheFinish) {
     for (int level = 1; level <= 15; ++level) {
         SCOPED_TRACE("level " + std::to_string(level));
-        world = std::make_unique<engine::World>(store, platform);
-        game::RegisterScenes(*world, data);
-        ClearMarks();
-        StartLevel(level);
-        if (BoardsComeAtTheFinish(level)) {
-            Step();
-            WinAtTheFinish(gm());
-        }
-        std::vector<int> expected = game::StoryDirector::BoardsOfLevel(level);
-        if (level == 2 || level == 5) expected = {level};
+        const std::vector<int> expected = StartLevelForItsBoards(level);
         engine::Button* closeHelp = gm().HelpPanel->FindDescendant("CloseHelpButton")->Get<engine::Button>();
 
         std::vector<std::pair<int, std::string>> cards;
