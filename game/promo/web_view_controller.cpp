@@ -1,6 +1,7 @@
 #include <game/promo/web_view_controller.h>
 
 #include <game/core/seams/full_screen_ad.h>
+#include <game/core/seams/platform_screen.h>
 #include <game/frontend/menu_manager.h>
 #include <game/promo/ad_manager.h>
 
@@ -47,8 +48,11 @@ void WebViewController::OnDestroy() {
 void WebViewController::OnFrameStep(float) {
     const engine::Input& input = GetWorld().GetInput();
     const bool adUp = seams::FullScreenAdUp();
-    if ((input.KeyDown(backKey_) || input.KeyDown(padBKey_)) && !adUp && !adWasUp_ && BackKeyIsOurs())
-        BackPressedAction();
+    if ((input.KeyDown(backKey_) || input.KeyDown(padBKey_)) && !adUp && !adWasUp_ && frontend::MenuManager::instance) {
+        // A screen of the game-services platform takes the back key first, as it does on a phone.
+        if (seams::PlatformScreenUp()) seams::ClosePlatformScreen();
+        else if (BackKeyIsOurs()) BackPressedAction();
+    }
     adWasUp_ = adUp;
 }
 

@@ -51,6 +51,20 @@ void GameServicesScreens::ClosePressed() {
     if (provider) provider->CloseScreen();
 }
 
+void GameServicesScreens::OnCreate() { seams::RegisterPlatformScreen(*this); }
+
+void GameServicesScreens::OnDestroy() { seams::UnregisterPlatformScreen(*this); }
+
+bool GameServicesScreens::ScreenUp() const {
+    return provider && provider->ShownScreen() != LocalGameServices::Screen::None;
+}
+
+void GameServicesScreens::CloseScreen() {
+    if (!provider) return;
+    if (provider->ShownScreen() == LocalGameServices::Screen::SignIn) NotNowPressed();
+    else ClosePressed();
+}
+
 void GameServicesScreens::OnFrameStep(float) {
     if (!provider) return;
     if (provider->Version() != shownVersion_) {

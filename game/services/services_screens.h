@@ -4,6 +4,8 @@
 // banner. A presenter: it reads LocalGameServices once a frame and writes
 // only its own interface objects; its buttons answer the provider.
 
+#include <game/core/seams/platform_screen.h>
+
 #include <engine/object.h>
 #include <engine/ui.h>
 
@@ -13,7 +15,7 @@ namespace game::services {
 
 class LocalGameServices;
 
-class GameServicesScreens : public engine::ComponentOf<GameServicesScreens> {
+class GameServicesScreens : public engine::ComponentOf<GameServicesScreens>, public seams::PlatformScreen {
 public:
     static constexpr const char* kTypeName = "GameServicesScreens";
     static void RegisterOperations(engine::ComponentType& type);
@@ -47,7 +49,13 @@ public:
     void NotNowPressed();
     void ClosePressed();
 
+    void OnCreate() override;
+    void OnDestroy() override;
     void OnFrameStep(float dt) override;
+
+    /// The dialog or a page is up; the back key answers NOT NOW or BACK.
+    bool ScreenUp() const override;
+    void CloseScreen() override;
 
 private:
     void Refresh();

@@ -8,6 +8,7 @@
 
 #include <game/core/seams/promo_hooks.h>
 #include <game/frontend/results.h>
+#include <game/promo/web_view_controller.h>
 #include <game/core/json_reader.h>
 #include <game/services/services_screens.h>
 
@@ -91,6 +92,44 @@ TEST_F(GameServicesTest, NotNowLeavesTheFlagAndTheMenuDoesNotAskAgainThisRun) {
     OpenMenu();
     Step();
     EXPECT_TRUE(DialogShown());
+}
+
+TEST_F(GameServicesTest, TheBackKeyClosesThePlatformsScreensBeforeTheMenuOffersToQuit) {
+    Launch();
+    OpenMenu();
+    Step();
+    ASSERT_TRUE(DialogShown());
+    ASSERT_TRUE(game::promo::WebViewController::instance);
+    const game::promo::WebViewController& bridge = *game::promo::WebViewController::instance;
+    auto back = [&](const char* key) {
+        engine::Input& input = world->GetInput();
+        const int id = input.KeyId(key);
+        input.SetKey(id, true);
+        Step();
+        input.SetKey(id, false);
+        Step();
+    };
+    back("escape");
+    EXPECT_FALSE(DialogShown()) << "the back key answers the sign-in NOT NOW";
+    EXPECT_FALSE(bridge.showExitView);
+    EXPECT_FALSE(store.HasKey("IsGoogleAuthenticate"));
+
+    ASSERT_TRUE(Press("AchievementsButton"));
+    Step();
+    ASSERT_TRUE(Press("SignInButton"));
+    Step(2);
+    for (const char* page : {"AchievementsButton", "LeaderboardButton"}) {
+        SCOPED_TRACE(page);
+        ASSERT_TRUE(Press(page));
+        Step(2);
+        const char* shown = page[0] == 'A' ? "AchievementsPage" : "LeaderboardPage";
+        ASSERT_TRUE(world->Find(shown));
+        back(page[0] == 'A' ? "escape" : "pad b");
+        EXPECT_FALSE(world->Find(shown)) << "the back key closes the page";
+        EXPECT_FALSE(bridge.showExitView) << "and does not also offer to quit";
+    }
+    back("escape");
+    EXPECT_TRUE(bridge.showExitView) << "on the main page with nothing over it the back key offers to quit";
 }
 
 TEST_F(GameServicesTest, ScreensWhileSignedOutStartASignInInstead) {
