@@ -6,6 +6,7 @@
 #include <engine/audio.h>
 #include <engine/content.h>
 #include <engine/input.h>
+#include <engine/log.h>
 #include <engine/render.h>
 #include <engine/ui.h>
 #include <engine/window.h>
@@ -998,6 +999,27 @@ TEST(WindowOpen, WithoutADisplayItSaysSoAndReturnsNothing) {
     for (const auto& [n, v] : saved) setenv(n.c_str(), v.c_str(), 1);
     EXPECT_FALSE(window);
     EXPECT_EQ(error, "no display available, try --headless");
+}
+
+TEST(WindowOpen, ADeadZoneTooWideToSteerInIsNarrowedWithAWarning) {
+    if (!std::getenv("DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    for (const float zone : {0.5f, 0.97f}) {
+        SCOPED_TRACE(zone);
+        engine::WindowConfig config;
+        config.audio = false;
+        config.tiltDeadZone = zone;
+        engine::LogCapture log;
+        std::string error;
+        auto window = engine::Window::Open(config, error);
+        ASSERT_TRUE(window) << error;
+        // The devices open once the first frame is on screen, as the second begins.
+        engine::Store store;
+        engine::Platform platform;
+        engine::World world(store, platform);
+        window->Render(world);
+        window->Render(world);
+        EXPECT_EQ(log.Contains("tilt dead zone 0.97 is outside 0 … 0.95; 0.95 is used"), zone > 0.95f);
+    }
 }
 
 // A window whose mix SDL's "disk" driver writes to `file`, from an empty file.

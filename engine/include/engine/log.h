@@ -28,6 +28,9 @@ template <class... A> void LogDebug(fmt::format_string<A...> f, A&&... args) {
 template <class... A> void LogInfo(fmt::format_string<A...> f, A&&... args) {
     LogLine(LogLevel::Info, fmt::format(f, std::forward<A>(args)...));
 }
+template <class... A> void LogWarn(fmt::format_string<A...> f, A&&... args) {
+    LogLine(LogLevel::Warn, fmt::format(f, std::forward<A>(args)...));
+}
 template <class... A> void LogError(fmt::format_string<A...> f, A&&... args) {
     LogLine(LogLevel::Error, fmt::format(f, std::forward<A>(args)...));
 }

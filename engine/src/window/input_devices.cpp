@@ -11,12 +11,16 @@ namespace engine::gfx {
 namespace {
 
 constexpr float kGravity = 9.80665f;
+// Past this the band left for steering is too narrow to steer by.
+constexpr float kMaxDeadZone = 0.95f;
 
 }  // namespace
 
 void InputDevices::Open(const WindowConfig& config) {
     sensitivity_ = config.tiltSensitivity;
-    deadZone_ = Clamp(config.tiltDeadZone, 0.0f, 0.95f);
+    deadZone_ = Clamp(config.tiltDeadZone, 0.0f, kMaxDeadZone);
+    if (deadZone_ != config.tiltDeadZone)
+        LogWarn("tilt dead zone {} is outside 0 … {}; {} is used", config.tiltDeadZone, kMaxDeadZone, deadZone_);
     subsystems_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_SENSOR) == 0;
     if (!subsystems_) {
         LogDebug("no pad or sensor input: {}", SDL_GetError());
