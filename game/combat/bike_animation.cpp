@@ -68,6 +68,10 @@ bool BikeAnimation::IsAttached() const { return myBike && myBike->IsAncestorOf(G
 
 bool BikeAnimation::IsOffRoad() const { return BikeScript && BikeScript->GetObject().Position().y < kOffRoadHeight; }
 
+engine::Vec3 BikeAnimation::BodyPosition() const {
+    return bodies_.empty() ? GetObject().Position() : bodies_.front()->GetObject().Position();
+}
+
 void BikeAnimation::HitNow() {
     if (animator) animator->SetTrigger(RiderAnimationIds::Get().Hit);
 }

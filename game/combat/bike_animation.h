@@ -84,6 +84,11 @@ public:
     bool IsAttached() const;
     /// True while the bike is below kOffRoadHeight.
     bool IsOffRoad() const;
+    /// World position of the rider's body: the ragdoll's first part (the hips,
+    /// which carry the rider's look), or the rider object when there is no
+    /// ragdoll. After a fall the rider object stays where the rider left the
+    /// bike; only the ragdoll's parts move on.
+    engine::Vec3 BodyPosition() const;
 
     /// Creation: weapon at rest, seat pose stored, ragdoll on until the first frame.
     void OnCreate() override;

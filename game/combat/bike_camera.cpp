@@ -1,5 +1,6 @@
 #include <game/combat/bike_camera.h>
 
+#include <game/combat/bike_animation.h>
 #include <game/combat/bike_control.h>
 #include <game/combat/bike_drive_rules.h>
 
@@ -79,7 +80,13 @@ void BikeCamera::OnFrameStep(float dt) {
 
     engine::Object& self = GetObject();
     if (bikeScript && bikeScript->crash) {
-        if (BikerMan) self.SetRotation(Quat::LookRotation(BikerMan->Position() - self.Position()));
+        // The fallen rider is his ragdoll: the rider object itself stays where
+        // he left the bike, while the body is thrown on down the road.
+        if (BikerMan) {
+            const BikeAnimation* rider = BikerMan->Get<BikeAnimation>();
+            const Vec3 body = rider ? rider->BodyPosition() : BikerMan->Position();
+            self.SetRotation(Quat::LookRotation(body - self.Position()));
+        }
         return;
     }
 

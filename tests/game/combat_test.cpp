@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 using engine::Vec3;
@@ -460,6 +462,36 @@ TEST_F(CombatTest, TheWeaponsGoDownWithTheFallenRiderAndComeBackToTheSeatWithHim
     for (size_t i = 0; i < weapons.size(); ++i)
         EXPECT_LT(engine::Length(bikeObject->InverseTransformPoint(weapons[i]->Position()) - onBike[i]), 0.05f)
             << weapons[i]->Name() << ": back on the bike with the rider";
+}
+
+TEST_F(CombatTest, TheChaseCameraKeepsTheThrownRiderAndTheSlidingBikeInView) {
+    LoadMiniLevel({.restTime = 5});
+    PhysicsSteps(2);
+    body->SetVelocity({0, 0, 40});
+    PhysicsSteps(30);
+    std::vector<engine::RigidBody*> parts;
+    rider->player->GetAllInChildren(parts);
+    ASSERT_FALSE(parts.empty());
+    const engine::Object& hips = parts.front()->GetObject();
+    const engine::Object& camera = gm->PlayerCam->GetObject();
+    const float halfView = camera.Get<engine::Camera>()->fieldOfView * 0.5f;
+    auto angleTo = [&](Vec3 point) {
+        const float cosine = engine::Dot(camera.Forward(), engine::Normalize(point - camera.Position()));
+        return std::acos(std::clamp(cosine, -1.0f, 1.0f)) * 180 / 3.14159265f;
+    };
+
+    gm->prevSavePos = 120;
+    rider->DestroyPlayer();
+    const Vec3 leftAt = rider->GetObject().Position();
+    EXPECT_EQ(rider->BodyPosition(), hips.Position()) << "the body is the ragdoll's hips";
+    for (int second = 1; second <= 3; ++second) {
+        PhysicsSeconds(1);
+        SCOPED_TRACE(testing::Message() << second << " s after the fall");
+        ASSERT_TRUE(bike->crash);
+        ASSERT_GT(engine::Length(hips.Position() - leftAt), 10) << "the body was thrown on down the road";
+        EXPECT_LT(angleTo(hips.Position()), 1) << "the camera looks at the rider's body";
+        EXPECT_LT(angleTo(bikeObject->Position()), halfView) << "the bike is in view too";
+    }
 }
 
 TEST_F(CombatTest, ASecondChanceBoughtAfterAFallPutsTheRiderBackAtTheCheckpointAndTheNextFallIsFinal) {
