@@ -68,14 +68,7 @@ protected:
     void PhysicsSeconds(float seconds) { PhysicsSteps(static_cast<int>(seconds / world->GetTime().fixedDeltaTime + 0.5f)); }
 
     /// Presses `key` for one frame.
-    void Press(const char* key) {
-        engine::Input& input = world->GetInput();
-        const int id = input.KeyId(key);
-        input.SetKey(id, true);
-        Step();
-        input.SetKey(id, false);
-        Step();
-    }
+    void Press(const char* key) { TapKey(key); }
 
     engine::Vec3 Position() const { return bikeObject->Position(); }
     /// Cosine of the bike's tilt from upright.

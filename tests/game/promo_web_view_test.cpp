@@ -67,15 +67,6 @@ protected:
         engine::Object* o = world->Find(name);
         return o && o->ActiveInHierarchy();
     }
-    /// A tap of the key `name` as the window reports one: down for a frame, then up.
-    void Tap(const char* name) {
-        engine::Input& input = world->GetInput();
-        const int key = input.KeyId(name);
-        input.SetKey(key, true);
-        Step();
-        input.SetKey(key, false);
-        Step();
-    }
     /// A player's click on the button named `name` under the view `view`.
     bool Click(const char* view, const char* name) {
         engine::Object* page = world->Find(view);
@@ -132,19 +123,19 @@ TEST_F(WebViewTest, TheViewsOpenWithTheManagersLinksAsTheyStandThen) {
 
 TEST_F(WebViewTest, EscapeOnTheMainPageOpensTheExitViewAndASecondEscapeClosesIt) {
     OpenMenu();
-    Tap("escape");
+    TapKey("escape");
     EXPECT_EQ(Plugin().OpenView(), View::Exit);
     EXPECT_TRUE(Shown("ExitView"));
     EXPECT_TRUE(Bridge().showExitView);
-    Tap("escape");
+    TapKey("escape");
     EXPECT_EQ(Plugin().OpenView(), View::None);
     EXPECT_FALSE(Shown("ExitView"));
     EXPECT_FALSE(Bridge().showExitView);
     EXPECT_FALSE(platform.QuitRequested());
     // The pad's B is the same back key.
-    Tap("pad b");
+    TapKey("pad b");
     EXPECT_EQ(Plugin().OpenView(), View::Exit);
-    Tap("pad b");
+    TapKey("pad b");
     EXPECT_EQ(Plugin().OpenView(), View::None);
 }
 
@@ -154,13 +145,13 @@ TEST_F(WebViewTest, TheBackKeyLeavesTheMenusOwnPagesAndAdvertisementsAlone) {
     // A page of the menu other than the main one.
     menu.ShowMenu(static_cast<int>(Menu::Settings));
     Step();
-    Tap("escape");
+    TapKey("escape");
     EXPECT_EQ(Plugin().OpenView(), View::None) << "the settings page";
     menu.ShowMenu(static_cast<int>(Menu::MainMenu));
     // The menu's own exit page over the main page.
     menu.ShowExit(true);
     Step();
-    Tap("escape");
+    TapKey("escape");
     EXPECT_EQ(Plugin().OpenView(), View::None) << "the menu's exit page";
     menu.ShowExit(false);
 
@@ -168,7 +159,7 @@ TEST_F(WebViewTest, TheBackKeyLeavesTheMenusOwnPagesAndAdvertisementsAlone) {
     FakeAd ad;
     ad.up = true;
     Step();
-    Tap("escape");
+    TapKey("escape");
     EXPECT_EQ(Plugin().OpenView(), View::None) << "an advertisement is up";
     engine::Input& input = world->GetInput();
     const int escape = input.KeyId("escape");
@@ -178,12 +169,12 @@ TEST_F(WebViewTest, TheBackKeyLeavesTheMenusOwnPagesAndAdvertisementsAlone) {
     input.SetKey(escape, false);
     Step();
     EXPECT_EQ(Plugin().OpenView(), View::None) << "the key that closed the advertisement";
-    Tap("escape");
+    TapKey("escape");
     EXPECT_EQ(Plugin().OpenView(), View::Exit) << "the next one is a back action again";
 
     // An open view closes from any page of the menu.
     menu.ShowMenu(static_cast<int>(Menu::Settings));
-    Tap("escape");
+    TapKey("escape");
     EXPECT_EQ(Plugin().OpenView(), View::None);
 }
 
@@ -191,7 +182,7 @@ TEST_F(WebViewTest, EscapeInALevelIsTheLevelsNotTheBackAction) {
     OpenMenu();
     StartLevel(1);
     Step(30);
-    Tap("escape");
+    TapKey("escape");
     EXPECT_EQ(Plugin().OpenView(), View::None);
     EXPECT_FALSE(Bridge().showExitView);
 }
@@ -242,7 +233,7 @@ TEST_F(WebViewTest, TheExitViewsButtonsLeaveCloseOrOpenTheExitPage) {
     for (Case c : {Case{"NoButton", false, nullptr}, Case{"OpenInBrowserButton", false, kExitLink},
                    Case{"YesButton", true, nullptr}}) {
         SCOPED_TRACE(c.button);
-        Tap("escape");
+        TapKey("escape");
         ASSERT_TRUE(Shown("ExitView"));
         EXPECT_EQ(world->Find("ExitView")->FindDescendant("Link")->Get<engine::Text>()->text,
                   std::string("More from us: ") + kExitLink);
@@ -266,7 +257,7 @@ TEST_F(WebViewTest, TheExitViewsButtonsLeaveCloseOrOpenTheExitPage) {
 TEST_F(WebViewTest, TheExitViewWithoutALinkOffersNoPageToOpen) {
     OpenMenu();
     AdManager::instance->config.ExitLink.clear();
-    Tap("escape");
+    TapKey("escape");
     ASSERT_TRUE(Shown("ExitView"));
     EXPECT_FALSE(Shown("OpenInBrowserButton"));
     EXPECT_EQ(world->Find("ExitView")->FindDescendant("Link")->Get<engine::Text>()->text, "");

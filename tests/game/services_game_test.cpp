@@ -101,15 +101,7 @@ TEST_F(GameServicesTest, TheBackKeyClosesThePlatformsScreensBeforeTheMenuOffersT
     ASSERT_TRUE(DialogShown());
     ASSERT_TRUE(game::promo::WebViewController::instance);
     const game::promo::WebViewController& bridge = *game::promo::WebViewController::instance;
-    auto back = [&](const char* key) {
-        engine::Input& input = world->GetInput();
-        const int id = input.KeyId(key);
-        input.SetKey(id, true);
-        Step();
-        input.SetKey(id, false);
-        Step();
-    };
-    back("escape");
+    TapKey("escape");
     EXPECT_FALSE(DialogShown()) << "the back key answers the sign-in NOT NOW";
     EXPECT_FALSE(bridge.showExitView);
     EXPECT_FALSE(store.HasKey("IsGoogleAuthenticate"));
@@ -124,11 +116,11 @@ TEST_F(GameServicesTest, TheBackKeyClosesThePlatformsScreensBeforeTheMenuOffersT
         Step(2);
         const char* shown = page[0] == 'A' ? "AchievementsPage" : "LeaderboardPage";
         ASSERT_TRUE(world->Find(shown));
-        back(page[0] == 'A' ? "escape" : "pad b");
+        TapKey(page[0] == 'A' ? "escape" : "pad b");
         EXPECT_FALSE(world->Find(shown)) << "the back key closes the page";
         EXPECT_FALSE(bridge.showExitView) << "and does not also offer to quit";
     }
-    back("escape");
+    TapKey("escape");
     EXPECT_TRUE(bridge.showExitView) << "on the main page with nothing over it the back key offers to quit";
 }
 

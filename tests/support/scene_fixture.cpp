@@ -1,5 +1,7 @@
 #include "scene_fixture.h"
 
+#include <engine/input.h>
+
 namespace test {
 
 SceneFixture::SceneFixture() : world(std::make_unique<engine::World>(store, platform)) {}
@@ -14,6 +16,15 @@ void SceneFixture::LoadTestScene(std::function<void(engine::World&, engine::Scen
 
 void SceneFixture::Step(int n) {
     for (int i = 0; i < n; ++i) world->Frame(kFrame);
+}
+
+void SceneFixture::TapKey(const char* name) {
+    engine::Input& input = world->GetInput();
+    const int key = input.KeyId(name);
+    input.SetKey(key, true);
+    Step();
+    input.SetKey(key, false);
+    Step();
 }
 
 void SceneFixture::StepSeconds(float seconds) { Step(static_cast<int>(seconds / kFrame + 0.5f)); }

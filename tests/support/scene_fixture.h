@@ -29,6 +29,8 @@ protected:
     void Step(int n = 1);
     /// Runs frames for `seconds` of real time.
     void StepSeconds(float seconds);
+    /// A tap of the key `name` as the window reports one: down for a frame, then up for one.
+    void TapKey(const char* name);
     /// Runs frames until `done` is true or `maxSeconds` pass; true when done.
     bool StepUntil(const std::function<bool()>& done, float maxSeconds);
 
