@@ -4,6 +4,7 @@
 #include <game/core/seams/platform_screen.h>
 #include <game/frontend/menu_manager.h>
 #include <game/promo/ad_manager.h>
+#include <game/promo/menu_ad_page.h>
 
 #include <engine/input.h>
 #include <engine/log.h>
@@ -49,8 +50,11 @@ void WebViewController::OnFrameStep(float) {
     const engine::Input& input = GetWorld().GetInput();
     const bool adUp = seams::FullScreenAdUp();
     if ((input.KeyDown(backKey_) || input.KeyDown(padBKey_)) && !adUp && !adWasUp_ && frontend::MenuManager::instance) {
-        // A screen of the game-services platform takes the back key first, as it does on a phone.
-        if (seams::PlatformScreenUp()) seams::ClosePlatformScreen();
+        // A screen of the game-services platform takes the back key first, as
+        // it does on a phone, unless the menu's advertisement page covers it.
+        const MenuAdPage* adPage = MenuAdPage::instance;
+        const bool adPageUp = adPage && adPage->GetObject().ActiveInHierarchy();
+        if (seams::PlatformScreenUp() && !adPageUp) seams::ClosePlatformScreen();
         else if (BackKeyIsOurs()) BackPressedAction();
     }
     adWasUp_ = adUp;

@@ -8,6 +8,7 @@
 
 #include <game/core/seams/promo_hooks.h>
 #include <game/frontend/results.h>
+#include <game/promo/menu_ad_page.h>
 #include <game/promo/web_view_controller.h>
 #include <game/core/json_reader.h>
 #include <game/services/services_screens.h>
@@ -101,6 +102,17 @@ TEST_F(GameServicesTest, TheBackKeyClosesThePlatformsScreensBeforeTheMenuOffersT
     ASSERT_TRUE(DialogShown());
     ASSERT_TRUE(game::promo::WebViewController::instance);
     const game::promo::WebViewController& bridge = *game::promo::WebViewController::instance;
+    // Under the menu's advertisement page the dialog is out of reach: the
+    // back key is the menu's, as it is over that page.
+    ASSERT_TRUE(game::promo::MenuAdPage::instance);
+    game::promo::MenuAdPage::instance->showMenuAd();
+    TapKey("escape");
+    EXPECT_TRUE(DialogShown());
+    EXPECT_TRUE(bridge.showExitView);
+    TapKey("escape");
+    EXPECT_FALSE(bridge.showExitView);
+    game::promo::MenuAdPage::instance->Close();
+
     TapKey("escape");
     EXPECT_FALSE(DialogShown()) << "the back key answers the sign-in NOT NOW";
     EXPECT_FALSE(bridge.showExitView);
