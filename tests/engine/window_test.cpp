@@ -712,6 +712,16 @@ TEST_F(ButtonTest, PressesMissTheButtonOutsideItUnderAPanelOrWhenItCannotBePress
     EXPECT_EQ(counter->clicks, 0);
 }
 
+TEST_F(ButtonTest, ADisabledButtonIsDrawnDarkerAndStillHidesWhatIsBehindIt) {
+    const Color enabled = Capture().At(640, 360);
+    button->interactable = false;
+    const Color disabled = Capture().At(640, 360);
+    EXPECT_LT(disabled.r, enabled.r - 0.2f) << Describe(disabled);
+    // The button is white over a blue background: any of the blue showing
+    // through tints the grey.
+    EXPECT_NEAR(disabled.r, disabled.b, 0.02f) << "the background shows through: " << Describe(disabled);
+}
+
 TEST_F(ButtonTest, TabFocusesTheButtonAndEnterClicksIt) {
     PushKey(true, SDLK_TAB);
     PushKey(false, SDLK_TAB);

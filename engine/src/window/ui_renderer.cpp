@@ -49,11 +49,13 @@ uint8_t Byte(float v) { return static_cast<uint8_t>(std::lround(Clamp01(v) * 255
 // Button shading as players expect it: darker while held, faded when it cannot be pressed.
 Color ButtonTint(const Button* button, const ButtonStates& states, Color c) {
     if (!button) return c;
-    float k = 1, alpha = 1;
-    if (!button->interactable) k = 0.78f, alpha = 0.5f;
+    // A button that does not react is darker, not see-through: what lies
+    // behind it would show through and read as part of it.
+    float k = 1;
+    if (!button->interactable) k = 0.55f;
     else if (button == states.pressed) k = 0.78f;
     else if (button == states.hovered || button == states.focused) k = 0.92f;
-    return {c.r * k, c.g * k, c.b * k, c.a * alpha};
+    return {c.r * k, c.g * k, c.b * k, c.a};
 }
 
 }  // namespace
